@@ -1,0 +1,126 @@
+// DOS file services over the host file system: one object per program.
+//
+// Host folders appear as DOS drives; every host entry has one DOS name (its own 8.3 name or
+// an alias); each request answers with DOS's carry flag, AX and its own outputs. Paths are
+// byte strings in DOS form ("C:\\DOCS\\README.TXT", "..\\X", "*.TXT").
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dos/types.h"
+
+namespace dos {
+
+/// What 59h reports about the last error.
+struct ExtendedError {
+    std::uint16_t code = 0;  ///< AX
+    std::uint8_t errorClass = 0;  ///< BH
+    std::uint8_t action = 0;  ///< BL
+    std::uint8_t locus = 0;  ///< CH
+};
+
+class Dos {
+public:
+    /// The program's default: C: = "/", current drive C:, current directory = the process's
+    /// working directory in DOS form.
+    Dos();
+    /// A drive table of one's own (tests): current drive `currentDrive`, at its root.
+    explicit Dos(std::vector<Drive> drives, char currentDrive = 'C');
+    ~Dos();
+    Dos(const Dos&) = delete;
+    Dos& operator=(const Dos&) = delete;
+
+    // --- Drives and directories -------------------------------------------------------
+    /// 0Eh: select the current drive (0 = A). AX low byte: the number of logical drives.
+    /// An invalid drive leaves the current drive as it is.
+    Status selectDrive(std::uint8_t drive);
+    /// 19h: the current drive (0 = A).
+    std::uint8_t currentDrive() const;
+    /// 3Bh: change the current directory of the path's drive (not the current drive).
+    Status changeDirectory(std::string_view path);
+    /// 47h: the current directory of `drive` (0 = default, 1 = A) without drive letter and
+    /// without leading backslash ("" at the root, "DOCS\\OLD" below it).
+    Status currentDirectory(std::uint8_t drive, std::string& path) const;
+    /// 60h: the qualified form of `name`: "C:\\DIR\\NAME.EXT", upper case, `.`/`..` resolved,
+    /// blanks after the last component dropped. Does not ask whether the file exists.
+    Status qualify(std::string_view name, std::string& qualified) const;
+
+    // --- Files ------------------------------------------------------------------------
+    /// 3Ch: create or truncate; AX = the handle. Keeps host names as DOS overwrites
+    /// same-named files; never truncates a read-only file or a file open in the process.
+    Status create(std::string_view path, std::uint8_t attributes = 0);
+    /// 3Dh: open; `mode` bits 0..2 = access (0 read, 1 write, 2 both). AX = the handle.
+    Status open(std::string_view path, std::uint8_t mode = 0);
+    /// 3Eh.
+    Status close(Handle handle);
+    /// 3Fh: AX = the bytes read (0 at the end of the file).
+    Status read(Handle handle, std::span<std::uint8_t> buffer);
+    /// 40h: AX = the bytes stored; a full disk gives a short count with carry clear.
+    Status write(Handle handle, std::span<const std::uint8_t> buffer);
+    /// 41h: delete one file (no wildcards). A read-only file is refused with code 5.
+    Status deleteFile(std::string_view path);
+    /// 4300h: the attributes (CX) of a file or directory.
+    Status getAttributes(std::string_view path, std::uint8_t& attributes) const;
+    /// 5700h: the handle's packed date and time.
+    Status getFileTime(Handle handle, DateTime& stamp);
+    /// 5701h: set the handle's date and time (the file's modification time). A value that
+    /// was read from another handle keeps that file's exact time.
+    Status setFileTime(Handle handle, DateTime stamp);
+
+    // --- Searching --------------------------------------------------------------------
+    /// 1Ah: the disk transfer area for 4Eh/4Fh; the caller keeps it alive.
+    void setDiskTransferArea(FindRecord* record);
+    /// 4Eh: find the first entry matching `spec` (wildcards in the last component) whose
+    /// attributes fit `attributes` (hidden, system and directory entries only when asked).
+    Status findFirst(std::string_view spec, std::uint8_t attributes);
+    /// 4Fh: the next entry of the search held in the disk transfer area.
+    Status findNext();
+    /// The toolkit's directory search: every file or every subdirectory (without `.` and
+    /// `..`) of `directory` whose DOS name matches `pattern`, in directory order.
+    Status searchDirectory(std::string_view directory, std::string_view pattern, EntryKind kind,
+                           std::vector<DirEntry>& entries) const;
+    /// The drive letters of the table, in order.
+    std::vector<char> driveLetters() const;
+    /// Whether the drive's host folder is there and readable.
+    bool driveReady(char letter) const;
+    /// Whether two DOS names denote one host file (the same device and inode).
+    Status sameFile(std::string_view a, std::string_view b, bool& same) const;
+    /// The host path of a DOS path, if it resolves (tests and diagnostics).
+    std::optional<std::filesystem::path> hostPath(std::string_view path) const;
+
+    // --- Critical errors, version, Ctrl-Break -----------------------------------------
+    /// 35h/25h for vector 24h: the program's critical-error handler, or null for none.
+    CriticalHandler* criticalVector() const;
+    void setCriticalVector(CriticalHandler* handler);
+    /// 59h: the extended error of the last failed request or critical error.
+    ExtendedError extendedError() const;
+    /// 30h.
+    Version version() const;
+    /// 33h: Ctrl-Break checking. While off, SIGINT, SIGTERM and SIGHUP are held back until
+    /// it is switched on again (so an interrupted copy completes its file).
+    bool breakChecking() const;
+    void setBreakChecking(bool on);
+
+    // --- Platform queries -------------------------------------------------------------
+    /// Free string memory in bytes; above 4096 unless a test sets another value.
+    std::int32_t freeStringMemory() const;
+    void setFreeStringMemory(std::int32_t bytes);
+
+    // --- Fault injection (tests only) -------------------------------------------------
+    void injectFault(const Fault& fault);
+    void clearFaults();
+    void setVersion(Version version);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace dos

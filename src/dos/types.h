@@ -1,0 +1,160 @@
+// Value types of the DOS services: request results, the find record, attributes,
+// error codes, the critical-error protocol and the fault plan used by tests.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace dos {
+
+/// DOS's result of a request: the carry flag and AX. With carry set, AX is the DOS error code.
+struct Status {
+    bool carry = false;
+    std::uint16_t ax = 0;
+
+    static Status ok(std::uint16_t ax = 0) { return {false, ax}; }
+    static Status fail(std::uint16_t code) { return {true, code}; }
+    explicit operator bool() const { return !carry; }
+};
+
+/// A file handle as DOS hands it out. Never 0.
+using Handle = std::uint16_t;
+
+/// File attribute bits, as in the find record and requests 3Ch/4300h/4Eh.
+namespace attr {
+inline constexpr std::uint8_t kReadOnly = 0x01;
+inline constexpr std::uint8_t kHidden = 0x02;
+inline constexpr std::uint8_t kSystem = 0x04;
+inline constexpr std::uint8_t kVolume = 0x08;
+inline constexpr std::uint8_t kDirectory = 0x10;
+inline constexpr std::uint8_t kArchive = 0x20;
+}  // namespace attr
+
+/// DOS error codes the layer returns in AX with carry set.
+namespace err {
+inline constexpr std::uint16_t kInvalidFunction = 1;
+inline constexpr std::uint16_t kFileNotFound = 2;
+inline constexpr std::uint16_t kPathNotFound = 3;
+inline constexpr std::uint16_t kTooManyOpenFiles = 4;
+inline constexpr std::uint16_t kAccessDenied = 5;
+inline constexpr std::uint16_t kInvalidHandle = 6;
+inline constexpr std::uint16_t kInvalidAccessCode = 12;
+inline constexpr std::uint16_t kInvalidDrive = 15;
+inline constexpr std::uint16_t kCurrentDirectory = 16;
+inline constexpr std::uint16_t kNotSameDevice = 17;
+inline constexpr std::uint16_t kNoMoreFiles = 18;
+// Extended error codes 59h reports for critical errors (19 + critical code), and the two
+// sharing-layer codes.
+inline constexpr std::uint16_t kWriteProtect = 19;
+inline constexpr std::uint16_t kNotReady = 21;
+inline constexpr std::uint16_t kWriteFault = 29;
+inline constexpr std::uint16_t kReadFault = 30;
+inline constexpr std::uint16_t kGeneralFailure = 31;
+inline constexpr std::uint16_t kSharingViolation = 0x20;
+inline constexpr std::uint16_t kLockViolation = 0x21;
+}  // namespace err
+
+/// Critical-error codes handed to the 24h handler (low byte of DI).
+namespace critical {
+inline constexpr std::uint8_t kWriteProtected = 0;
+inline constexpr std::uint8_t kUnknownUnit = 1;
+inline constexpr std::uint8_t kNotReady = 2;
+inline constexpr std::uint8_t kWriteFault = 10;
+inline constexpr std::uint8_t kReadFault = 11;
+inline constexpr std::uint8_t kGeneralFailure = 12;
+inline constexpr std::uint8_t kSharingViolation = 13;
+}  // namespace critical
+
+/// The answer of a critical-error handler (AL on return from interrupt 24h).
+enum class CriticalAction : std::uint8_t { Ignore = 0, Retry = 1, Abort = 2, Fail = 3 };
+
+/// A program's interrupt 24h handler. The layer calls it during a request that meets a
+/// critical error, before the request returns. The handler may call Dos::extendedError().
+class CriticalHandler {
+public:
+    virtual ~CriticalHandler() = default;
+    virtual CriticalAction onCriticalError(std::uint8_t code) = 0;
+};
+
+/// The 43-byte find record (disk transfer area of 4Eh/4Fh), in DOS's layout:
+/// 0..20 reserved (the layer keeps its search there), 21 attribute, 22..23 time,
+/// 24..25 date, 26..29 size, 30..42 the NUL-terminated name.
+struct FindRecord {
+    std::array<std::uint8_t, 43> bytes{};
+
+    std::uint8_t attribute() const { return bytes[21]; }
+    std::uint16_t time() const { return static_cast<std::uint16_t>(bytes[22] | bytes[23] << 8); }
+    std::uint16_t date() const { return static_cast<std::uint16_t>(bytes[24] | bytes[25] << 8); }
+    std::uint32_t size() const {
+        return static_cast<std::uint32_t>(bytes[26]) | static_cast<std::uint32_t>(bytes[27]) << 8 |
+               static_cast<std::uint32_t>(bytes[28]) << 16 |
+               static_cast<std::uint32_t>(bytes[29]) << 24;
+    }
+    /// The name up to its NUL (at most 12 characters).
+    std::string name() const;
+};
+
+/// The DOS version that 30h reports.
+struct Version {
+    std::uint8_t major = 5;
+    std::uint8_t minor = 0;
+};
+
+/// Packed DOS date and time words.
+struct DateTime {
+    std::uint16_t date = 0;
+    std::uint16_t time = 0;
+};
+
+/// One entry of a directory search for the toolkit's lists.
+struct DirEntry {
+    std::string name;  ///< the DOS name (own 8.3 name or alias)
+    std::uint8_t attributes = 0;
+    std::uint32_t size = 0;  ///< clamped to 0xFFFFFFFF
+    std::uint64_t fullSize = 0;
+    DateTime stamp;
+};
+
+/// What a directory search for the toolkit returns.
+enum class EntryKind { Files, Directories };
+
+/// A drive letter and the host folder it stands for.
+struct Drive {
+    char letter = 'C';  ///< upper case, 'A'..'Z'
+    std::filesystem::path hostRoot;
+};
+
+/// DOS functions that fault injection can target.
+enum class Function : std::uint8_t {
+    ChangeDirectory = 0x3B,
+    Create = 0x3C,
+    Open = 0x3D,
+    Close = 0x3E,
+    Read = 0x3F,
+    Write = 0x40,
+    Delete = 0x41,
+    GetAttributes = 0x43,
+    CurrentDirectory = 0x47,
+    FindFirst = 0x4E,
+    FindNext = 0x4F,
+    FileTime = 0x57,
+    Qualify = 0x60,
+};
+
+/// One injected fault: the `nth` request (1-based, counted from when the fault was added) of
+/// `function` fails with a DOS code, raises a critical error, or stores fewer bytes.
+struct Fault {
+    enum class Kind { DosError, Critical, ShortWrite };
+    Function function = Function::Read;
+    unsigned nth = 1;
+    Kind kind = Kind::DosError;
+    std::uint16_t code = 0;          ///< DosError: the DOS code; Critical: the critical code
+    std::uint16_t extended = 0;      ///< Critical: the extended error 59h reports (0: 19 + code)
+    std::uint16_t bytesStored = 0;   ///< ShortWrite: how many bytes the write stores
+    bool repeat = false;             ///< every request from the nth on, not only the nth
+};
+
+}  // namespace dos

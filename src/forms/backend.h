@@ -1,0 +1,25 @@
+// What the toolkit needs of a display: present the cell screen, deliver the next event.
+// The ncursesw terminal and the headless test screen are its two implementations.
+#pragma once
+
+#include "forms/cell_screen.h"
+#include "forms/event.h"
+
+namespace forms {
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    /// The display's size in cells (a terminal may be smaller than 80x25).
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+    /// Shows the cell screen; only the cells that changed since the last call need be sent.
+    virtual void present(const CellScreen& screen) = 0;
+    /// Waits for and returns the next event.
+    virtual Event nextEvent() = 0;
+    /// Hands the display back (leaves the alternate screen); idempotent. Called before the
+    /// default error report writes to the console.
+    virtual void shutdown() = 0;
+};
+
+}  // namespace forms
