@@ -1,0 +1,328 @@
+#include "forms/terminal/terminal_backend.h"
+
+#include <curses.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <stdexcept>
+#include <vector>
+
+#include "forms/terminal/cp437.h"
+#include "forms/terminal/signal_restore.h"
+
+namespace forms::terminal {
+
+namespace {
+
+// How long the rest of a key's sequence may take after its Esc: short, so that Esc and
+// Esc-then-letter feel immediate.
+constexpr int kEscDelayMs = 25;
+
+// The mouse modes any terminal may have been put in, switched off when a signal ends the
+// program, whichever of them ncurses chose.
+constexpr std::string_view kMouseOff = "\033[?1006l\033[?1015l\033[?1003l\033[?1002l\033[?1000l";
+
+std::string capability(const char* name) {
+    char* value = tigetstr(name);
+    if (value == nullptr || value == reinterpret_cast<char*>(-1)) {
+        return {};
+    }
+    return value;
+}
+
+}  // namespace
+
+// The ncurses screen and the resize signal's descriptor, handed back in reverse order.
+struct TerminalBackend::Curses {
+    SCREEN* screen = nullptr;
+    int resizeFd = -1;
+    sigset_t oldMask{};
+    bool maskChanged = false;
+
+    Curses() = default;
+    Curses(const Curses&) = delete;
+    Curses& operator=(const Curses&) = delete;
+    ~Curses() { close(); }
+
+    void close() {
+        if (screen != nullptr) {
+            if (!isendwin()) {
+                endwin();
+            }
+            delscreen(screen);
+            screen = nullptr;
+        }
+        if (resizeFd >= 0) {
+            ::close(resizeFd);
+            resizeFd = -1;
+        }
+        if (maskChanged) {
+            ::sigprocmask(SIG_SETMASK, &oldMask, nullptr);
+            maskChanged = false;
+        }
+    }
+};
+
+TerminalBackend::TerminalBackend() {
+    if (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0) {
+        throw std::runtime_error("Tandril needs a terminal on its standard input and output");
+    }
+    // The code page's pictures go out as UTF-8 in the user's locale.
+    std::setlocale(LC_ALL, "");
+    if (::tcgetattr(STDOUT_FILENO, &savedSettings_) != 0) {
+        throw std::runtime_error("the terminal's settings cannot be read");
+    }
+    // The handlers go in before ncurses starts, so that ncurses leaves these signals to us.
+    signalRestore_ = std::make_unique<SignalRestore>(STDOUT_FILENO, savedSettings_);
+    curses_ = std::make_unique<Curses>();
+
+    // Resizes are read from a descriptor next to the keyboard, not handled in a signal.
+    sigset_t resize;
+    sigemptyset(&resize);
+    sigaddset(&resize, SIGWINCH);
+    ::sigprocmask(SIG_BLOCK, &resize, &curses_->oldMask);
+    curses_->maskChanged = true;
+    curses_->resizeFd = ::signalfd(-1, &resize, SFD_NONBLOCK | SFD_CLOEXEC);
+    if (curses_->resizeFd < 0) {
+        throw std::runtime_error("the terminal's resize signal cannot be read");
+    }
+
+    curses_->screen = newterm(nullptr, stdout, stdin);
+    if (curses_->screen == nullptr) {
+        throw std::runtime_error("the terminal's type is unknown");
+    }
+    active_ = true;
+    raw();  // Ctrl+C and the other control keys arrive as keys, not as signals
+    noecho();
+    nonl();
+    keypad(stdscr, TRUE);
+    intrflush(stdscr, FALSE);
+    leaveok(stdscr, TRUE);
+    curs_set(0);
+    set_escdelay(kEscDelayMs);
+    // Presses, releases and the wheel; no drag tracking. ncurses picks the terminal's report
+    // form (SGR where its description names it) and switches it off again in endwin.
+    mouseinterval(0);
+    mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON2_PRESSED | BUTTON2_RELEASED |
+                  BUTTON3_PRESSED | BUTTON3_RELEASED | BUTTON4_PRESSED | BUTTON5_PRESSED,
+              nullptr);
+    setUpColors();
+
+    std::string leave(kMouseOff);
+    leave += capability("sgr0");
+    leave += capability("cnorm");
+    leave += capability("rmkx");
+    leave += capability("rmcup");
+    signalRestore_->setLeaveSequence(leave);
+
+    width_ = COLS;
+    height_ = LINES;
+    erase();
+    if (tooSmall()) {
+        showNotice();
+    }
+}
+
+TerminalBackend::~TerminalBackend() { shutdown(); }
+
+void TerminalBackend::shutdown() {
+    if (curses_) {
+        curses_->close();
+        curses_.reset();
+    }
+    signalRestore_.reset();
+    active_ = false;
+}
+
+void TerminalBackend::setUpColors() {
+    depth_ = ColorDepth::Mono;
+    if (!has_colors() || start_color() != OK) {
+        return;
+    }
+    if (COLORS >= 16 && COLOR_PAIRS >= colorPairsNeeded(ColorDepth::Colors16)) {
+        depth_ = ColorDepth::Colors16;
+    } else if (COLORS >= 8 && COLOR_PAIRS >= colorPairsNeeded(ColorDepth::Colors8)) {
+        depth_ = ColorDepth::Colors8;
+    } else {
+        return;
+    }
+    pairsAvailable_ = COLOR_PAIRS;
+    // Every combination the depth can show gets its pair up front.
+    for (int attr = 0; attr < 256; ++attr) {
+        const CellColors colors = cellColors(static_cast<std::uint8_t>(attr), depth_);
+        const short pair = colorPairNumber(colors, depth_, pairsAvailable_);
+        if (pair != 0) {
+            init_pair(pair, colors.fore, colors.back);
+        }
+    }
+}
+
+void TerminalBackend::showNotice() {
+    const short pair = colorPairNumber(cellColors(0x07, depth_), depth_, pairsAvailable_);
+    erase();
+    attr_set(A_NORMAL, pair, nullptr);
+    mvaddnstr(0, 0, kTooSmallNotice, width_);
+    attr_set(A_NORMAL, 0, nullptr);
+    wnoutrefresh(stdscr);
+    doupdate();
+    shownValid_ = false;
+}
+
+void TerminalBackend::paint(const CellScreen& screen, bool everything) {
+    const int rows = std::min(screen.height(), height_);
+    const int columns = std::min(screen.width(), width_);
+    if (everything) {
+        erase();
+    }
+    const bool compare = !everything && shown_ && shown_->width() == screen.width() &&
+                         shown_->height() == screen.height();
+    bool changed = everything;
+    std::vector<cchar_t> run;
+    run.reserve(static_cast<std::size_t>(columns));
+    for (int y = 0; y < rows; ++y) {
+        int x = 0;
+        while (x < columns) {
+            if (compare && shown_->at(x, y) == screen.at(x, y)) {
+                ++x;
+                continue;
+            }
+            // A run of changed cells goes into ncurses in one call; ncurses finds what the
+            // terminal really needs.
+            const int start = x;
+            run.clear();
+            while (x < columns && !(compare && shown_->at(x, y) == screen.at(x, y))) {
+                const Cell& cell = screen.at(x, y);
+                const CellColors colors = cellColors(cell.attr, depth_);
+                attr_t attrs = A_NORMAL;
+                if (colors.bold) {
+                    attrs |= A_BOLD;
+                }
+                if (colors.reverse) {
+                    attrs |= A_REVERSE;
+                }
+                const wchar_t text[2] = {static_cast<wchar_t>(cp437ToUnicode(cell.ch)), L'\0'};
+                cchar_t shown{};
+                setcchar(&shown, text, attrs, colorPairNumber(colors, depth_, pairsAvailable_),
+                         nullptr);
+                run.push_back(shown);
+                ++x;
+            }
+            mvadd_wchnstr(y, start, run.data(), static_cast<int>(run.size()));
+            changed = true;
+        }
+    }
+    if (changed) {
+        wnoutrefresh(stdscr);
+        doupdate();
+    }
+}
+
+void TerminalBackend::present(const CellScreen& screen) {
+    if (!active_) {
+        return;
+    }
+    if (tooSmall()) {
+        if (shownValid_ || !shown_) {
+            showNotice();
+        }
+        shown_ = screen;
+        return;
+    }
+    paint(screen, !shownValid_);
+    shown_ = screen;
+    shownValid_ = true;
+}
+
+void TerminalBackend::applyResize() {
+    winsize size{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        resizeterm(size.ws_row, size.ws_col);
+    }
+    width_ = COLS;
+    height_ = LINES;
+    // Whatever the terminal kept of the old picture is drawn anew.
+    clearok(curscr, TRUE);
+    shownValid_ = false;
+    if (tooSmall()) {
+        showNotice();
+    } else if (shown_) {
+        paint(*shown_, true);
+        shownValid_ = true;
+    } else {
+        erase();
+        wnoutrefresh(stdscr);
+        doupdate();
+    }
+}
+
+void TerminalBackend::queueDecoded() {
+    while (auto event = decoder_.next()) {
+        events_.push_back(*event);
+        if (const auto* mouse = std::get_if<MouseEvent>(&*event)) {
+            if (auto doubleClick =
+                    doubleClicks_.observe(*mouse, DoubleClickDetector::Clock::now())) {
+                events_.emplace_back(*doubleClick);
+            }
+        }
+    }
+}
+
+bool TerminalBackend::readInput() {
+    unsigned char bytes[256];
+    const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+        return true;
+    }
+    if (n <= 0) {
+        return false;
+    }
+    for (ssize_t i = 0; i < n; ++i) {
+        decoder_.feed(bytes[i]);
+    }
+    return true;
+}
+
+Event TerminalBackend::nextEvent() {
+    while (true) {
+        if (!active_) {
+            throw std::runtime_error("the terminal has been given back");
+        }
+        queueDecoded();
+        if (!events_.empty()) {
+            Event event = events_.front();
+            events_.pop_front();
+            return event;
+        }
+        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {curses_->resizeFd, POLLIN, 0}};
+        const int ready = ::poll(fds, 2, decoder_.pending() ? kEscDelayMs : -1);
+        if (ready < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw std::runtime_error("the terminal cannot be read");
+        }
+        if (ready == 0) {
+            decoder_.timeoutElapsed();
+            continue;
+        }
+        if ((fds[1].revents & POLLIN) != 0) {
+            // Several resizes in a row are one: the terminal's size now is what counts.
+            signalfd_siginfo info{};
+            while (::read(curses_->resizeFd, &info, sizeof info) == sizeof info) {
+            }
+            applyResize();
+            return ResizeEvent{width_, height_};
+        }
+        if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && !readInput()) {
+            throw std::runtime_error("the terminal's input has ended");
+        }
+    }
+}
+
+}  // namespace forms::terminal

@@ -1,0 +1,71 @@
+// The display on a Linux terminal through ncursesw: the cell screen shown in the alternate
+// screen, keys and mouse read from the terminal, and the terminal given back on every way out.
+#pragma once
+
+#include <termios.h>
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "forms/backend.h"
+#include "forms/terminal/color_map.h"
+#include "forms/terminal/double_click.h"
+#include "forms/terminal/input_decoder.h"
+
+namespace forms::terminal {
+
+class SignalRestore;
+
+/// The text shown instead of the screen while the terminal is smaller than 80x25.
+inline constexpr const char* kTooSmallNotice =
+    "Tandril needs a terminal of at least 80x25 characters.";
+
+class TerminalBackend : public Backend {
+  public:
+    /// Takes over the terminal on standard input and output. Throws std::runtime_error when
+    /// they are not a terminal or its type is unknown, std::logic_error when another backend
+    /// exists in the process.
+    TerminalBackend();
+    ~TerminalBackend() override;
+    TerminalBackend(const TerminalBackend&) = delete;
+    TerminalBackend& operator=(const TerminalBackend&) = delete;
+
+    int width() const override { return width_; }
+    int height() const override { return height_; }
+    void present(const CellScreen& screen) override;
+    /// Throws std::runtime_error when the terminal's input has ended or after `shutdown`.
+    Event nextEvent() override;
+    void shutdown() override;
+
+    /// What the terminal was found to offer.
+    ColorDepth colorDepth() const { return depth_; }
+
+  private:
+    struct Curses;
+
+    bool tooSmall() const { return width_ < 80 || height_ < 25; }
+    void setUpColors();
+    void paint(const CellScreen& screen, bool everything);
+    void showNotice();
+    void applyResize();
+    bool readInput();
+    void queueDecoded();
+
+    termios savedSettings_{};
+    std::unique_ptr<SignalRestore> signalRestore_;
+    std::unique_ptr<Curses> curses_;
+    bool active_ = false;
+    int width_ = 0;
+    int height_ = 0;
+    ColorDepth depth_ = ColorDepth::Mono;
+    int pairsAvailable_ = 0;
+    std::optional<CellScreen> shown_;  ///< the screen as last presented
+    bool shownValid_ = false;          ///< the terminal shows `shown_` (not the notice, not stale)
+    InputDecoder decoder_;
+    DoubleClickDetector doubleClicks_;
+    std::deque<Event> events_;
+};
+
+}  // namespace forms::terminal
