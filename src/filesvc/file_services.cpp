@@ -1,0 +1,83 @@
+// The library's error state and the frame every service routine runs in: entry and exit,
+// the wrapper of DOS requests, the critical-error handler and the error translation.
+#include "filesvc/file_services.h"
+
+#include "filesvc/error_tables.h"
+
+namespace filesvc {
+
+FileServices::FileServices(dos::Dos& dos) : dos_(dos) {}
+
+FileServices::~FileServices() {
+    // The searches leave the find record as DOS's disk transfer area; it goes away now.
+    dos_.setDiskTransferArea(nullptr);
+}
+
+std::int16_t FileServices::ErrPending() const { return ErrorNumber_ != 0 ? -1 : 0; }
+
+std::int16_t FileServices::DOSError() const { return ErrorNumber_; }
+
+void FileServices::SetDOSError(std::int16_t number) { ErrorNumber_ = number; }
+
+void FileServices::EnterService(Service recoveryPoint) {
+    RecoveryPoint_ = recoveryPoint;
+    SavedCriticalHandler_ = dos_.criticalVector();
+    dos_.setCriticalVector(&criticalVector_);
+    DosMajorVersion_ = dos_.version().major;
+    ErrorNumber_ = 0;
+    CriticalErrorFlag_ = 0;
+}
+
+void FileServices::LeaveService() { dos_.setCriticalVector(SavedCriticalHandler_); }
+
+void FileServices::MapDosError(std::uint16_t code) {
+    const std::size_t index = code < DosErrorTable.size() - 1 ? code : DosErrorTable.size() - 1;
+    ErrorNumber_ = DosErrorTable[index];
+}
+
+void FileServices::MapCriticalError(std::uint16_t code) {
+    const std::size_t index =
+        code < CriticalErrorTable.size() - 1 ? code : CriticalErrorTable.size() - 1;
+    ErrorNumber_ = CriticalErrorTable[index];
+}
+
+std::uint16_t FileServices::RefineAccessDenied(std::uint16_t code, std::string_view name) {
+    if (code != dos::err::kAccessDenied) {
+        return code;
+    }
+    std::uint8_t attributes = 0;
+    if (dos_.getAttributes(name, attributes).carry) {
+        return condition::kNoSuchFile;
+    }
+    if ((attributes & dos::attr::kReadOnly) != 0) {
+        return condition::kReadOnlyDestination;
+    }
+    return dos::err::kAccessDenied;
+}
+
+dos::CriticalAction FileServices::CriticalErrorHandler(std::uint8_t code) {
+    if (DosMajorVersion_ >= 3) {
+        switch (dos_.extendedError().code) {
+            case dos::err::kSharingViolation:
+                MapDosError(condition::kSharingViolation);
+                break;
+            case dos::err::kLockViolation:
+                MapDosError(condition::kLockViolation);
+                break;
+            default:
+                MapCriticalError(code);
+                break;
+        }
+    } else {
+        MapCriticalError(code);
+    }
+    CriticalErrorFlag_ = 1;
+    // Always ignore: the request is abandoned by DosCall, not by DOS.
+    return dos::CriticalAction::Ignore;
+}
+
+dos::CriticalAction FileServices::CriticalVector::onCriticalError(std::uint8_t code) {
+    return services_.CriticalErrorHandler(code);
+}
+
+}  // namespace filesvc

@@ -1,0 +1,137 @@
+// The file-services library: counting, listing and qualifying files and copying one file,
+// through DOS requests, with one error number that its callers read after each call.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "dos/dos.h"
+
+namespace filesvc {
+
+/// The library's state and its service routines: one object per program, built on the
+/// program's DOS. The routines never raise an error and never show anything: each clears
+/// the error number when it starts and sets it when something fails. It must not outlive
+/// the `dos::Dos` it was built with.
+class FileServices {
+public:
+    explicit FileServices(dos::Dos& dos);
+    ~FileServices();
+    FileServices(const FileServices&) = delete;
+    FileServices& operator=(const FileServices&) = delete;
+
+    // --- Error state ------------------------------------------------------------------
+    /// -1 when an error number is recorded, 0 when none is. Reading does not clear it.
+    std::int16_t ErrPending() const;
+    /// The recorded error number (0 for none). Reading does not clear it.
+    std::int16_t DOSError() const;
+    /// Records `number` as the error number (callers record conditions they detect).
+    void SetDOSError(std::int16_t number);
+
+    // --- Directory services -----------------------------------------------------------
+    /// The number of files (hidden and system ones included, no directories) that match
+    /// `specification`; 0 when none matches (no error) or on failure (error recorded). More
+    /// than 32,767 matches give 0 and error 67 rather than a wrapped count.
+    std::int16_t FileCount(const std::string& specification);
+    /// Writes the names of the files that match element 0 into elements 1, 2, ..., each
+    /// left-aligned and filled with blanks to the element's length (at least 12). Never
+    /// changes an element's length and never writes past the last element.
+    void ReadFileNames(std::vector<std::string>& names);
+    /// Like `ReadFileNames`, but writes each file's 37-character listing line over the first
+    /// 37 characters of its element (at least 37 long); the rest of the element is kept.
+    void ReadFileInfo(std::vector<std::string>& lines);
+    /// The fully qualified, upper-case form of `name` (blanks after it dropped), or `name`
+    /// itself when it cannot be qualified (error recorded). Does not ask whether it exists.
+    std::string FullName(const std::string& name);
+
+    // --- Copying ----------------------------------------------------------------------
+    /// Copies the file `source` to `destination` through `buffer` (more than 64 characters;
+    /// its length is the size of each read; its contents are overwritten, its length kept),
+    /// gives the copy the source's date and time, and stores in `stage` how far it got:
+    /// 0 buffer too short, 1 at the source, 2 at the destination or done. A copy that stops
+    /// on a refused read or write or a full disk leaves no partial destination behind. The
+    /// caller makes sure that the two names are different files. Ctrl-Break checking is as
+    /// before on every way out.
+    void CopyOneFile(const std::string& source, const std::string& destination,
+                     std::string& buffer, std::int16_t& stage);
+
+private:
+    // The service routines, each with its recovery point after a critical error.
+    enum class Service { FileCount, ReadFileNames, ReadFileInfo, FullName, CopyOneFile };
+
+    // Thrown by `DosCall` after a critical error: work resumes at the recovery point of the
+    // running service, whose local state is as it was when the request was issued.
+    struct RecoveryPointReached {
+        Service service;
+    };
+
+    // The library's interrupt 24h handler as DOS calls it.
+    class CriticalVector : public dos::CriticalHandler {
+    public:
+        explicit CriticalVector(FileServices& services) : services_(services) {}
+        dos::CriticalAction onCriticalError(std::uint8_t code) override;
+
+    private:
+        FileServices& services_;
+    };
+
+    // Scans the files that match `names[0]` and hands each find record with its element to
+    // `fill`, which returns false to stop (the element is too short). Common to both fillers.
+    template <typename Fill>
+    void FillElements(Service service, std::vector<std::string>& elements,
+                      std::size_t minimumLength, Fill fill);
+
+    void EnterService(Service recoveryPoint);
+    void LeaveService();
+    // Issues one DOS request (`request` makes it); after a critical error continues at the
+    // recovery point instead of returning.
+    template <typename Request>
+    auto DosCall(Request request) -> decltype(request());
+    void MapDosError(std::uint16_t code);
+    void MapCriticalError(std::uint16_t code);
+    std::uint16_t RefineAccessDenied(std::uint16_t code, std::string_view name);
+    dos::CriticalAction CriticalErrorHandler(std::uint8_t code);
+    bool LoadSearchName(const std::string& name);
+    // The text that a name was copied into for DOS: up to its 0 byte.
+    std::string_view SearchText() const;
+
+    dos::Dos& dos_;
+    CriticalVector criticalVector_{*this};
+
+    std::int16_t ErrorNumber_ = 0;
+    std::uint8_t CriticalErrorFlag_ = 0;
+    std::uint8_t DosMajorVersion_ = 0;
+    dos::CriticalHandler* SavedCriticalHandler_ = nullptr;
+    Service RecoveryPoint_ = Service::FileCount;
+    // The current name for a search or a qualification: 1 to 78 characters and a 0 byte.
+    std::array<char, 79> SearchName_{};
+    // DOS's disk transfer area of the searches.
+    dos::FindRecord findRecord_{};
+    // Where a qualified name is received: up to 127 characters and a 0 byte.
+    std::array<char, 128> qualificationBuffer_{};
+};
+
+template <typename Request>
+auto FileServices::DosCall(Request request) -> decltype(request()) {
+    if constexpr (std::is_void_v<decltype(request())>) {
+        request();
+        if (CriticalErrorFlag_ != 0) {
+            CriticalErrorFlag_ = 0;
+            throw RecoveryPointReached{RecoveryPoint_};
+        }
+    } else {
+        auto result = request();
+        if (CriticalErrorFlag_ != 0) {
+            // The request's own result is discarded, even when DOS reports success.
+            CriticalErrorFlag_ = 0;
+            throw RecoveryPointReached{RecoveryPoint_};
+        }
+        return result;
+    }
+}
+
+}  // namespace filesvc

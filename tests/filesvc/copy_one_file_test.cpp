@@ -1,0 +1,246 @@
+// Copying one file: every stage and error number, what stays on the disk, the handles and
+// the Ctrl-Break checking state afterwards.
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "temp_drives.h"
+
+namespace filesvc_test {
+namespace {
+
+using dos::Fault;
+using dos::Function;
+
+// 1000 bytes that differ from one another in every buffer-full.
+std::string sourceBytes() {
+    std::string bytes;
+    for (int i = 0; i < 1000; ++i) {
+        bytes += static_cast<char>('a' + i % 23);
+    }
+    return bytes;
+}
+
+class CopyOneFile : public TempDrives {
+protected:
+    CopyOneFile() {
+        writeHostFile(onC("SRC.TXT"), sourceBytes());
+        setLocalTime(onC("SRC.TXT"), 1994, 5, 3, 14, 7, 10);
+        fs::create_directories(onD("OUT"));
+    }
+
+    std::int16_t copy(const std::string& source, const std::string& destination,
+                      std::size_t bufferLength = 100) {
+        std::string buffer(bufferLength, ' ');
+        std::int16_t stage = -1;
+        services_.CopyOneFile(source, destination, buffer, stage);
+        EXPECT_EQ(buffer.size(), bufferLength);
+        return stage;
+    }
+
+    static Fault fault(Function function, Fault::Kind kind, std::uint16_t code,
+                       unsigned nth = 1) {
+        Fault f;
+        f.function = function;
+        f.kind = kind;
+        f.code = code;
+        f.nth = nth;
+        return f;
+    }
+};
+
+TEST_F(CopyOneFile, CopiesBytesAndTheSourcesTime) {
+    struct Case {
+        std::size_t size;
+        std::size_t buffer;
+    };
+    // Empty, shorter than the buffer, an exact multiple of it, and with a tail.
+    for (const auto& c : {Case{0, 100}, Case{10, 100}, Case{195, 65}, Case{1000, 65},
+                          Case{1000, 4096}}) {
+        const std::string bytes = sourceBytes().substr(0, c.size);
+        writeHostFile(onC("SRC.TXT"), bytes);
+        setLocalTime(onC("SRC.TXT"), 2001, 2, 3, 4, 5, 6);
+        writeHostFile(onD("OUT/DST.TXT"), std::string(3000, 'z'));  // replaced
+        EXPECT_EQ(copy("C:\\SRC.TXT", "D:\\OUT\\DST.TXT", c.buffer), 2);
+        EXPECT_EQ(services_.DOSError(), 0);
+        EXPECT_EQ(readHostFile(onD("OUT/DST.TXT")), bytes) << c.size << "/" << c.buffer;
+        EXPECT_EQ(fs::last_write_time(onD("OUT/DST.TXT")), fs::last_write_time(onC("SRC.TXT")));
+    }
+}
+
+TEST_F(CopyOneFile, Failures) {
+    writeHostFile(onD("OUT/RO.TXT"), "read-only");
+    fs::permissions(onD("OUT/RO.TXT"), fs::perms::owner_write, fs::perm_options::remove);
+    writeHostFile(onD("OUT/OLD.TXT"), "old");
+    std::string deep = "C:\\";
+    std::string deepHost;
+    for (int i = 0; i < 6; ++i) {
+        deep += "AAAAAAAA\\";
+        deepHost += "AAAAAAAA/";
+    }
+    writeHostFile(onC(deepHost + "ABC.TXT"), "abc");
+    writeHostFile(onC(deepHost + "ABCD.TXT"), "abcd");
+    const std::string source65 = deep + "ABCD.TXT";
+    ASSERT_EQ(source65.size(), 65u);
+
+    struct Case {
+        const char* what;
+        std::string source;
+        std::string destination;
+        std::size_t buffer;
+        std::vector<Fault> faults;
+        std::int16_t stage;
+        std::int16_t number;
+        // What the destination holds afterwards; nullopt: it is not there.
+        std::optional<std::string> left;
+    };
+    const std::string dst = "D:\\OUT\\DST.TXT";
+    const std::string partial = sourceBytes().substr(0, 100);
+    const std::vector<Case> cases = {
+        {"buffer of 64", "C:\\SRC.TXT", dst, 64, {}, 0, 83, std::nullopt},
+        {"empty source name", "", dst, 100, {}, 1, 64, std::nullopt},
+        {"65-character source", source65, dst, 100, {}, 1, 64, std::nullopt},
+        {"missing source", "C:\\NONE.TXT", dst, 100, {}, 1, 53, std::nullopt},
+        {"missing source path", "C:\\NONE\\A.TXT", dst, 100, {}, 1, 76, std::nullopt},
+        {"too many open files", "C:\\SRC.TXT", dst, 100,
+         {fault(Function::Open, Fault::Kind::DosError, 4)}, 1, 78, std::nullopt},
+        {"source access denied", "C:\\SRC.TXT", dst, 100,
+         {fault(Function::Open, Fault::Kind::DosError, 5)}, 1, 75, std::nullopt},
+        {"empty destination name", "C:\\SRC.TXT", "", 100, {}, 2, 64, std::nullopt},
+        {"65-character destination", "C:\\SRC.TXT", "D:\\OUT\\" + std::string(58, 'A'), 100,
+         {}, 2, 64, std::nullopt},
+        {"read-only destination", "C:\\SRC.TXT", "D:\\OUT\\RO.TXT", 100, {}, 2, 87,
+         "read-only"},
+        {"create refused, no such file", "C:\\SRC.TXT", dst, 100,
+         {fault(Function::Create, Fault::Kind::DosError, 5)}, 2, 67, std::nullopt},
+        {"create refused, writable file", "C:\\SRC.TXT", "D:\\OUT\\OLD.TXT", 100,
+         {fault(Function::Create, Fault::Kind::DosError, 5)}, 2, 75, "old"},
+        {"create refused, other code", "C:\\SRC.TXT", dst, 100,
+         {fault(Function::Create, Fault::Kind::DosError, 3)}, 2, 76, std::nullopt},
+        {"destination path not found", "C:\\SRC.TXT", "D:\\NONE\\DST.TXT", 100, {}, 2, 76,
+         std::nullopt},
+        {"disk full", "C:\\SRC.TXT", dst, 100,
+         {[] {
+             Fault f = fault(Function::Write, Fault::Kind::ShortWrite, 0, 2);
+             f.bytesStored = 10;
+             return f;
+         }()},
+         2, 61, std::nullopt},
+        {"read refused", "C:\\SRC.TXT", dst, 100,
+         {fault(Function::Read, Fault::Kind::DosError, 6, 2)}, 2, 52, std::nullopt},
+        {"write refused", "C:\\SRC.TXT", dst, 100,
+         {fault(Function::Write, Fault::Kind::DosError, 5, 2)}, 2, 75, std::nullopt},
+        {"critical error opening the source", "C:\\SRC.TXT", dst, 100,
+         {fault(Function::Open, Fault::Kind::Critical, dos::critical::kNotReady)}, 1, 71,
+         std::nullopt},
+        {"critical error creating", "C:\\SRC.TXT", dst, 100,
+         {fault(Function::Create, Fault::Kind::Critical, dos::critical::kWriteProtected)}, 2,
+         70, std::nullopt},
+        {"critical error reading", "C:\\SRC.TXT", dst, 100,
+         {fault(Function::Read, Fault::Kind::Critical, dos::critical::kReadFault, 2)}, 2, 57,
+         partial},
+        {"critical error writing", "C:\\SRC.TXT", dst, 100,
+         {fault(Function::Write, Fault::Kind::Critical, dos::critical::kWriteFault, 3)}, 2, 25,
+         sourceBytes().substr(0, 200)},
+        // The close of the destination after a short write fails: the clean-up starts again
+        // with that handle marked closed, skips the deletion and stores stage 3.
+        {"critical error closing after a short write", "C:\\SRC.TXT", dst, 100,
+         {[] {
+              Fault f = fault(Function::Write, Fault::Kind::ShortWrite, 0, 2);
+              f.bytesStored = 10;
+              return f;
+          }(),
+          fault(Function::Close, Fault::Kind::Critical, dos::critical::kWriteFault)},
+         3, 25, sourceBytes().substr(0, 110)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ignored;
+        fs::remove(onD("OUT/DST.TXT"), ignored);
+        for (const auto& f : c.faults) {
+            dos_.injectFault(f);
+        }
+        const int descriptors = openDescriptors();
+        EXPECT_EQ(copy(c.source, c.destination, c.buffer), c.stage);
+        EXPECT_EQ(services_.DOSError(), c.number);
+        dos_.clearFaults();
+        EXPECT_EQ(openDescriptors(), descriptors);  // both handles closed
+        EXPECT_EQ(readHostFile(onC("SRC.TXT")), sourceBytes());
+        const std::string target = c.destination == "D:\\OUT\\RO.TXT"    ? "OUT/RO.TXT"
+                                   : c.destination == "D:\\OUT\\OLD.TXT" ? "OUT/OLD.TXT"
+                                                                         : "OUT/DST.TXT";
+        if (c.left) {
+            EXPECT_EQ(readHostFile(onD(target)), *c.left);
+        } else {
+            EXPECT_FALSE(fs::exists(onD(target)));
+        }
+    }
+}
+
+TEST_F(CopyOneFile, SixtyFourCharactersAndSixtyFiveBytesOfBufferAreAccepted) {
+    std::string deep = "C:\\";
+    std::string deepHost;
+    for (int i = 0; i < 6; ++i) {
+        deep += "AAAAAAAA\\";
+        deepHost += "AAAAAAAA/";
+    }
+    writeHostFile(onC(deepHost + "ABC.TXT"), "abc");
+    ASSERT_EQ((deep + "ABC.TXT").size(), 64u);
+    EXPECT_EQ(copy(deep + "ABC.TXT", "D:\\OUT\\ABC.TXT", 65), 2);
+    EXPECT_EQ(services_.DOSError(), 0);
+    EXPECT_EQ(readHostFile(onD("OUT/ABC.TXT")), "abc");
+}
+
+TEST_F(CopyOneFile, SharingAndLockViolationsOnEachVersion) {
+    struct Case {
+        std::uint8_t major;
+        std::uint16_t extended;
+        std::int16_t number;
+    };
+    for (const auto& c : {Case{5, 0x20, 86}, Case{3, 0x21, 85}, Case{2, 0x20, 127},
+                          Case{2, 0x21, 127}}) {
+        dos_.setVersion({c.major, 0});
+        Fault f = fault(Function::Open, Fault::Kind::Critical, dos::critical::kSharingViolation);
+        f.extended = c.extended;
+        dos_.injectFault(f);
+        EXPECT_EQ(copy("C:\\SRC.TXT", "D:\\OUT\\DST.TXT"), 1);
+        EXPECT_EQ(services_.DOSError(), c.number) << int(c.major) << " " << c.extended;
+        EXPECT_FALSE(fs::exists(onD("OUT/DST.TXT")));
+        dos_.clearFaults();
+    }
+}
+
+TEST_F(CopyOneFile, CtrlBreakCheckingIsRestoredOnEveryPath) {
+    Fault shortWrite = fault(Function::Write, Fault::Kind::ShortWrite, 0);
+    shortWrite.bytesStored = 1;
+    const std::vector<std::vector<Fault>> paths = {
+        {},                                                                  // success
+        {fault(Function::Open, Fault::Kind::DosError, 2)},                  // no source
+        {shortWrite},                                                        // disk full
+        {fault(Function::Read, Fault::Kind::Critical, 11)},                 // critical
+        {shortWrite, fault(Function::Close, Fault::Kind::Critical, 10)},    // in the clean-up
+    };
+    for (bool before : {true, false}) {
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            dos_.setBreakChecking(before);
+            for (const auto& f : paths[i]) {
+                dos_.injectFault(f);
+            }
+            copy("C:\\SRC.TXT", "D:\\OUT\\DST.TXT");
+            dos_.clearFaults();
+            EXPECT_EQ(dos_.breakChecking(), before) << "path " << i;
+        }
+    }
+    std::string buffer(10, ' ');
+    std::int16_t stage = -1;
+    dos_.setBreakChecking(true);
+    services_.CopyOneFile("C:\\SRC.TXT", "D:\\OUT\\DST.TXT", buffer, stage);  // too short
+    EXPECT_EQ(stage, 0);
+    EXPECT_TRUE(dos_.breakChecking());
+}
+
+}  // namespace
+}  // namespace filesvc_test

@@ -1,0 +1,244 @@
+// The multi-file copy: the source split, the destination completion, the order and the
+// stopping point of the copies, the refusal to copy a file onto itself, the buffer sizing.
+#include "copymove/filecopy/filecopy.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "forms/error.h"
+#include "temp_drives.h"
+
+namespace filesvc_test {
+namespace {
+
+using dos::Fault;
+using dos::Function;
+
+class FileCopy : public TempDrives {
+protected:
+    FileCopy() {
+        writeHostFile(onC("DOCS/ONE.TXT"), "one");
+        writeHostFile(onC("DOCS/TWO.TXT"), std::string(5000, '2'));  // more than one buffer
+        writeHostFile(onC("DOCS/THREE.TXT"), "three");
+        writeHostFile(onC("DOCS/OTHER.DAT"), "other");
+        setLocalTime(onC("DOCS/TWO.TXT"), 2010, 6, 7, 8, 9, 10);
+        fs::create_directories(onD("OUT"));
+    }
+
+    void copyFiles(std::string source, std::string destination) {
+        filecopy::CopyFiles(services_, dos_, source, destination, side_, stage_);
+    }
+
+    // The matches of a specification in the order the directory search gives them.
+    std::vector<std::string> directoryOrder(const std::string& specification) {
+        std::vector<std::string> names(services_.FileCount(specification) + 1,
+                                       std::string(12, ' '));
+        names[0] = specification;
+        services_.ReadFileNames(names);
+        names.erase(names.begin());
+        for (auto& name : names) {
+            name.erase(name.find(' '));
+        }
+        return names;
+    }
+
+    std::int16_t side_ = -1;
+    std::int16_t stage_ = -1;
+};
+
+TEST_F(FileCopy, CopiesEveryMatchIntoTheDestination) {
+    struct Case {
+        const char* source;
+        const char* destination;
+        const char* folder;  // on D:
+    };
+    ASSERT_FALSE(dos_.changeDirectory("C:\\DOCS").carry);
+    ASSERT_FALSE(dos_.changeDirectory("D:\\OUT").carry);
+    const std::vector<Case> cases = {
+        {"C:\\DOCS\\*.TXT", "D:\\OUT", "OUT"},
+        {"C:\\DOCS\\*.TXT", "D:\\OUT\\", "OUT"},
+        {"C:\\DOCS\\*.TXT", "D:\\", ""},
+        {"C:\\DOCS\\*.TXT", "D:", "OUT"},          // D:'s current directory
+        {"*.TXT", "D:\\", ""},                     // the current drive and directory
+        {"C:*.TXT", "D:\\OUT", "OUT"},             // C:'s current directory
+        {"C:\\DOCS\\T?O.TXT", "D:\\OUT", "OUT"},   // one of them
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " -> " + c.destination);
+        const fs::path folder = onD(c.folder);
+        for (const char* name : {"ONE.TXT", "TWO.TXT", "THREE.TXT"}) {
+            std::error_code ignored;
+            fs::remove(folder / name, ignored);
+        }
+        copyFiles(c.source, c.destination);
+        EXPECT_EQ(services_.DOSError(), 0);
+        EXPECT_EQ(side_, 1);
+        EXPECT_EQ(stage_, 2);
+        EXPECT_EQ(readHostFile(folder / "TWO.TXT"), std::string(5000, '2'));
+        EXPECT_EQ(fs::last_write_time(folder / "TWO.TXT"),
+                  fs::last_write_time(onC("DOCS/TWO.TXT")));
+        const bool all = std::string(c.source).find('?') == std::string::npos;
+        EXPECT_EQ(fs::exists(folder / "ONE.TXT"), all);
+        EXPECT_EQ(fs::exists(folder / "THREE.TXT"), all);
+        if (all) {
+            EXPECT_EQ(readHostFile(folder / "THREE.TXT"), "three");
+        }
+        EXPECT_FALSE(fs::exists(folder / "OTHER.DAT"));
+    }
+}
+
+TEST_F(FileCopy, StopsAtTheFailingFileInDirectoryOrder) {
+    const auto order = directoryOrder("C:\\DOCS\\*.TXT");
+    ASSERT_EQ(order.size(), 3u);
+    struct Case {
+        const char* what;
+        Fault fault;
+        std::int16_t number;
+        std::int16_t side;
+        std::int16_t stage;
+    };
+    auto make = [](Function function, Fault::Kind kind, std::uint16_t code, unsigned nth) {
+        Fault f;
+        f.function = function;
+        f.kind = kind;
+        f.code = code;
+        f.nth = nth;
+        return f;
+    };
+    const std::vector<Case> cases = {
+        {"second source not opened", make(Function::Open, Fault::Kind::DosError, 2, 2), 53, 1,
+         1},
+        {"second destination not created",
+         make(Function::Create, Fault::Kind::Critical, dos::critical::kNotReady, 2), 71, 1, 2},
+        {"second source name not qualified", make(Function::Qualify, Fault::Kind::DosError, 3, 3),
+         76, 1, 2},
+        {"second destination name not qualified",
+         make(Function::Qualify, Fault::Kind::DosError, 15, 4), 77, 2, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(onD("OUT"));
+        fs::create_directories(onD("OUT"));
+        dos_.injectFault(c.fault);
+        copyFiles("C:\\DOCS\\*.TXT", "D:\\OUT");
+        dos_.clearFaults();
+        EXPECT_EQ(services_.DOSError(), c.number);
+        EXPECT_EQ(side_, c.side);
+        EXPECT_EQ(stage_, c.stage);
+        EXPECT_TRUE(fs::exists(onD("OUT") / order[0]));
+        EXPECT_FALSE(fs::exists(onD("OUT") / order[1]));
+        EXPECT_FALSE(fs::exists(onD("OUT") / order[2]));  // never attempted
+    }
+}
+
+TEST_F(FileCopy, NothingToCopy) {
+    struct Case {
+        const char* source;
+        const char* destination;
+        std::int16_t number;
+    };
+    const std::vector<Case> cases = {
+        {"C:\\DOCS\\*.BAK", "D:\\OUT", 53},   // no match
+        {"C:\\NONE\\*.TXT", "D:\\OUT", 76},   // no such directory
+        {"Q:\\*.TXT", "D:\\OUT", 77},         // no such drive
+        {"", "D:\\OUT", 64},
+    };
+    for (const auto& c : cases) {
+        stage_ = 99;
+        copyFiles(c.source, c.destination);
+        EXPECT_EQ(services_.DOSError(), c.number) << c.source;
+        EXPECT_EQ(side_, 1);
+        EXPECT_EQ(stage_, 99);  // no file attempted
+        EXPECT_TRUE(fs::is_empty(onD("OUT")));
+    }
+}
+
+TEST_F(FileCopy, NeverCopiesAFileOntoItself) {
+    // D:\LINK is the same folder as C:\DOCS; D:\HARD\ONE.TXT is the same file as
+    // C:\DOCS\ONE.TXT.
+    fs::create_directory_symlink(onC("DOCS"), onD("LINK"));
+    fs::create_directories(onD("HARD"));
+    fs::create_hard_link(onC("DOCS/ONE.TXT"), onD("HARD/ONE.TXT"));
+    struct Case {
+        const char* source;
+        const char* destination;
+    };
+    const std::vector<Case> cases = {
+        {"C:\\DOCS\\*.TXT", "C:\\DOCS"},
+        {"C:\\DOCS\\*.TXT", "C:\\DOCS\\..\\DOCS\\"},
+        {"C:\\DOCS\\*.TXT", "D:\\LINK"},
+        {"C:\\DOCS\\ONE.TXT", "D:\\HARD"},
+        {"D:\\HARD\\ONE.TXT", "C:\\DOCS"},
+    };
+    for (const auto& c : cases) {
+        stage_ = 99;
+        copyFiles(c.source, c.destination);
+        EXPECT_EQ(services_.DOSError(), 70) << c.source << " -> " << c.destination;
+        EXPECT_EQ(side_, 1);
+        EXPECT_EQ(stage_, 99);
+        EXPECT_EQ(readHostFile(onC("DOCS/ONE.TXT")), "one");
+        EXPECT_EQ(readHostFile(onC("DOCS/TWO.TXT")), std::string(5000, '2'));
+        EXPECT_EQ(readHostFile(onC("DOCS/THREE.TXT")), "three");
+    }
+}
+
+TEST_F(FileCopy, ADestinationDriveThatDoesNotExistIsTheDestinationSide) {
+    copyFiles("C:\\DOCS\\*.TXT", "Q:\\");
+    EXPECT_EQ(services_.DOSError(), 77);
+    EXPECT_EQ(side_, 2);
+}
+
+TEST_F(FileCopy, BufferSizeFromFreeMemory) {
+    struct Case {
+        std::int32_t freeMemory;
+        std::int64_t size;
+    };
+    const std::vector<Case> cases = {
+        {INT32_MAX, 4096}, {4097, 4096}, {4096, 3072}, {1636, 1024}, {1635, 512},
+        {1124, 512},       {1123, 0},    {612, 0},     {101, 0},     {100, -512},
+        {0, -512},         {-1, -512},   {INT32_MIN, -2'147'484'160},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(filecopy::CopyBufferSize(c.freeMemory), c.size) << c.freeMemory;
+    }
+}
+
+TEST_F(FileCopy, LowMemory) {
+    // 1124 bytes free: a 512-byte buffer still copies a 5000-byte file.
+    dos_.setFreeStringMemory(1124);
+    copyFiles("C:\\DOCS\\TWO.TXT", "D:\\OUT");
+    EXPECT_EQ(services_.DOSError(), 0);
+    EXPECT_EQ(readHostFile(onD("OUT/TWO.TXT")), std::string(5000, '2'));
+
+    // No buffer at all: the buffer error on the first file.
+    dos_.setFreeStringMemory(1123);
+    copyFiles("C:\\DOCS\\*.TXT", "D:\\");
+    EXPECT_EQ(services_.DOSError(), 83);
+    EXPECT_EQ(side_, 1);
+    EXPECT_EQ(stage_, 0);
+    for (const char* name : {"ONE.TXT", "TWO.TXT", "THREE.TXT"}) {
+        EXPECT_FALSE(fs::exists(onD(name))) << name;
+    }
+
+    // Less than that is a run-time error for the default report.
+    for (std::int32_t freeMemory : {100, 0, INT32_MIN}) {
+        dos_.setFreeStringMemory(freeMemory);
+        try {
+            copyFiles("C:\\DOCS\\*.TXT", "D:\\");
+            ADD_FAILURE() << "no error raised for " << freeMemory;
+        } catch (const forms::RuntimeError& error) {
+            EXPECT_EQ(error.number(), 5);
+        }
+        EXPECT_EQ(side_, 1);
+        EXPECT_FALSE(fs::exists(onD("ONE.TXT")));
+        EXPECT_FALSE(fs::exists(onD("TWO.TXT")));
+        EXPECT_FALSE(fs::exists(onD("THREE.TXT")));
+    }
+}
+
+}  // namespace
+}  // namespace filesvc_test
