@@ -86,7 +86,8 @@ void FileServices::CopyOneFile(const std::string& source, const std::string& des
 
         const std::size_t transfer = std::min(buffer.size(), kLargestTransfer);
         for (;;) {
-            const auto read = DosCall([&] { return dos_.read(sourceHandle, Bytes(buffer, transfer)); });
+            const auto read =
+                DosCall([&] { return dos_.read(sourceHandle, Bytes(buffer, transfer)); });
             if (read.carry) {
                 // A refused read leaves no partial copy behind, as a full disk does not.
                 reached = kPartialDestination;

@@ -44,7 +44,8 @@ std::int16_t FileServices::FileCount(const std::string& specification) {
         DosCall([&] { dos_.setDiskTransferArea(&findRecord_); });
         if (!LoadSearchName(specification)) {
             MapDosError(condition::kBadName);
-        } else if (auto status = DosCall([&] { return dos_.findFirst(SearchText(), kSearchAttributes); });
+        } else if (auto status =
+                       DosCall([&] { return dos_.findFirst(SearchText(), kSearchAttributes); });
                    status.carry) {
             // No match is a count of 0, not an error.
             if (status.ax != dos::err::kFileNotFound && status.ax != dos::err::kNoMoreFiles) {
@@ -77,7 +78,8 @@ void FileServices::FillElements(Service service, std::vector<std::string>& eleme
         DosCall([&] { dos_.setDiskTransferArea(&findRecord_); });
         if (elements.empty() || !LoadSearchName(elements[0])) {
             MapDosError(condition::kBadName);
-        } else if (auto status = DosCall([&] { return dos_.findFirst(SearchText(), kSearchAttributes); });
+        } else if (auto status =
+                       DosCall([&] { return dos_.findFirst(SearchText(), kSearchAttributes); });
                    status.carry) {
             // Here no match is a failure: codes 2 and 18 give "File not found".
             MapDosError(status.ax);

@@ -68,13 +68,13 @@ inline constexpr std::array<std::uint8_t, 34> DosErrorTable = {
 /// The library's own condition codes, passed to `MapDosError` for conditions DOS does not
 /// report by these codes.
 namespace condition {
-inline constexpr std::uint16_t kBadName = 19;             // -> 64 "Bad file name"
-inline constexpr std::uint16_t kShortWrite = 21;          // -> 61 "Disk full"
-inline constexpr std::uint16_t kNoSuchFile = 22;          // -> 67 "Too many files"
-inline constexpr std::uint16_t kStringTooShort = 27;      // -> 83
-inline constexpr std::uint16_t kLockViolation = 30;       // -> 85
-inline constexpr std::uint16_t kSharingViolation = 31;    // -> 86
-inline constexpr std::uint16_t kReadOnlyDestination = 32; // -> 87
+inline constexpr std::uint16_t kBadName = 19;              // -> 64 "Bad file name"
+inline constexpr std::uint16_t kShortWrite = 21;           // -> 61 "Disk full"
+inline constexpr std::uint16_t kNoSuchFile = 22;           // -> 67 "Too many files"
+inline constexpr std::uint16_t kStringTooShort = 27;       // -> 83
+inline constexpr std::uint16_t kLockViolation = 30;        // -> 85
+inline constexpr std::uint16_t kSharingViolation = 31;     // -> 86
+inline constexpr std::uint16_t kReadOnlyDestination = 32;  // -> 87
 }  // namespace condition
 
 }  // namespace filesvc

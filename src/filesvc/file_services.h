@@ -18,7 +18,7 @@ namespace filesvc {
 /// the error number when it starts and sets it when something fails. It must not outlive
 /// the `dos::Dos` it was built with.
 class FileServices {
-public:
+  public:
     explicit FileServices(dos::Dos& dos);
     ~FileServices();
     FileServices(const FileServices&) = delete;
@@ -56,10 +56,10 @@ public:
     /// on a refused read or write or a full disk leaves no partial destination behind. The
     /// caller makes sure that the two names are different files. Ctrl-Break checking is as
     /// before on every way out.
-    void CopyOneFile(const std::string& source, const std::string& destination,
-                     std::string& buffer, std::int16_t& stage);
+    void CopyOneFile(const std::string& source, const std::string& destination, std::string& buffer,
+                     std::int16_t& stage);
 
-private:
+  private:
     // The service routines, each with its recovery point after a critical error.
     enum class Service { FileCount, ReadFileNames, ReadFileInfo, FullName, CopyOneFile };
 
@@ -71,11 +71,11 @@ private:
 
     // The library's interrupt 24h handler as DOS calls it.
     class CriticalVector : public dos::CriticalHandler {
-    public:
+      public:
         explicit CriticalVector(FileServices& services) : services_(services) {}
         dos::CriticalAction onCriticalError(std::uint8_t code) override;
 
-    private:
+      private:
         FileServices& services_;
     };
 

@@ -25,7 +25,7 @@ std::string sourceBytes() {
 }
 
 class CopyOneFile : public TempDrives {
-protected:
+  protected:
     CopyOneFile() {
         writeHostFile(onC("SRC.TXT"), sourceBytes());
         setLocalTime(onC("SRC.TXT"), 1994, 5, 3, 14, 7, 10);
@@ -41,8 +41,7 @@ protected:
         return stage;
     }
 
-    static Fault fault(Function function, Fault::Kind kind, std::uint16_t code,
-                       unsigned nth = 1) {
+    static Fault fault(Function function, Fault::Kind kind, std::uint16_t code, unsigned nth = 1) {
         Fault f;
         f.function = function;
         f.kind = kind;
@@ -58,8 +57,8 @@ TEST_F(CopyOneFile, CopiesBytesAndTheSourcesTime) {
         std::size_t buffer;
     };
     // Empty, shorter than the buffer, an exact multiple of it, and with a tail.
-    for (const auto& c : {Case{0, 100}, Case{10, 100}, Case{195, 65}, Case{1000, 65},
-                          Case{1000, 4096}}) {
+    for (const auto& c :
+         {Case{0, 100}, Case{10, 100}, Case{195, 65}, Case{1000, 65}, Case{1000, 4096}}) {
         const std::string bytes = sourceBytes().substr(0, c.size);
         writeHostFile(onC("SRC.TXT"), bytes);
         setLocalTime(onC("SRC.TXT"), 2001, 2, 3, 4, 5, 6);
@@ -105,56 +104,139 @@ TEST_F(CopyOneFile, Failures) {
         {"65-character source", source65, dst, 100, {}, 1, 64, std::nullopt},
         {"missing source", "C:\\NONE.TXT", dst, 100, {}, 1, 53, std::nullopt},
         {"missing source path", "C:\\NONE\\A.TXT", dst, 100, {}, 1, 76, std::nullopt},
-        {"too many open files", "C:\\SRC.TXT", dst, 100,
-         {fault(Function::Open, Fault::Kind::DosError, 4)}, 1, 78, std::nullopt},
-        {"source access denied", "C:\\SRC.TXT", dst, 100,
-         {fault(Function::Open, Fault::Kind::DosError, 5)}, 1, 75, std::nullopt},
-        {"empty destination name", "C:\\SRC.TXT", "", 100, {}, 2, 64, std::nullopt},
-        {"65-character destination", "C:\\SRC.TXT", "D:\\OUT\\" + std::string(58, 'A'), 100,
-         {}, 2, 64, std::nullopt},
-        {"read-only destination", "C:\\SRC.TXT", "D:\\OUT\\RO.TXT", 100, {}, 2, 87,
-         "read-only"},
-        {"create refused, no such file", "C:\\SRC.TXT", dst, 100,
-         {fault(Function::Create, Fault::Kind::DosError, 5)}, 2, 67, std::nullopt},
-        {"create refused, writable file", "C:\\SRC.TXT", "D:\\OUT\\OLD.TXT", 100,
-         {fault(Function::Create, Fault::Kind::DosError, 5)}, 2, 75, "old"},
-        {"create refused, other code", "C:\\SRC.TXT", dst, 100,
-         {fault(Function::Create, Fault::Kind::DosError, 3)}, 2, 76, std::nullopt},
-        {"destination path not found", "C:\\SRC.TXT", "D:\\NONE\\DST.TXT", 100, {}, 2, 76,
+        {"too many open files",
+         "C:\\SRC.TXT",
+         dst,
+         100,
+         {fault(Function::Open, Fault::Kind::DosError, 4)},
+         1,
+         78,
          std::nullopt},
-        {"disk full", "C:\\SRC.TXT", dst, 100,
+        {"source access denied",
+         "C:\\SRC.TXT",
+         dst,
+         100,
+         {fault(Function::Open, Fault::Kind::DosError, 5)},
+         1,
+         75,
+         std::nullopt},
+        {"empty destination name", "C:\\SRC.TXT", "", 100, {}, 2, 64, std::nullopt},
+        {"65-character destination",
+         "C:\\SRC.TXT",
+         "D:\\OUT\\" + std::string(58, 'A'),
+         100,
+         {},
+         2,
+         64,
+         std::nullopt},
+        {"read-only destination", "C:\\SRC.TXT", "D:\\OUT\\RO.TXT", 100, {}, 2, 87, "read-only"},
+        {"create refused, no such file",
+         "C:\\SRC.TXT",
+         dst,
+         100,
+         {fault(Function::Create, Fault::Kind::DosError, 5)},
+         2,
+         67,
+         std::nullopt},
+        {"create refused, writable file",
+         "C:\\SRC.TXT",
+         "D:\\OUT\\OLD.TXT",
+         100,
+         {fault(Function::Create, Fault::Kind::DosError, 5)},
+         2,
+         75,
+         "old"},
+        {"create refused, other code",
+         "C:\\SRC.TXT",
+         dst,
+         100,
+         {fault(Function::Create, Fault::Kind::DosError, 3)},
+         2,
+         76,
+         std::nullopt},
+        {"destination path not found",
+         "C:\\SRC.TXT",
+         "D:\\NONE\\DST.TXT",
+         100,
+         {},
+         2,
+         76,
+         std::nullopt},
+        {"disk full",
+         "C:\\SRC.TXT",
+         dst,
+         100,
          {[] {
              Fault f = fault(Function::Write, Fault::Kind::ShortWrite, 0, 2);
              f.bytesStored = 10;
              return f;
          }()},
-         2, 61, std::nullopt},
-        {"read refused", "C:\\SRC.TXT", dst, 100,
-         {fault(Function::Read, Fault::Kind::DosError, 6, 2)}, 2, 52, std::nullopt},
-        {"write refused", "C:\\SRC.TXT", dst, 100,
-         {fault(Function::Write, Fault::Kind::DosError, 5, 2)}, 2, 75, std::nullopt},
-        {"critical error opening the source", "C:\\SRC.TXT", dst, 100,
-         {fault(Function::Open, Fault::Kind::Critical, dos::critical::kNotReady)}, 1, 71,
+         2,
+         61,
          std::nullopt},
-        {"critical error creating", "C:\\SRC.TXT", dst, 100,
-         {fault(Function::Create, Fault::Kind::Critical, dos::critical::kWriteProtected)}, 2,
-         70, std::nullopt},
-        {"critical error reading", "C:\\SRC.TXT", dst, 100,
-         {fault(Function::Read, Fault::Kind::Critical, dos::critical::kReadFault, 2)}, 2, 57,
+        {"read refused",
+         "C:\\SRC.TXT",
+         dst,
+         100,
+         {fault(Function::Read, Fault::Kind::DosError, 6, 2)},
+         2,
+         52,
+         std::nullopt},
+        {"write refused",
+         "C:\\SRC.TXT",
+         dst,
+         100,
+         {fault(Function::Write, Fault::Kind::DosError, 5, 2)},
+         2,
+         75,
+         std::nullopt},
+        {"critical error opening the source",
+         "C:\\SRC.TXT",
+         dst,
+         100,
+         {fault(Function::Open, Fault::Kind::Critical, dos::critical::kNotReady)},
+         1,
+         71,
+         std::nullopt},
+        {"critical error creating",
+         "C:\\SRC.TXT",
+         dst,
+         100,
+         {fault(Function::Create, Fault::Kind::Critical, dos::critical::kWriteProtected)},
+         2,
+         70,
+         std::nullopt},
+        {"critical error reading",
+         "C:\\SRC.TXT",
+         dst,
+         100,
+         {fault(Function::Read, Fault::Kind::Critical, dos::critical::kReadFault, 2)},
+         2,
+         57,
          partial},
-        {"critical error writing", "C:\\SRC.TXT", dst, 100,
-         {fault(Function::Write, Fault::Kind::Critical, dos::critical::kWriteFault, 3)}, 2, 25,
+        {"critical error writing",
+         "C:\\SRC.TXT",
+         dst,
+         100,
+         {fault(Function::Write, Fault::Kind::Critical, dos::critical::kWriteFault, 3)},
+         2,
+         25,
          sourceBytes().substr(0, 200)},
         // The close of the destination after a short write fails: the clean-up starts again
         // with that handle marked closed, skips the deletion and stores stage 3.
-        {"critical error closing after a short write", "C:\\SRC.TXT", dst, 100,
+        {"critical error closing after a short write",
+         "C:\\SRC.TXT",
+         dst,
+         100,
          {[] {
               Fault f = fault(Function::Write, Fault::Kind::ShortWrite, 0, 2);
               f.bytesStored = 10;
               return f;
           }(),
           fault(Function::Close, Fault::Kind::Critical, dos::critical::kWriteFault)},
-         3, 25, sourceBytes().substr(0, 110)},
+         3,
+         25,
+         sourceBytes().substr(0, 110)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -200,8 +282,8 @@ TEST_F(CopyOneFile, SharingAndLockViolationsOnEachVersion) {
         std::uint16_t extended;
         std::int16_t number;
     };
-    for (const auto& c : {Case{5, 0x20, 86}, Case{3, 0x21, 85}, Case{2, 0x20, 127},
-                          Case{2, 0x21, 127}}) {
+    for (const auto& c :
+         {Case{5, 0x20, 86}, Case{3, 0x21, 85}, Case{2, 0x20, 127}, Case{2, 0x21, 127}}) {
         dos_.setVersion({c.major, 0});
         Fault f = fault(Function::Open, Fault::Kind::Critical, dos::critical::kSharingViolation);
         f.extended = c.extended;
@@ -217,11 +299,11 @@ TEST_F(CopyOneFile, CtrlBreakCheckingIsRestoredOnEveryPath) {
     Fault shortWrite = fault(Function::Write, Fault::Kind::ShortWrite, 0);
     shortWrite.bytesStored = 1;
     const std::vector<std::vector<Fault>> paths = {
-        {},                                                                  // success
-        {fault(Function::Open, Fault::Kind::DosError, 2)},                  // no source
-        {shortWrite},                                                        // disk full
-        {fault(Function::Read, Fault::Kind::Critical, 11)},                 // critical
-        {shortWrite, fault(Function::Close, Fault::Kind::Critical, 10)},    // in the clean-up
+        {},                                                               // success
+        {fault(Function::Open, Fault::Kind::DosError, 2)},                // no source
+        {shortWrite},                                                     // disk full
+        {fault(Function::Read, Fault::Kind::Critical, 11)},               // critical
+        {shortWrite, fault(Function::Close, Fault::Kind::Critical, 10)},  // in the clean-up
     };
     for (bool before : {true, false}) {
         for (std::size_t i = 0; i < paths.size(); ++i) {

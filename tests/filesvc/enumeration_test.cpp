@@ -27,8 +27,8 @@ TEST_F(Enumeration, AnEmptyDirectoryCountsNothingButNamesNothingAsAnError) {
     EXPECT_EQ(services_.FileCount("C:\\*.*"), 0);
     EXPECT_EQ(services_.ErrPending(), 0);
 
-    for (auto fill : {&filesvc::FileServices::ReadFileNames,
-                      &filesvc::FileServices::ReadFileInfo}) {
+    for (auto fill :
+         {&filesvc::FileServices::ReadFileNames, &filesvc::FileServices::ReadFileInfo}) {
         auto array = blankArray("C:\\*.*", 1, 40);
         (services_.*fill)(array);
         EXPECT_EQ(services_.DOSError(), 53);
@@ -273,12 +273,9 @@ TEST_F(Enumeration, FullNameQualifiesAgainstTheCurrentDirectory) {
         std::string full;
     };
     const std::vector<Case> cases = {
-        {"readme.txt", "C:\\DOCS\\README.TXT"},
-        {"readme.txt      ", "C:\\DOCS\\README.TXT"},
-        {"OLD\\..\\x.y", "C:\\DOCS\\X.Y"},
-        {"\\A.B", "C:\\A.B"},
-        {"d:new.txt", "D:\\NEW.TXT"},
-        {"C:..\\..\\Z", "C:\\Z"},
+        {"readme.txt", "C:\\DOCS\\README.TXT"}, {"readme.txt      ", "C:\\DOCS\\README.TXT"},
+        {"OLD\\..\\x.y", "C:\\DOCS\\X.Y"},      {"\\A.B", "C:\\A.B"},
+        {"d:new.txt", "D:\\NEW.TXT"},           {"C:..\\..\\Z", "C:\\Z"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(services_.FullName(c.name), c.full) << c.name;

@@ -13,7 +13,7 @@ using dos::Fault;
 using dos::Function;
 
 class ErrorState : public TempDrives {
-protected:
+  protected:
     ErrorState() { writeHostFile(onC("A.TXT"), "a"); }
 
     // Fills a two-element array from "C:\*.*": one search, one error number.
@@ -48,12 +48,11 @@ TEST_F(ErrorState, DosErrorCodesTranslate) {
         std::int16_t number;
     };
     const std::vector<Case> cases = {
-        {0, 0},     {1, 127},  {2, 53},   {3, 76},   {4, 78},   {5, 75},   {6, 52},
-        {7, 127},   {8, 127},  {9, 127},  {10, 127}, {11, 127}, {12, 127}, {13, 127},
-        {14, 127},  {15, 77},  {16, 75},  {17, 74},  {18, 53},  {19, 64},  {20, 58},
-        {21, 61},   {22, 67},  {23, 62},  {24, 80},  {25, 81},  {26, 82},  {27, 83},
-        {28, 84},   {29, 73},  {30, 85},  {31, 86},  {32, 87},  {33, 127}, {40, 127},
-        {255, 127}, {256, 127}, {65535, 127},
+        {0, 0},   {1, 127},  {2, 53},   {3, 76},    {4, 78},    {5, 75},      {6, 52},   {7, 127},
+        {8, 127}, {9, 127},  {10, 127}, {11, 127},  {12, 127},  {13, 127},    {14, 127}, {15, 77},
+        {16, 75}, {17, 74},  {18, 53},  {19, 64},   {20, 58},   {21, 61},     {22, 67},  {23, 62},
+        {24, 80}, {25, 81},  {26, 82},  {27, 83},   {28, 84},   {29, 73},     {30, 85},  {31, 86},
+        {32, 87}, {33, 127}, {40, 127}, {255, 127}, {256, 127}, {65535, 127},
     };
     for (const auto& c : cases) {
         Fault fault;
@@ -70,8 +69,8 @@ TEST_F(ErrorState, CriticalErrorCodesTranslateOnEveryVersion) {
         std::int16_t number;
     };
     const std::vector<Case> cases = {
-        {0, 70}, {1, 68}, {2, 71},  {3, 57},   {4, 57},   {5, 57},   {6, 57},  {7, 72},
-        {8, 57}, {9, 27}, {10, 25}, {11, 57},  {12, 57},  {13, 127}, {15, 127}, {200, 127},
+        {0, 70}, {1, 68}, {2, 71},  {3, 57},  {4, 57},  {5, 57},   {6, 57},   {7, 72},
+        {8, 57}, {9, 27}, {10, 25}, {11, 57}, {12, 57}, {13, 127}, {15, 127}, {200, 127},
     };
     for (std::uint8_t major : {2, 3, 5}) {
         dos_.setVersion({major, 0});
@@ -96,7 +95,7 @@ TEST_F(ErrorState, SharingAndLockViolationsNeedDos3) {
         std::int16_t number;
     };
     const std::vector<Case> cases = {
-        {3, 13, 0x20, 86}, {3, 14, 0x21, 85}, {5, 2, 0x20, 86}, {5, 12, 0x21, 85},
+        {3, 13, 0x20, 86},  {3, 14, 0x21, 85},  {5, 2, 0x20, 86}, {5, 12, 0x21, 85},
         {2, 13, 0x20, 127}, {2, 14, 0x21, 127}, {2, 2, 0x20, 71}, {2, 12, 0x21, 57},
     };
     for (const auto& c : cases) {
@@ -113,7 +112,7 @@ TEST_F(ErrorState, SharingAndLockViolationsNeedDos3) {
 
 // A handler of the program's own, to see whose handler DOS calls and when.
 class CountingHandler : public dos::CriticalHandler {
-public:
+  public:
     dos::CriticalAction onCriticalError(std::uint8_t) override {
         ++calls;
         return dos::CriticalAction::Fail;

@@ -19,7 +19,7 @@ using dos::Fault;
 using dos::Function;
 
 class FileCopy : public TempDrives {
-protected:
+  protected:
     FileCopy() {
         writeHostFile(onC("DOCS/ONE.TXT"), "one");
         writeHostFile(onC("DOCS/TWO.TXT"), std::string(5000, '2'));  // more than one buffer
@@ -62,10 +62,10 @@ TEST_F(FileCopy, CopiesEveryMatchIntoTheDestination) {
         {"C:\\DOCS\\*.TXT", "D:\\OUT", "OUT"},
         {"C:\\DOCS\\*.TXT", "D:\\OUT\\", "OUT"},
         {"C:\\DOCS\\*.TXT", "D:\\", ""},
-        {"C:\\DOCS\\*.TXT", "D:", "OUT"},          // D:'s current directory
-        {"*.TXT", "D:\\", ""},                     // the current drive and directory
-        {"C:*.TXT", "D:\\OUT", "OUT"},             // C:'s current directory
-        {"C:\\DOCS\\T?O.TXT", "D:\\OUT", "OUT"},   // one of them
+        {"C:\\DOCS\\*.TXT", "D:", "OUT"},         // D:'s current directory
+        {"*.TXT", "D:\\", ""},                    // the current drive and directory
+        {"C:*.TXT", "D:\\OUT", "OUT"},            // C:'s current directory
+        {"C:\\DOCS\\T?O.TXT", "D:\\OUT", "OUT"},  // one of them
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.source) + " -> " + c.destination);
@@ -110,8 +110,7 @@ TEST_F(FileCopy, StopsAtTheFailingFileInDirectoryOrder) {
         return f;
     };
     const std::vector<Case> cases = {
-        {"second source not opened", make(Function::Open, Fault::Kind::DosError, 2, 2), 53, 1,
-         1},
+        {"second source not opened", make(Function::Open, Fault::Kind::DosError, 2, 2), 53, 1, 1},
         {"second destination not created",
          make(Function::Create, Fault::Kind::Critical, dos::critical::kNotReady, 2), 71, 1, 2},
         {"second source name not qualified", make(Function::Qualify, Fault::Kind::DosError, 3, 3),
@@ -142,9 +141,9 @@ TEST_F(FileCopy, NothingToCopy) {
         std::int16_t number;
     };
     const std::vector<Case> cases = {
-        {"C:\\DOCS\\*.BAK", "D:\\OUT", 53},   // no match
-        {"C:\\NONE\\*.TXT", "D:\\OUT", 76},   // no such directory
-        {"Q:\\*.TXT", "D:\\OUT", 77},         // no such drive
+        {"C:\\DOCS\\*.BAK", "D:\\OUT", 53},  // no match
+        {"C:\\NONE\\*.TXT", "D:\\OUT", 76},  // no such directory
+        {"Q:\\*.TXT", "D:\\OUT", 77},        // no such drive
         {"", "D:\\OUT", 64},
     };
     for (const auto& c : cases) {
@@ -168,10 +167,8 @@ TEST_F(FileCopy, NeverCopiesAFileOntoItself) {
         const char* destination;
     };
     const std::vector<Case> cases = {
-        {"C:\\DOCS\\*.TXT", "C:\\DOCS"},
-        {"C:\\DOCS\\*.TXT", "C:\\DOCS\\..\\DOCS\\"},
-        {"C:\\DOCS\\*.TXT", "D:\\LINK"},
-        {"C:\\DOCS\\ONE.TXT", "D:\\HARD"},
+        {"C:\\DOCS\\*.TXT", "C:\\DOCS"},   {"C:\\DOCS\\*.TXT", "C:\\DOCS\\..\\DOCS\\"},
+        {"C:\\DOCS\\*.TXT", "D:\\LINK"},   {"C:\\DOCS\\ONE.TXT", "D:\\HARD"},
         {"D:\\HARD\\ONE.TXT", "C:\\DOCS"},
     };
     for (const auto& c : cases) {
@@ -198,9 +195,19 @@ TEST_F(FileCopy, BufferSizeFromFreeMemory) {
         std::int64_t size;
     };
     const std::vector<Case> cases = {
-        {INT32_MAX, 4096}, {4097, 4096}, {4096, 3072}, {1636, 1024}, {1635, 512},
-        {1124, 512},       {1123, 0},    {612, 0},     {101, 0},     {100, -512},
-        {0, -512},         {-1, -512},   {INT32_MIN, -2'147'484'160},
+        {INT32_MAX, 4096},
+        {4097, 4096},
+        {4096, 3072},
+        {1636, 1024},
+        {1635, 512},
+        {1124, 512},
+        {1123, 0},
+        {612, 0},
+        {101, 0},
+        {100, -512},
+        {0, -512},
+        {-1, -512},
+        {INT32_MIN, -2'147'484'160},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(filecopy::CopyBufferSize(c.freeMemory), c.size) << c.freeMemory;

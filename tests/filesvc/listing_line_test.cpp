@@ -71,9 +71,12 @@ TEST(ListingLine, LongToText) {
         const char* text;
     };
     const std::vector<Case> cases = {
-        {0, "0"},          {7, "7"},
-        {1234, "1234"},    {-1, "-1"},
-        {-1234, "-1234"},  {2'147'483'647, "2147483647"},
+        {0, "0"},
+        {7, "7"},
+        {1234, "1234"},
+        {-1, "-1"},
+        {-1234, "-1234"},
+        {2'147'483'647, "2147483647"},
         {-2'147'483'647 - 1, "-2147483648"},
     };
     for (const auto& c : cases) {
@@ -98,8 +101,8 @@ TEST(ListingLine, SizeTextFitsEightCharacters) {
         {0, "0"},
         {99'999'999, "99999999"},
         {100'000'000, "97656K"},
-        {10'239'998'976, "9999999K"},   // the largest figure still in K
-        {10'240'000'000, "9765M"},      // past it, in M
+        {10'239'998'976, "9999999K"},      // the largest figure still in K
+        {10'240'000'000, "9765M"},         // past it, in M
         {10'485'759'000'000, "9999999M"},  // the largest figure still in M
         {20'000'000'000'000, "18626G"},
         {UINT64_MAX, "9999999G"},

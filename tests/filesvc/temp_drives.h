@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,8 +16,6 @@
 #include <memory>
 #include <string>
 
-#include <gtest/gtest.h>
-
 #include "dos/dos.h"
 #include "filesvc/file_services.h"
 
@@ -26,7 +25,7 @@ namespace fs = std::filesystem;
 
 // A temporary folder that is removed with everything in it.
 class TempFolder {
-public:
+  public:
     TempFolder() {
         std::string pattern = (fs::temp_directory_path() / "tandril-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) {
@@ -42,7 +41,7 @@ public:
     TempFolder& operator=(const TempFolder&) = delete;
     const fs::path& path() const { return path_; }
 
-private:
+  private:
     fs::path path_;
 };
 
@@ -58,8 +57,8 @@ inline std::string readHostFile(const fs::path& path) {
 }
 
 // Sets a file's modification time to a local date and time.
-inline void setLocalTime(const fs::path& path, int year, int month, int day, int hour,
-                         int minute, int second = 0) {
+inline void setLocalTime(const fs::path& path, int year, int month, int day, int hour, int minute,
+                         int second = 0) {
     std::tm local{};
     local.tm_year = year - 1900;
     local.tm_mon = month - 1;
@@ -85,9 +84,8 @@ inline int openDescriptors() {
 }
 
 class TempDrives : public ::testing::Test {
-protected:
-    TempDrives()
-        : dos_({{'C', c_.path()}, {'D', d_.path()}}, 'C'), services_(dos_) {}
+  protected:
+    TempDrives() : dos_({{'C', c_.path()}, {'D', d_.path()}}, 'C'), services_(dos_) {}
 
     fs::path onC(const std::string& relative) const { return c_.path() / relative; }
     fs::path onD(const std::string& relative) const { return d_.path() / relative; }

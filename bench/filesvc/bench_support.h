@@ -1,0 +1,91 @@
+// What the file-services benchmarks share: a temporary folder, a reporter that keeps each
+// benchmark's time so that ratios can be printed after the run, and a numeric flag.
+#pragma once
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+#include <string>
+
+namespace filesvc_bench {
+
+namespace fs = std::filesystem;
+
+class TempFolder {
+  public:
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "tandril-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("no temporary folder");
+        }
+        path_ = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+// The console report, and each benchmark's mean real time per iteration kept by name.
+class KeepingReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& run : runs) {
+            if (run.run_type == Run::RT_Iteration) {
+                seconds_[run.run_name.function_name] =
+                    run.real_accumulated_time / static_cast<double>(run.iterations);
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    double seconds(const std::string& name) const {
+        auto it = seconds_.find(name);
+        return it == seconds_.end() ? 0.0 : it->second;
+    }
+
+  private:
+    std::map<std::string, double> seconds_;
+};
+
+// Takes "--NAME=VALUE" out of the command line, or gives `fallback`.
+inline long long takeFlag(int& argc, char** argv, const char* name, long long fallback) {
+    const std::string prefix = std::string("--") + name + "=";
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], prefix.c_str(), prefix.size()) == 0) {
+            const long long value = std::atoll(argv[i] + prefix.size());
+            for (int j = i; j + 1 < argc; ++j) {
+                argv[j] = argv[j + 1];
+            }
+            --argc;
+            return value;
+        }
+    }
+    return fallback;
+}
+
+inline void printRatio(const char* what, double measured, double baseline, double target) {
+    if (baseline <= 0.0) {
+        std::printf("%-44s  (no baseline)\n", what);
+        return;
+    }
+    const double ratio = measured / baseline;
+    if (target > 0.0) {
+        std::printf("%-44s %6.3fx  (target at most %.2fx: %s)\n", what, ratio, target,
+                    ratio <= target ? "met" : "NOT met");
+    } else {
+        std::printf("%-44s %6.3fx\n", what, ratio);
+    }
+}
+
+}  // namespace filesvc_bench
