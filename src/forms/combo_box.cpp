@@ -1,0 +1,260 @@
+// The combo box.
+#include "forms/combo_box.h"
+
+#include <algorithm>
+
+#include "forms/cell_screen.h"
+#include "forms/error.h"
+#include "forms/toolkit.h"
+#include "forms/window.h"
+
+namespace forms {
+namespace {
+
+constexpr std::uint8_t kDropMark = 0x1F;  // ▼ at the right end of the line
+
+}  // namespace
+
+ComboBox::ComboBox(Window& window, const ControlDef& def)
+    : Control(window, def), text_(def.caption) {}
+
+void ComboBox::addItem(std::string text) {
+    items_.push_back(std::move(text));
+    view_.setCount(listCount());
+}
+
+void ComboBox::removeItem(int index, std::source_location where) {
+    if (index < 0 || index >= listCount()) {
+        throw RuntimeError(5, where);
+    }
+    items_.erase(items_.begin() + index);
+    view_.setCount(listCount());
+    if (listIndex_ == index) {
+        listIndex_ = -1;
+    } else if (listIndex_ > index) {
+        --listIndex_;
+    }
+}
+
+void ComboBox::clear() {
+    items_.clear();
+    view_.setCount(0);
+    listIndex_ = -1;
+    dropped_ = false;
+}
+
+const std::string& ComboBox::list(int index, std::source_location where) const {
+    if (index < 0 || index >= listCount()) {
+        throw RuntimeError(381, where);
+    }
+    return items_[static_cast<std::size_t>(index)];
+}
+
+void ComboBox::setListIndex(int index, std::source_location where) {
+    if (index < -1 || index >= listCount()) {
+        throw RuntimeError(380, where);
+    }
+    if (index < 0) {
+        listIndex_ = -1;
+        return;
+    }
+    choose(index);
+}
+
+void ComboBox::setText(std::string text) {
+    text_ = std::move(text);
+    caret_ = 0;
+    listIndex_ = -1;
+}
+
+void ComboBox::open() {
+    dropped_ = true;
+    const auto area = popupArea();
+    view_.setRows(area ? area->height : 1);
+    view_.select(listIndex_ >= 0 ? listIndex_ : 0);
+}
+
+void ComboBox::choose(int entry) {
+    dropped_ = false;
+    if (entry < 0 || entry >= listCount()) {
+        return;
+    }
+    text_ = items_[static_cast<std::size_t>(entry)];
+    caret_ = 0;
+    listIndex_ = entry;
+    raise(EventKind::Click);
+}
+
+void ComboBox::edited() {
+    listIndex_ = -1;
+    raise(EventKind::Change);
+}
+
+void ComboBox::draw(Surface& surface, const DrawContext& context) const {
+    const std::uint8_t colour = textAttr(context);
+    const std::uint8_t inverse =
+        makeAttr(static_cast<std::uint8_t>(foreColor()), static_cast<std::uint8_t>(backColor()));
+    const int textWidth = std::max(0, width() - 1);
+    surface.fill(Rect{0, 0, width(), height()}, ' ', colour);
+    const int offset = std::max(0, caret_ - (textWidth - 1));
+    if (offset < static_cast<int>(text_.size())) {
+        surface.text(0, 0,
+                     std::string_view(text_).substr(static_cast<std::size_t>(offset),
+                                                    static_cast<std::size_t>(textWidth)),
+                     colour);
+    }
+    if (context.focused && !dropped_ && enabled()) {
+        // The caret: the cell where typing goes, shown inverted.
+        const int x = caret_ - offset;
+        const std::uint8_t under =
+            caret_ < static_cast<int>(text_.size())
+                ? static_cast<std::uint8_t>(text_[static_cast<std::size_t>(caret_)])
+                : ' ';
+        surface.put(x, 0, under, inverse);
+    }
+    surface.put(width() - 1, 0, kDropMark, inverse);
+}
+
+std::optional<Rect> ComboBox::popupArea() const {
+    if (!dropped_) {
+        return std::nullopt;
+    }
+    return dropDownArea(screenX(), screenY(), width(), listCount(),
+                        window().toolkit().screenHeight());
+}
+
+void ComboBox::drawPopup(Surface& screen, const DrawContext& context) const {
+    const auto area = popupArea();
+    if (!area) {
+        return;
+    }
+    Surface popup = screen.sub(*area);
+    view_.draw(
+        popup, [this](int i) { return std::string_view(items_[static_cast<std::size_t>(i)]); },
+        textAttr(context),
+        makeAttr(static_cast<std::uint8_t>(foreColor()), static_cast<std::uint8_t>(backColor())));
+}
+
+bool ComboBox::key(const KeyEvent& key) {
+    using K = KeyEvent::Key;
+    const auto entryText = [this](int i) {
+        return std::string_view(items_[static_cast<std::size_t>(i)]);
+    };
+    if (dropped_) {
+        if (key.code == K::Esc) {
+            dropped_ = false;
+            return true;
+        }
+        if (key.code == K::Enter) {
+            choose(view_.current());
+            return true;
+        }
+        if (key.code == K::Tab || key.code == K::BackTab) {
+            dropped_ = false;
+            return false;
+        }
+        bool moved = false;
+        view_.navigate(key, entryText, moved);
+        return true;
+    }
+    if ((key.alt && key.code == K::Down) || (key.code == K::F4 && !key.ctrl && !key.alt)) {
+        open();
+        return true;
+    }
+    if (key.alt || key.ctrl) {
+        return false;
+    }
+    const int length = static_cast<int>(text_.size());
+    switch (key.code) {
+        case K::Up:
+            if (listIndex_ > 0) {
+                choose(listIndex_ - 1);
+            } else if (listIndex_ < 0 && !items_.empty()) {
+                choose(0);
+            }
+            return true;
+        case K::Down:
+            if (listIndex_ + 1 < listCount()) {
+                choose(listIndex_ + 1);
+            }
+            return true;
+        case K::Left:
+            caret_ = std::max(0, caret_ - 1);
+            return true;
+        case K::Right:
+            caret_ = std::min(length, caret_ + 1);
+            return true;
+        case K::Home:
+            caret_ = 0;
+            return true;
+        case K::End:
+            caret_ = length;
+            return true;
+        case K::Backspace:
+            if (caret_ > 0) {
+                text_.erase(static_cast<std::size_t>(caret_ - 1), 1);
+                --caret_;
+                edited();
+            }
+            return true;
+        case K::Delete:
+            if (caret_ < length) {
+                text_.erase(static_cast<std::size_t>(caret_), 1);
+                edited();
+            }
+            return true;
+        case K::Char:
+            if (key.ch >= ' ') {
+                text_.insert(text_.begin() + caret_, static_cast<char>(key.ch));
+                ++caret_;
+                edited();
+                return true;
+            }
+            return false;
+        default:
+            return false;
+    }
+}
+
+void ComboBox::mouse(const MouseEvent& mouse, int x, int) {
+    using A = MouseEvent::Action;
+    if (mouse.action != A::Press || mouse.button != 1) {
+        return;
+    }
+    if (dropped_) {
+        dropped_ = false;
+    } else if (x == width() - 1) {
+        open();
+    } else {
+        caret_ = std::min(static_cast<int>(text_.size()), x);
+        if (x >= 0) {
+            open();
+        }
+    }
+}
+
+void ComboBox::popupMouse(const MouseEvent& mouse, int x, int y) {
+    using A = MouseEvent::Action;
+    const auto area = popupArea();
+    if (!area) {
+        return;
+    }
+    if (mouse.action == A::WheelUp || mouse.action == A::WheelDown) {
+        view_.scroll(mouse.action == A::WheelUp ? -3 : 3);
+        return;
+    }
+    if ((mouse.action != A::Press && mouse.action != A::DoubleClick) || mouse.button != 1) {
+        return;
+    }
+    const int localX = x - area->x;
+    const int localY = y - area->y;
+    if (view_.scrollBarPress(localX, localY, area->width)) {
+        return;
+    }
+    const int entry = view_.entryAt(localY);
+    if (entry >= 0) {
+        choose(entry);
+    }
+}
+
+}  // namespace forms

@@ -1,0 +1,62 @@
+// The combo box: an editable text line with a drop-down list of entries in the order added.
+// Alt+Down or F4 opens the list; Enter (or a click) chooses the highlighted entry, which
+// becomes the text and `ListIndex` and raises Click; Esc closes the list. Up and Down on the
+// closed line choose the previous or next entry. Editing the text raises Change.
+#pragma once
+
+#include <optional>
+#include <source_location>
+#include <string>
+#include <vector>
+
+#include "forms/control.h"
+#include "forms/list_view.h"
+
+namespace forms {
+
+class ComboBox : public Control {
+public:
+    ComboBox(Window& window, const ControlDef& def);
+
+    /// Appends an entry at the end of the list.
+    void addItem(std::string text);
+    /// Removes entry `index`; raises 5 for an index out of range.
+    void removeItem(int index, std::source_location where = std::source_location::current());
+    void clear();
+    int listCount() const { return static_cast<int>(items_.size()); }
+    /// Entry `index`; raises 381 for an index out of range.
+    const std::string& list(int index,
+                            std::source_location where = std::source_location::current()) const;
+    /// The chosen entry, -1 when none is (the text was typed or set).
+    int listIndex() const { return listIndex_; }
+    /// Chooses entry `index` (its text becomes the text) and raises Click; -1 chooses none.
+    /// Raises 380 out of range.
+    void setListIndex(int index, std::source_location where = std::source_location::current());
+    const std::string& text() const { return text_; }
+    /// Sets the text line; the chosen entry becomes none.
+    void setText(std::string text);
+    bool dropped() const { return dropped_; }
+
+    void draw(Surface& surface, const DrawContext& context) const override;
+    bool key(const KeyEvent& key) override;
+    void mouse(const MouseEvent& mouse, int x, int y) override;
+    void blur() override { closePopup(); }
+    std::optional<Rect> popupArea() const override;
+    void drawPopup(Surface& screen, const DrawContext& context) const override;
+    void popupMouse(const MouseEvent& mouse, int x, int y) override;
+    void closePopup() override { dropped_ = false; }
+
+private:
+    void open();
+    void choose(int entry);
+    void edited();
+
+    std::vector<std::string> items_;
+    std::string text_;
+    int listIndex_ = -1;
+    int caret_ = 0;
+    bool dropped_ = false;
+    ListView view_;
+};
+
+}  // namespace forms

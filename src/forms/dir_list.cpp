@@ -1,0 +1,152 @@
+// The directory list.
+#include "forms/dir_list.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "forms/cell_screen.h"
+#include "forms/error.h"
+#include "forms/list_source.h"
+#include "forms/toolkit.h"
+#include "forms/window.h"
+
+namespace forms {
+namespace {
+
+// Folder marks of the tree (CP437): the open folders down to the current one, and the
+// closed subfolders under it.
+constexpr char kOpenMark = '\x1F';    // ▼
+constexpr char kClosedMark = '\x10';  // ►
+
+bool nameLess(const std::string& a, const std::string& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::toupper(static_cast<unsigned char>(x)) <
+               std::toupper(static_cast<unsigned char>(y));
+    });
+}
+
+}  // namespace
+
+DirList::DirList(Window& window, const ControlDef& def) : Control(window, def) {
+    view_.setRows(def.height);
+    read(currentDirectoryPath(window.toolkit().dos()), std::source_location::current());
+}
+
+void DirList::setPath(std::string_view path, std::source_location where) {
+    const std::string directory = qualifyDirectory(window().toolkit().dos(), path, where);
+    const bool changed = directory != path_;
+    read(directory, where);
+    if (changed) {
+        raise(EventKind::Change);
+    }
+}
+
+void DirList::refresh(std::source_location where) { read(path_, where); }
+
+const std::string& DirList::list(int index, std::source_location where) const {
+    if (index < 0 || index >= listCount()) {
+        throw RuntimeError(381, where);
+    }
+    return rows_[static_cast<std::size_t>(index)].path;
+}
+
+void DirList::read(std::string directory, std::source_location where) {
+    std::vector<dos::DirEntry> entries = readDirectory(
+        window().toolkit().dos(), directory, "*.*", dos::EntryKind::Directories, where);
+    std::vector<std::string> names;
+    names.reserve(entries.size());
+    for (dos::DirEntry& entry : entries) {
+        if ((entry.attributes & (dos::attr::kHidden | dos::attr::kSystem)) == 0) {
+            names.push_back(std::move(entry.name));
+        }
+    }
+    if (!std::is_sorted(names.begin(), names.end(), nameLess)) {
+        std::sort(names.begin(), names.end(), nameLess);
+    }
+
+    std::vector<Row> rows;
+    const std::string root = directory.substr(0, 3);
+    rows.push_back({root, std::string(1, kOpenMark) + root});
+    std::size_t start = 3;
+    int level = 1;
+    while (start < directory.size()) {
+        std::size_t end = directory.find('\\', start);
+        if (end == std::string::npos) {
+            end = directory.size();
+        }
+        rows.push_back({directory.substr(0, end), std::string(static_cast<std::size_t>(level), ' ') +
+                                                      kOpenMark +
+                                                      directory.substr(start, end - start)});
+        start = end + 1;
+        ++level;
+    }
+    const int open = static_cast<int>(rows.size()) - 1;
+    for (const std::string& name : names) {
+        rows.push_back({joinPath(directory, name),
+                        std::string(static_cast<std::size_t>(level), ' ') + kClosedMark + name});
+    }
+    rows_ = std::move(rows);
+    openRow_ = open;
+    path_ = std::move(directory);
+    view_.setCount(listCount());
+    view_.select(openRow_);
+}
+
+void DirList::open(int row) {
+    if (row >= 0 && row < listCount()) {
+        setPath(rows_[static_cast<std::size_t>(row)].path);
+    }
+}
+
+void DirList::draw(Surface& surface, const DrawContext& context) const {
+    const std::uint8_t current =
+        makeAttr(static_cast<std::uint8_t>(foreColor()), static_cast<std::uint8_t>(backColor()));
+    view_.draw(
+        surface,
+        [this](int i) { return std::string_view(rows_[static_cast<std::size_t>(i)].shown); },
+        textAttr(context), current);
+}
+
+bool DirList::key(const KeyEvent& key) {
+    bool moved = false;
+    // A typed letter finds a directory by its name, not by its indentation or mark.
+    if (view_.navigate(
+            key,
+            [this](int i) {
+                std::string_view shown(rows_[static_cast<std::size_t>(i)].shown);
+                const auto mark = shown.find_first_of("\x1F\x10");
+                return mark == std::string_view::npos ? shown : shown.substr(mark + 1);
+            },
+            moved)) {
+        return true;
+    }
+    if (key.code == KeyEvent::Key::Enter && !key.alt && view_.current() >= 0) {
+        open(view_.current());
+        return true;
+    }
+    return false;
+}
+
+void DirList::mouse(const MouseEvent& mouse, int x, int y) {
+    using A = MouseEvent::Action;
+    if (mouse.action == A::WheelUp || mouse.action == A::WheelDown) {
+        view_.scroll(mouse.action == A::WheelUp ? -3 : 3);
+        return;
+    }
+    if ((mouse.action != A::Press && mouse.action != A::DoubleClick) || mouse.button != 1) {
+        return;
+    }
+    if (view_.scrollBarPress(x, y, width())) {
+        return;
+    }
+    const int entry = view_.entryAt(y);
+    if (entry < 0) {
+        return;
+    }
+    view_.select(entry);
+    if (mouse.action == A::DoubleClick) {
+        open(entry);
+    }
+}
+
+}  // namespace forms

@@ -1,0 +1,181 @@
+// The drive list.
+#include "forms/drive_list.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "forms/cell_screen.h"
+#include "forms/error.h"
+#include "forms/list_source.h"
+#include "forms/toolkit.h"
+#include "forms/window.h"
+
+namespace forms {
+namespace {
+
+constexpr std::uint8_t kDropMark = 0x1F;  // ▼ at the right end of the line
+
+}  // namespace
+
+DriveList::DriveList(Window& window, const ControlDef& def) : Control(window, def) {
+    const dos::Dos& dos = window.toolkit().dos();
+    letters_ = dos.driveLetters();
+    for (char letter : letters_) {
+        shown_.push_back(std::string(1, letter) + ":");
+    }
+    const char currentLetter = static_cast<char>('A' + dos.currentDrive());
+    const auto found = std::find(letters_.begin(), letters_.end(), currentLetter);
+    current_ = found == letters_.end() ? 0 : static_cast<int>(found - letters_.begin());
+    view_.setCount(listCount());
+}
+
+std::string DriveList::drive() const {
+    return letters_.empty() ? std::string() : shown_[static_cast<std::size_t>(current_)];
+}
+
+void DriveList::setDrive(std::string_view drive, std::source_location where) {
+    if (drive.empty()) {
+        throw RuntimeError(68, where);
+    }
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(drive[0])));
+    const auto found = std::find(letters_.begin(), letters_.end(), letter);
+    dos::Dos& dos = window().toolkit().dos();
+    checkDrive(dos, letter, where);
+    if (found == letters_.end()) {
+        throw RuntimeError(68, where);
+    }
+    dos.selectDrive(static_cast<std::uint8_t>(letter - 'A'));
+    const int entry = static_cast<int>(found - letters_.begin());
+    const bool changed = entry != current_;
+    current_ = entry;
+    if (changed) {
+        raise(EventKind::Change);
+    }
+}
+
+std::string DriveList::list(int index, std::source_location where) const {
+    if (index < 0 || index >= listCount()) {
+        throw RuntimeError(381, where);
+    }
+    return shown_[static_cast<std::size_t>(index)];
+}
+
+void DriveList::open() {
+    dropped_ = true;
+    const auto area = popupArea();
+    view_.setRows(area ? area->height : 1);
+    view_.select(current_);
+}
+
+void DriveList::choose(int entry, std::source_location where) {
+    dropped_ = false;
+    if (entry >= 0 && entry < listCount()) {
+        setDrive(shown_[static_cast<std::size_t>(entry)], where);
+    }
+}
+
+void DriveList::draw(Surface& surface, const DrawContext& context) const {
+    const std::uint8_t colour = textAttr(context);
+    surface.fill(Rect{0, 0, width(), height()}, ' ', colour);
+    surface.text(0, 0, drive(), colour);
+    surface.put(width() - 1, 0, kDropMark,
+                makeAttr(static_cast<std::uint8_t>(foreColor()),
+                         static_cast<std::uint8_t>(backColor())));
+}
+
+std::optional<Rect> DriveList::popupArea() const {
+    if (!dropped_) {
+        return std::nullopt;
+    }
+    return dropDownArea(screenX(), screenY(), width(), listCount(),
+                        window().toolkit().screenHeight());
+}
+
+void DriveList::drawPopup(Surface& screen, const DrawContext& context) const {
+    const auto area = popupArea();
+    if (!area) {
+        return;
+    }
+    Surface popup = screen.sub(*area);
+    view_.draw(
+        popup, [this](int i) { return std::string_view(shown_[static_cast<std::size_t>(i)]); },
+        textAttr(context),
+        makeAttr(static_cast<std::uint8_t>(foreColor()), static_cast<std::uint8_t>(backColor())));
+}
+
+bool DriveList::key(const KeyEvent& key) {
+    using K = KeyEvent::Key;
+    const auto entryText = [this](int i) {
+        return std::string_view(shown_[static_cast<std::size_t>(i)]);
+    };
+    if (dropped_) {
+        if (key.code == K::Esc) {
+            dropped_ = false;
+            return true;
+        }
+        if (key.code == K::Enter) {
+            choose(view_.current(), std::source_location::current());
+            return true;
+        }
+        if (key.code == K::Tab || key.code == K::BackTab) {
+            dropped_ = false;
+            return false;
+        }
+        bool moved = false;
+        view_.navigate(key, entryText, moved);
+        return true;
+    }
+    if ((key.alt && key.code == K::Down) || (key.code == K::F4 && !key.ctrl && !key.alt)) {
+        open();
+        return true;
+    }
+    if (key.alt || key.ctrl) {
+        return false;
+    }
+    // On the closed line the keys choose a drive at once.
+    view_.select(current_);
+    bool moved = false;
+    if (view_.navigate(key, entryText, moved)) {
+        if (moved) {
+            choose(view_.current(), std::source_location::current());
+        }
+        return true;
+    }
+    return false;
+}
+
+void DriveList::mouse(const MouseEvent& mouse, int, int) {
+    if (mouse.action == MouseEvent::Action::Press && mouse.button == 1) {
+        if (dropped_) {
+            dropped_ = false;
+        } else {
+            open();
+        }
+    }
+}
+
+void DriveList::popupMouse(const MouseEvent& mouse, int x, int y) {
+    using A = MouseEvent::Action;
+    const auto area = popupArea();
+    if (!area) {
+        return;
+    }
+    if (mouse.action == A::WheelUp || mouse.action == A::WheelDown) {
+        view_.scroll(mouse.action == A::WheelUp ? -3 : 3);
+        return;
+    }
+    if ((mouse.action != A::Press && mouse.action != A::DoubleClick) || mouse.button != 1) {
+        return;
+    }
+    const int localX = x - area->x;
+    const int localY = y - area->y;
+    if (view_.scrollBarPress(localX, localY, area->width)) {
+        return;
+    }
+    const int entry = view_.entryAt(localY);
+    if (entry >= 0) {
+        choose(entry, std::source_location::current());
+    }
+}
+
+}  // namespace forms

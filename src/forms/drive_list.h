@@ -1,0 +1,53 @@
+// The drive list: one line showing the current drive, with a drop-down of every drive of
+// the DOS layer's table. Choosing a drive makes it DOS's current drive and raises Change.
+#pragma once
+
+#include <optional>
+#include <source_location>
+#include <string>
+#include <vector>
+
+#include "forms/control.h"
+#include "forms/list_view.h"
+
+namespace forms {
+
+class DriveList : public Control {
+public:
+    /// Starts on DOS's current drive.
+    DriveList(Window& window, const ControlDef& def);
+
+    /// The drive as "C:".
+    std::string drive() const;
+    /// Chooses a drive by its letter ("d", "D:", "D:\\X" all mean D:), makes it DOS's
+    /// current drive and raises Change when it differs. Raises 68 for an invalid drive, 71
+    /// for a drive that is not ready.
+    void setDrive(std::string_view drive,
+                  std::source_location where = std::source_location::current());
+    int listCount() const { return static_cast<int>(letters_.size()); }
+    /// "C:" for entry `index`; raises 381 out of range.
+    std::string list(int index, std::source_location where = std::source_location::current()) const;
+    int listIndex() const { return current_; }
+    bool dropped() const { return dropped_; }
+
+    void draw(Surface& surface, const DrawContext& context) const override;
+    bool key(const KeyEvent& key) override;
+    void mouse(const MouseEvent& mouse, int x, int y) override;
+    void blur() override { closePopup(); }
+    std::optional<Rect> popupArea() const override;
+    void drawPopup(Surface& screen, const DrawContext& context) const override;
+    void popupMouse(const MouseEvent& mouse, int x, int y) override;
+    void closePopup() override { dropped_ = false; }
+
+private:
+    void open();
+    void choose(int entry, std::source_location where);
+
+    std::vector<char> letters_;
+    std::vector<std::string> shown_;
+    int current_ = 0;
+    bool dropped_ = false;
+    ListView view_;
+};
+
+}  // namespace forms

@@ -1,0 +1,146 @@
+// The file list.
+#include "forms/file_list.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "forms/cell_screen.h"
+#include "forms/error.h"
+#include "forms/list_source.h"
+#include "forms/toolkit.h"
+#include "forms/window.h"
+
+namespace forms {
+namespace {
+
+bool nameLess(const std::string& a, const std::string& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::toupper(static_cast<unsigned char>(x)) <
+               std::toupper(static_cast<unsigned char>(y));
+    });
+}
+
+}  // namespace
+
+FileList::FileList(Window& window, const ControlDef& def)
+    : Control(window, def), pattern_(def.pattern) {
+    view_.setRows(def.height);
+    const dos::Dos& dos = window.toolkit().dos();
+    read(currentDirectoryPath(dos), std::source_location::current());
+}
+
+void FileList::setPath(std::string_view path, std::source_location where) {
+    const std::string directory = qualifyDirectory(window().toolkit().dos(), path, where);
+    read(directory, where);
+    view_.select(-1);
+}
+
+void FileList::setPattern(std::string_view pattern, std::source_location where) {
+    pattern_ = std::string(pattern);
+    read(path_, where);
+    view_.select(-1);
+}
+
+std::string FileList::fileName() const {
+    const int current = view_.current();
+    return current >= 0 ? names_[static_cast<std::size_t>(current)] : std::string();
+}
+
+void FileList::refresh(std::source_location where) {
+    const std::string selected = fileName();
+    read(path_, where);
+    int keep = -1;
+    if (!selected.empty()) {
+        const auto found = std::find(names_.begin(), names_.end(), selected);
+        if (found != names_.end()) {
+            keep = static_cast<int>(found - names_.begin());
+        }
+    }
+    view_.select(keep);
+}
+
+const std::string& FileList::list(int index, std::source_location where) const {
+    if (index < 0 || index >= listCount()) {
+        throw RuntimeError(381, where);
+    }
+    return names_[static_cast<std::size_t>(index)];
+}
+
+void FileList::setListIndex(int index, std::source_location where) {
+    if (index < -1 || index >= listCount()) {
+        throw RuntimeError(380, where);
+    }
+    view_.select(index);
+}
+
+void FileList::read(std::string directory, std::source_location where) {
+    std::vector<dos::DirEntry> entries = readDirectory(window().toolkit().dos(), directory,
+                                                       pattern_, dos::EntryKind::Files, where);
+    std::vector<std::string> names;
+    names.reserve(entries.size());
+    for (dos::DirEntry& entry : entries) {
+        // Archive, normal and read-only files only.
+        if ((entry.attributes & (dos::attr::kHidden | dos::attr::kSystem |
+                                 dos::attr::kDirectory | dos::attr::kVolume)) == 0) {
+            names.push_back(std::move(entry.name));
+        }
+    }
+    if (!std::is_sorted(names.begin(), names.end(), nameLess)) {
+        std::sort(names.begin(), names.end(), nameLess);
+    }
+    names_ = std::move(names);
+    path_ = std::move(directory);
+    view_.setCount(listCount());
+}
+
+void FileList::draw(Surface& surface, const DrawContext& context) const {
+    const std::uint8_t current =
+        makeAttr(static_cast<std::uint8_t>(foreColor()), static_cast<std::uint8_t>(backColor()));
+    view_.draw(
+        surface, [this](int i) { return std::string_view(names_[static_cast<std::size_t>(i)]); },
+        textAttr(context), current);
+}
+
+bool FileList::key(const KeyEvent& key) {
+    bool moved = false;
+    if (view_.navigate(
+            key, [this](int i) { return std::string_view(names_[static_cast<std::size_t>(i)]); },
+            moved)) {
+        if (moved) {
+            raise(EventKind::Click);
+        }
+        return true;
+    }
+    if (key.code == KeyEvent::Key::Enter && !key.alt && view_.current() >= 0) {
+        raise(EventKind::DblClick);
+        return true;
+    }
+    return false;
+}
+
+void FileList::mouse(const MouseEvent& mouse, int x, int y) {
+    using A = MouseEvent::Action;
+    if (mouse.action == A::WheelUp || mouse.action == A::WheelDown) {
+        view_.scroll(mouse.action == A::WheelUp ? -3 : 3);
+        return;
+    }
+    if ((mouse.action != A::Press && mouse.action != A::DoubleClick) || mouse.button != 1) {
+        return;
+    }
+    if (view_.scrollBarPress(x, y, width())) {
+        return;
+    }
+    const int entry = view_.entryAt(y);
+    if (entry < 0) {
+        return;
+    }
+    if (entry != view_.current()) {
+        view_.select(entry);
+        raise(EventKind::Click);
+    }
+    if (mouse.action == A::DoubleClick) {
+        raise(EventKind::DblClick);
+    }
+}
+
+}  // namespace forms

@@ -1,0 +1,131 @@
+// Reading drives and directories for the lists, with DOS's run-time errors.
+#include "forms/list_source.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "forms/error.h"
+
+namespace forms {
+namespace {
+
+constexpr int kDeviceUnavailable = 68;
+constexpr int kDiskNotReady = 71;
+constexpr int kPathFileAccess = 75;
+constexpr int kPathNotFound = 76;
+
+char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+
+bool hasDrive(std::string_view path) {
+    return path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
+}
+
+[[noreturn]] void raiseReadError(std::uint16_t code, std::source_location where) {
+    switch (code) {
+        case dos::err::kInvalidDrive:
+            throw RuntimeError(kDeviceUnavailable, where);
+        case dos::err::kNotReady:
+            throw RuntimeError(kDiskNotReady, where);
+        case dos::err::kAccessDenied:
+            throw RuntimeError(kPathFileAccess, where);
+        default:
+            throw RuntimeError(kPathNotFound, where);
+    }
+}
+
+}  // namespace
+
+void checkDrive(const dos::Dos& dos, char letter, std::source_location where) {
+    const char drive = upper(letter);
+    const auto letters = dos.driveLetters();
+    if (std::find(letters.begin(), letters.end(), drive) == letters.end()) {
+        throw RuntimeError(kDeviceUnavailable, where);
+    }
+    if (!dos.driveReady(drive)) {
+        throw RuntimeError(kDiskNotReady, where);
+    }
+}
+
+std::string joinPath(std::string_view directory, std::string_view name) {
+    std::string path(directory);
+    if (path.empty() || path.back() != '\\') {
+        path.push_back('\\');
+    }
+    path.append(name);
+    return path;
+}
+
+std::string currentDirectoryPath(const dos::Dos& dos) {
+    std::string path(1, static_cast<char>('A' + dos.currentDrive()));
+    path += ":\\";
+    std::string below;
+    if (dos.currentDirectory(0, below)) {
+        path += below;
+    }
+    return path;
+}
+
+std::string qualifyDirectory(const dos::Dos& dos, std::string_view path,
+                             std::source_location where) {
+    const char drive =
+        hasDrive(path) ? upper(path[0]) : static_cast<char>('A' + dos.currentDrive());
+    checkDrive(dos, drive, where);
+    std::string qualified;
+    if (hasDrive(path) && path.size() == 2) {
+        // A bare drive means that drive's current directory.
+        std::string below;
+        if (!dos.currentDirectory(static_cast<std::uint8_t>(drive - 'A' + 1), below)) {
+            throw RuntimeError(kPathNotFound, where);
+        }
+        qualified = std::string(1, drive) + ":\\" + below;
+    } else {
+        const dos::Status status = dos.qualify(path, qualified);
+        if (!status) {
+            raiseReadError(status.ax, where);
+        }
+    }
+    while (qualified.size() > 3 && qualified.back() == '\\') {
+        qualified.pop_back();
+    }
+    // Spell each component as the layer does (qualifying gives upper case).
+    std::string spelled = qualified.substr(0, 3);
+    std::size_t start = 3;
+    while (start < qualified.size()) {
+        std::size_t end = qualified.find('\\', start);
+        if (end == std::string::npos) {
+            end = qualified.size();
+        }
+        const std::string component = qualified.substr(start, end - start);
+        if (component.find_first_of("*?") != std::string::npos) {
+            throw RuntimeError(kPathNotFound, where);
+        }
+        std::vector<dos::DirEntry> found;
+        const dos::Status status =
+            dos.searchDirectory(spelled, component, dos::EntryKind::Directories, found);
+        if (!status) {
+            raiseReadError(status.ax, where);
+        }
+        if (found.empty()) {
+            throw RuntimeError(kPathNotFound, where);
+        }
+        spelled = joinPath(spelled, found.front().name);
+        start = end + 1;
+    }
+    return spelled;
+}
+
+std::vector<dos::DirEntry> readDirectory(const dos::Dos& dos, std::string_view directory,
+                                         std::string_view pattern, dos::EntryKind kind,
+                                         std::source_location where) {
+    if (hasDrive(directory)) {
+        checkDrive(dos, directory[0], where);
+    }
+    std::vector<dos::DirEntry> entries;
+    const dos::Status status = dos.searchDirectory(directory, pattern, kind, entries);
+    if (!status) {
+        raiseReadError(status.ax, where);
+    }
+    return entries;
+}
+
+}  // namespace forms

@@ -1,0 +1,171 @@
+// List scrolling, selection and drawing of the visible rows.
+#include "forms/list_view.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace forms {
+namespace {
+
+// The scroll bar's marks (CP437).
+constexpr std::uint8_t kArrowUp = 0x1E;    // ▲
+constexpr std::uint8_t kArrowDown = 0x1F;  // ▼
+constexpr std::uint8_t kTrack = 0xB0;      // ░
+constexpr std::uint8_t kThumb = 0xDB;      // █
+
+int upper(int c) { return std::toupper(c & 0xFF); }
+
+}  // namespace
+
+void ListView::setCount(int count) {
+    count_ = std::max(0, count);
+    if (current_ >= count_) {
+        current_ = count_ - 1;
+    }
+    keepInView();
+}
+
+void ListView::setRows(int rows) {
+    rows_ = std::max(1, rows);
+    keepInView();
+}
+
+void ListView::select(int entry) {
+    current_ = std::clamp(entry, -1, count_ - 1);
+    if (current_ >= 0) {
+        if (current_ < top_) {
+            top_ = current_;
+        } else if (current_ >= top_ + rows_) {
+            top_ = current_ - rows_ + 1;
+        }
+    }
+    keepInView();
+}
+
+void ListView::scroll(int delta) {
+    top_ += delta;
+    keepInView();
+}
+
+void ListView::keepInView() {
+    top_ = std::clamp(top_, 0, std::max(0, count_ - rows_));
+}
+
+bool ListView::navigate(const KeyEvent& key, const EntryText& entry, bool& moved) {
+    moved = false;
+    if (key.alt || key.ctrl) {
+        return false;
+    }
+    int target = current_;
+    using K = KeyEvent::Key;
+    switch (key.code) {
+        case K::Up:
+            target = current_ < 0 ? 0 : current_ - 1;
+            break;
+        case K::Down:
+            target = current_ + 1;
+            break;
+        case K::PageUp:
+            target = current_ - std::max(1, rows_ - 1);
+            break;
+        case K::PageDown:
+            target = std::max(0, current_) + std::max(1, rows_ - 1);
+            break;
+        case K::Home:
+            target = 0;
+            break;
+        case K::End:
+            target = count_ - 1;
+            break;
+        case K::Char: {
+            if (key.ch <= ' ') {
+                return false;
+            }
+            // The next entry after the current one that starts with the letter, wrapping.
+            for (int step = 1; step <= count_; ++step) {
+                const int candidate = (std::max(current_, -1) + step) % count_;
+                const std::string_view text = entry(candidate);
+                const auto first = text.find_first_not_of(' ');
+                if (first != std::string_view::npos &&
+                    upper(static_cast<unsigned char>(text[first])) == upper(key.ch)) {
+                    target = candidate;
+                    break;
+                }
+            }
+            break;
+        }
+        default:
+            return false;
+    }
+    if (count_ == 0) {
+        return true;
+    }
+    target = std::clamp(target, 0, count_ - 1);
+    moved = target != current_;
+    select(target);
+    return true;
+}
+
+int ListView::entryAt(int row) const {
+    const int entry = top_ + row;
+    return row >= 0 && entry < count_ ? entry : -1;
+}
+
+bool ListView::scrollBarPress(int x, int y, int width) {
+    if (!scrollBar() || x != width - 1) {
+        return false;
+    }
+    if (y == 0) {
+        scroll(-1);
+    } else if (y == rows_ - 1) {
+        scroll(1);
+    } else {
+        // A press on the track pages toward it.
+        const int thumb = rows_ > 2 ? 1 + top_ * (rows_ - 3) / std::max(1, count_ - rows_) : 1;
+        scroll(y < thumb ? -(rows_ - 1) : rows_ - 1);
+    }
+    return true;
+}
+
+void ListView::draw(Surface& surface, const EntryText& entry, std::uint8_t attr,
+                    std::uint8_t currentAttr, bool showCurrent) const {
+    const bool bar = scrollBar();
+    const int textWidth = surface.width() - (bar ? 1 : 0);
+    for (int row = 0; row < rows_; ++row) {
+        const int index = entryAt(row);
+        const std::uint8_t rowAttr = showCurrent && index >= 0 && index == current_ ? currentAttr : attr;
+        surface.fill(Rect{0, row, textWidth, 1}, ' ', rowAttr);
+        if (index >= 0) {
+            std::string_view text = entry(index);
+            if (static_cast<int>(text.size()) > textWidth) {
+                text = text.substr(0, static_cast<std::size_t>(std::max(0, textWidth)));
+            }
+            surface.text(0, row, text, rowAttr);
+        }
+    }
+    if (bar) {
+        const int x = surface.width() - 1;
+        for (int row = 0; row < rows_; ++row) {
+            surface.put(x, row, kTrack, attr);
+        }
+        surface.put(x, 0, kArrowUp, attr);
+        surface.put(x, rows_ - 1, kArrowDown, attr);
+        if (rows_ > 2) {
+            const int thumb = 1 + top_ * (rows_ - 3) / std::max(1, count_ - rows_);
+            surface.put(x, thumb, kThumb, attr);
+        }
+    }
+}
+
+Rect dropDownArea(int x, int y, int width, int entries, int screenHeight) {
+    const int wanted = std::clamp(entries, 1, 8);
+    const int below = screenHeight - (y + 1);
+    const int above = y;
+    if (below >= wanted || below >= above) {
+        return Rect{x, y + 1, width, std::min(wanted, std::max(1, below))};
+    }
+    const int rows = std::min(wanted, above);
+    return Rect{x, y - rows, width, rows};
+}
+
+}  // namespace forms

@@ -1,0 +1,66 @@
+// The scrolling and selection of a column of list entries, shared by the list box, the
+// file, directory and drive lists and the combo box's drop-down: which entry is current,
+// which is the first row shown, the keys that move, and drawing only the visible rows.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "forms/event.h"
+#include "forms/geometry.h"
+#include "forms/surface.h"
+
+namespace forms {
+
+class ListView {
+public:
+    /// Gives the text of entry `i` as shown.
+    using EntryText = std::function<std::string_view(int)>;
+
+    int count() const { return count_; }
+    /// The current (selected) entry, -1 for none.
+    int current() const { return current_; }
+    /// The entry on the first visible row.
+    int topEntry() const { return top_; }
+    int rows() const { return rows_; }
+
+    /// The number of entries changed: the current entry and the scroll stay in range.
+    void setCount(int count);
+    void setRows(int rows);
+    /// Makes `entry` current (-1 for none) and scrolls it into view.
+    void select(int entry);
+    /// Scrolls by `delta` rows without changing the current entry (the mouse wheel).
+    void scroll(int delta);
+    /// Whether the entries need a scroll bar (more entries than rows, at least 2 rows).
+    bool scrollBar() const { return count_ > rows_ && rows_ >= 2; }
+
+    /// Moves the current entry for Up, Down, PgUp, PgDn, Home, End and a typed letter (the
+    /// next entry that starts with it, ignoring case). Returns whether the key was one of
+    /// these; `moved` tells whether the current entry changed.
+    bool navigate(const KeyEvent& key, const EntryText& entry, bool& moved);
+
+    /// The entry shown on view row `row`, or -1 below the last entry.
+    int entryAt(int row) const;
+    /// Handles a press in the scroll bar column at `row`; returns whether it was there.
+    bool scrollBarPress(int x, int y, int width);
+
+    /// Draws the visible rows into `surface` (one entry per row, its full width), the
+    /// current entry in `currentAttr`, and the scroll bar when needed.
+    void draw(Surface& surface, const EntryText& entry, std::uint8_t attr,
+              std::uint8_t currentAttr, bool showCurrent = true) const;
+
+private:
+    void keepInView();
+
+    int count_ = 0;
+    int current_ = -1;
+    int top_ = 0;
+    int rows_ = 1;
+};
+
+/// Where a drop-down list of `entries` rows opens under (or, without room, over) a one-row
+/// control at screen cell (x, y) of `width` columns: at most 8 rows.
+Rect dropDownArea(int x, int y, int width, int entries, int screenHeight);
+
+}  // namespace forms

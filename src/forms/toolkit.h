@@ -1,0 +1,127 @@
+// The toolkit object of one program: it owns the cell screen, the screen settings, the
+// loaded windows in z-order and the backend, reaches the DOS layer for its lists, and runs
+// the event loop (the top-level one while any window is loaded, a nested one for each modal
+// window and message box). Exceptions from the routines (run-time errors, the program's end)
+// pass through every loop untouched.
+#pragma once
+
+#include <memory>
+#include <source_location>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dos/dos.h"
+#include "forms/backend.h"
+#include "forms/cell_screen.h"
+#include "forms/screen_settings.h"
+#include "forms/window.h"
+#include "forms/window_def.h"
+
+namespace forms {
+
+/// The answers of the message box.
+namespace answer {
+inline constexpr int kOk = 1;
+inline constexpr int kYes = 6;
+inline constexpr int kNo = 7;
+}  // namespace answer
+
+/// The message-box types the toolkit offers.
+namespace boxtype {
+inline constexpr int kOkOnly = 0;
+inline constexpr int kYesNo = 4;
+}  // namespace boxtype
+
+class Toolkit {
+public:
+    Toolkit(std::unique_ptr<Backend> backend, dos::Dos& dos);
+    ~Toolkit();
+    Toolkit(const Toolkit&) = delete;
+    Toolkit& operator=(const Toolkit&) = delete;
+
+    dos::Dos& dos() const { return *dos_; }
+    Backend& backend() const { return *backend_; }
+
+    // --- Windows ----------------------------------------------------------------------
+    /// Registers a window definition; the window is created from it on every load.
+    void define(WindowDef def);
+    /// Loads the window named `name` (ignoring case) unless it is loaded: creates it from its
+    /// definition and raises its Load. Raises 424 for a name that no definition has.
+    Window& load(std::string_view name,
+                 std::source_location where = std::source_location::current());
+    /// The window named `name`, loaded first when it is not (reaching a window loads it).
+    Window& window(std::string_view name,
+                   std::source_location where = std::source_location::current()) {
+        return load(name, where);
+    }
+    /// A control of window `windowName` by its name ignoring case, loading the window first.
+    template <class T>
+    T& control(std::string_view windowName, std::string_view controlName, int index = -1,
+               std::source_location where = std::source_location::current()) {
+        return load(windowName, where).control<T>(controlName, index, where);
+    }
+    bool isLoaded(std::string_view name) const;
+    /// Loads the window and shows it when its definition marks it visible (start-up).
+    Window& start(std::string_view name,
+                  std::source_location where = std::source_location::current());
+    /// The loaded windows, bottom to top; the last shown one is the active window.
+    std::vector<Window*> windows() const;
+    /// The active window (topmost shown), or null.
+    Window* activeWindow() const;
+
+    /// Dispatches events, one at a time, while at least one window is loaded.
+    void run();
+
+    /// Shows a message box and waits for its answer. `type` 0: "OK" (answer 1); 4: "&Yes"
+    /// (6) and "&No" (7), the first button the default. A carriage return in `message`
+    /// starts a new line; `title` may be empty. Raises 5 for another type.
+    int msgBox(std::string_view message, int type = boxtype::kOkOnly, std::string_view title = {},
+               std::source_location where = std::source_location::current());
+
+    // --- Screen -------------------------------------------------------------------------
+    /// Sets screen setting `index`; a value equal to the current one changes nothing
+    /// (setting 7 is always applied), any other repaints the screen. Raises 422, 380, 271.
+    void setScreenSetting(int index, int value,
+                          std::source_location where = std::source_location::current());
+    int screenSetting(int index) const { return settings_.get(index); }
+    const ScreenSettings& settings() const { return settings_; }
+    /// The screen's size in cells (the terminal's, at least 80 x 25).
+    int screenWidth() const { return screen_.width(); }
+    int screenHeight() const { return screen_.height(); }
+    const CellScreen& screen() const { return screen_; }
+    /// Draws the whole screen: background, windows bottom to top, the active window's
+    /// shadow, an open drop-down.
+    void repaint();
+    /// How many times the whole screen has been drawn (a test sees that an unchanged
+    /// setting causes none).
+    unsigned long repaintCount() const { return repaintCount_; }
+    /// Draws and hands the screen to the backend.
+    void present();
+
+    // --- Used by windows ----------------------------------------------------------------
+    /// Runs a nested loop until `window` is unloaded or hidden.
+    void runModal(Window& window);
+    void unload(Window& window);
+    void raiseToTop(Window& window);
+
+private:
+    void step();
+    void dispatch(const Event& event);
+    void fitScreen(int width, int height);
+    void drawShadow(const Window& window);
+    Window* findLoaded(std::string_view name) const;
+
+    std::unique_ptr<Backend> backend_;
+    dos::Dos* dos_;
+    CellScreen screen_;
+    ScreenSettings settings_;
+    std::vector<WindowDef> defs_;
+    std::vector<std::shared_ptr<Window>> windows_;  ///< z-order, bottom first
+    std::vector<std::shared_ptr<Window>> retired_;  ///< unloaded, kept until the routines end
+    int dispatchDepth_ = 0;
+    unsigned long repaintCount_ = 0;
+    bool tooSmall_ = false;
+};
+
+}  // namespace forms
