@@ -1,0 +1,218 @@
+// dos::Dos: drives, current directories, qualified names, the critical-error protocol,
+// version, Ctrl-Break checking and the platform queries. The file and search requests are
+// in files.cpp and search.cpp.
+#include "dos/dos.h"
+
+#include <algorithm>
+#include <new>
+
+#include "dos/dos_impl.h"
+#include "dos/path.h"
+
+namespace dos {
+
+namespace {
+
+// Every request answers with DOS's result, also when the host runs out of memory.
+template <class Body>
+Status guarded(Body&& body) {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        return Status::fail(err::kInsufficientMemory);
+    } catch (...) {
+        return Status::fail(err::kGeneralFailure);
+    }
+}
+
+}  // namespace
+
+Dos::Dos() : Dos(std::vector<Drive>{Drive{'C', "/"}}, 'C') {
+    // The working directory in DOS form: each host component by its DOS name. A directory
+    // that has no DOS form (too deep, gone) leaves the drive at its root.
+    try {
+        std::string cwd = host::workingDirectory();
+        if (cwd.empty() || cwd.front() != '/') return;
+        std::vector<std::string> components;
+        std::string host = "/";
+        std::size_t at = 1;
+        while (at < cwd.size()) {
+            std::size_t end = cwd.find('/', at);
+            if (end == std::string::npos) end = cwd.size();
+            std::string name = cwd.substr(at, end - at);
+            at = end + 1;
+            if (name.empty()) continue;
+            host::FileInfo info;
+            std::shared_ptr<const FolderTable> table;
+            if (host::statPath(host, info) != 0 || impl_->folderTable(host, info, table)) return;
+            auto entry = table->findHostName(name);
+            if (!entry || table->dosNames[*entry].empty()) return;
+            components.push_back(upperAscii(table->dosNames[*entry]));
+            host = joinHost(host, name);
+        }
+        if (directoryTextLength(components, components.size()) > kMaxDirectoryLength) return;
+        impl_->currentDirectories['C'] = std::move(components);
+    } catch (...) {
+        impl_->currentDirectories['C'].clear();
+    }
+}
+
+Dos::Dos(std::vector<Drive> drives, char currentDrive) : impl_(std::make_unique<Impl>()) {
+    for (Drive& d : drives) {
+        if (d.letter >= 'a' && d.letter <= 'z') d.letter = static_cast<char>(d.letter - 'a' + 'A');
+        if (d.letter < 'A' || d.letter > 'Z' || impl_->findDrive(d.letter)) continue;
+        impl_->drives.push_back(std::move(d));
+    }
+    if (currentDrive >= 'a' && currentDrive <= 'z') {
+        currentDrive = static_cast<char>(currentDrive - 'a' + 'A');
+    }
+    impl_->currentDrive = currentDrive;
+    if (!impl_->findDrive(currentDrive) && !impl_->drives.empty()) {
+        impl_->currentDrive = impl_->drives.front().letter;
+    }
+    for (const Drive& d : impl_->drives) impl_->currentDirectories[d.letter] = {};
+}
+
+Dos::~Dos() = default;
+
+// --- The critical-error protocol ------------------------------------------------------
+
+void Dos::Impl::recordFailure(const Status& status) {
+    if (status.carry) lastError = describeError(status.ax);
+}
+
+Status Dos::Impl::raiseCritical(const HostFailure& failure, bool& retry) {
+    retry = false;
+    lastError = describeError(failure.extended);
+    CriticalHandler* handler = criticalVector;
+    if (handler == nullptr) return Status::fail(failure.extended);
+    switch (handler->onCriticalError(static_cast<std::uint8_t>(failure.code))) {
+        case CriticalAction::Ignore:
+            return Status::ok(0);
+        case CriticalAction::Retry:
+            retry = true;
+            return Status::fail(failure.extended);
+        case CriticalAction::Abort:
+        case CriticalAction::Fail:
+        default:
+            return Status::fail(failure.extended);
+    }
+}
+
+// --- Drives and directories -----------------------------------------------------------
+
+Status Dos::selectDrive(std::uint8_t drive) {
+    char letter = static_cast<char>('A' + drive);
+    if (drive < 26 && impl_->findDrive(letter)) impl_->currentDrive = letter;
+    char last = 'A';
+    for (const Drive& d : impl_->drives) last = std::max(last, d.letter);
+    return Status::ok(static_cast<std::uint16_t>(impl_->drives.empty() ? 0 : last - 'A' + 1));
+}
+
+std::uint8_t Dos::currentDrive() const {
+    return static_cast<std::uint8_t>(impl_->currentDrive - 'A');
+}
+
+Status Dos::changeDirectory(std::string_view path) {
+    return guarded([&] {
+        return impl_->perform(Function::ChangeDirectory, [&](const std::optional<Fault>&) {
+            DosPath parsed;
+            if (path.empty() || parsePath(path, parsed) == PathError::None) {
+                if (parsed.components.empty() && !parsed.absolute) {
+                    return Outcome::fail(err::kPathNotFound);
+                }
+            }
+            Located located;
+            if (auto failure = impl_->locate(path, Purpose::Directory, located)) {
+                return Outcome::from(*failure);
+            }
+            impl_->currentDirectories[located.drive] = located.components;
+            return Outcome::ok();
+        });
+    });
+}
+
+Status Dos::currentDirectory(std::uint8_t drive, std::string& path) const {
+    return guarded([&] {
+        char letter = drive == 0 ? impl_->currentDrive : static_cast<char>('A' + drive - 1);
+        if (drive > 26 || !impl_->findDrive(letter)) {
+            impl_->lastError = describeError(err::kInvalidDrive);
+            return Status::fail(err::kInvalidDrive);
+        }
+        const auto& components = impl_->currentDirectories[letter];
+        std::string text;
+        for (std::size_t i = 0; i < components.size(); ++i) {
+            if (i > 0) text += '\\';
+            text += components[i];
+        }
+        path = std::move(text);
+        return Status::ok();
+    });
+}
+
+Status Dos::qualify(std::string_view name, std::string& qualified) const {
+    return guarded([&] {
+        return impl_->perform(Function::Qualify, [&](const std::optional<Fault>&) {
+            DosPath path;
+            PathError parsed = parsePath(name, path);
+            if (parsed == PathError::InvalidDrive) return Outcome::fail(err::kInvalidDrive);
+            if (parsed == PathError::Malformed) return Outcome::fail(err::kPathNotFound);
+            if (path.components.empty() && !path.absolute && !path.drive) {
+                return Outcome::fail(err::kPathNotFound);
+            }
+            char drive = path.drive.value_or(impl_->currentDrive);
+            if (!impl_->findDrive(drive)) return Outcome::fail(err::kInvalidDrive);
+            std::vector<std::string> components;
+            bool badIsLast = false;
+            NameCheck check = absoluteComponents(path, impl_->currentDirectories[drive], true,
+                                                 components, badIsLast);
+            if (check == NameCheck::Invalid || (check == NameCheck::TooLong && !badIsLast)) {
+                return Outcome::fail(err::kPathNotFound);
+            }
+            if (check == NameCheck::TooLong)
+                components.push_back(upperAscii(path.components.back()));
+            std::string text = qualifiedText(drive, components);
+            if (text.size() > kMaxQualifiedLength) return Outcome::fail(err::kPathNotFound);
+            qualified = std::move(text);
+            return Outcome::ok();
+        });
+    });
+}
+
+std::vector<char> Dos::driveLetters() const {
+    std::vector<char> letters;
+    for (const Drive& d : impl_->drives) letters.push_back(d.letter);
+    return letters;
+}
+
+bool Dos::driveReady(char letter) const {
+    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+    const Drive* drive = impl_->findDrive(letter);
+    return drive != nullptr && host::folderReadable(impl_->driveHost(*drive));
+}
+
+// --- Critical errors, version, Ctrl-Break, platform queries, faults -------------------
+
+CriticalHandler* Dos::criticalVector() const { return impl_->criticalVector; }
+
+void Dos::setCriticalVector(CriticalHandler* handler) { impl_->criticalVector = handler; }
+
+ExtendedError Dos::extendedError() const { return impl_->lastError; }
+
+Version Dos::version() const { return impl_->version; }
+
+void Dos::setVersion(Version version) { impl_->version = version; }
+
+bool Dos::breakChecking() const { return impl_->breakChecking.on(); }
+
+void Dos::setBreakChecking(bool on) { impl_->breakChecking.set(on); }
+
+std::int32_t Dos::freeStringMemory() const { return impl_->freeStringMemory; }
+
+void Dos::setFreeStringMemory(std::int32_t bytes) { impl_->freeStringMemory = bytes; }
+
+void Dos::injectFault(const Fault& fault) { impl_->faults.add(fault); }
+
+void Dos::clearFaults() { impl_->faults.clear(); }
+
+}  // namespace dos

@@ -1,0 +1,150 @@
+// The state behind dos::Dos and the steps its requests share: locating DOS paths on the
+// host, running a request under the fault plan and the critical-error protocol.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dos/break_checking.h"
+#include "dos/dos.h"
+#include "dos/errno_map.h"
+#include "dos/extended_error.h"
+#include "dos/faults.h"
+#include "dos/folder_cache.h"
+#include "dos/handles.h"
+#include "dos/host_io.h"
+#include "dos/wildcard.h"
+
+namespace dos {
+
+/// What a located entry is for DOS.
+enum class Kind { Missing, File, Directory, Invisible };
+
+/// What a DOS path names.
+enum class Purpose {
+    File,       ///< the last component is a file name (no wildcards)
+    Directory,  ///< every component is a folder; the root is allowed
+    Search,     ///< the last component is a pattern
+};
+
+/// A DOS path located on the host.
+struct Located {
+    char drive = 'C';
+    std::vector<std::string> components;  ///< absolute, upper case
+    std::string folderHost;               ///< the folder holding the last component
+    host::FileInfo folderInfo;
+    std::shared_ptr<const FolderTable> folder;
+    std::optional<std::size_t> entry;  ///< the last component's entry in `folder`
+    std::string hostPath;              ///< of the entry, or of the folder for Directory
+    host::FileInfo info;               ///< when File or Directory
+    Kind kind = Kind::Missing;
+    bool findsNothing = false;  ///< Search: a pattern no DOS name can match
+};
+
+/// A request's result before the critical-error protocol: a status, or a critical error.
+struct Outcome {
+    Status status;
+    std::optional<HostFailure> critical;
+
+    static Outcome ok(std::uint16_t ax = 0) { return {Status::ok(ax), std::nullopt}; }
+    static Outcome fail(std::uint16_t code) { return {Status::fail(code), std::nullopt}; }
+    static Outcome from(const HostFailure& failure);
+};
+
+/// One running 4Eh/4Fh search, named by an id in the find record's reserved bytes.
+struct Search {
+    std::uint32_t id = 0;
+    char drive = 'C';
+    std::shared_ptr<const FolderTable> folder;
+    host::FileDescriptor folderFd;
+    Pattern pattern;
+    std::uint8_t attributes = 0;
+    std::size_t next = 0;
+};
+
+struct Dos::Impl {
+    std::vector<Drive> drives;
+    std::map<char, std::vector<std::string>> currentDirectories;  ///< per drive, DOS names
+    char currentDrive = 'C';
+    mutable FolderCache cache;
+    HandleTable handles;
+    FaultPlan faults;
+    BreakChecking breakChecking;
+    CriticalHandler* criticalVector = nullptr;
+    ExtendedError lastError;
+    Version version;
+    std::int32_t freeStringMemory = 65536;
+    FindRecord defaultTransferArea;
+    FindRecord* transferArea = nullptr;
+    std::deque<Search> searches;
+    std::uint32_t nextSearchId = 1;
+    /// The packed time last read by 5700h and the exact host time it came from.
+    std::optional<std::pair<DateTime, timespec>> lastStampRead;
+
+    static constexpr std::size_t kMaxSearches = 32;
+    static constexpr int kMaxRetries = 100;
+
+    const Drive* findDrive(char letter) const;
+    std::string driveHost(const Drive& drive) const;
+    /// Locates `text` for `purpose`; a failure as DOS reports it.
+    std::optional<HostFailure> locate(std::string_view text, Purpose purpose, Located& out) const;
+    /// The table of a host folder; a failure as DOS reports it.
+    std::optional<HostFailure> folderTable(const std::string& hostFolder,
+                                           const host::FileInfo& info,
+                                           std::shared_ptr<const FolderTable>& table) const;
+    /// Runs a request: the fault plan first, then `attempt`, then the critical-error
+    /// protocol. `attempt` receives the short-write fault due, if any.
+    template <class Attempt>
+    Status perform(std::optional<Function> function, Attempt&& attempt);
+    Status raiseCritical(const HostFailure& failure, bool& retry);
+    void recordFailure(const Status& status);
+
+    Outcome createFile(std::string_view path, std::uint8_t attributes);
+    Outcome openFile(std::string_view path, std::uint8_t mode);
+    bool advanceSearch(Search& search, FindRecord& record);
+    static Kind kindOf(const host::FileInfo& info);
+    static std::uint8_t attributesOf(std::string_view hostName, const host::FileInfo& info);
+};
+
+std::string joinHost(const std::string& folder, const std::string& name);
+
+template <class Attempt>
+Status Dos::Impl::perform(std::optional<Function> function, Attempt&& attempt) {
+    for (int tries = 0;; ++tries) {
+        Outcome outcome;
+        std::optional<Fault> fault;
+        if (function) fault = faults.next(*function);
+        std::optional<Fault> shortWrite;
+        if (fault && fault->kind == Fault::Kind::ShortWrite) shortWrite = fault;
+        // A close is carried out even when a fault is due: DOS frees the handle whatever
+        // the flush reports.
+        bool runFirst = !fault || shortWrite || function == Function::Close;
+        if (runFirst) outcome = attempt(shortWrite);
+        if (fault && !shortWrite) {
+            if (fault->kind == Fault::Kind::DosError) {
+                outcome = Outcome::fail(fault->code);
+            } else {
+                HostFailure failure{HostFailure::Kind::Critical, fault->code,
+                                    fault->extended != 0
+                                        ? fault->extended
+                                        : static_cast<std::uint16_t>(19 + fault->code)};
+                outcome = Outcome{Status::ok(), failure};
+            }
+        }
+        if (!outcome.critical) {
+            recordFailure(outcome.status);
+            return outcome.status;
+        }
+        bool retry = false;
+        Status status = raiseCritical(*outcome.critical, retry);
+        if (!retry || tries + 1 >= kMaxRetries) return status;
+    }
+}
+
+}  // namespace dos

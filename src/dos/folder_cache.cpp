@@ -1,0 +1,93 @@
+#include "dos/folder_cache.h"
+
+#include <algorithm>
+
+#include "dos/names.h"
+#include "dos/path.h"
+
+namespace dos {
+
+namespace {
+
+// Host file systems stamp folder changes with a coarse clock: a folder read within this
+// margin of its last change may change again without its time moving.
+constexpr long kTimestampMarginNs = 100'000'000;
+
+bool sameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+long long nanoseconds(const timespec& t) {
+    return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
+}
+
+}  // namespace
+
+std::optional<std::size_t> FolderTable::findDosName(std::string_view name) const {
+    auto it = byUpperDosName.find(upperAscii(name));
+    if (it == byUpperDosName.end()) return std::nullopt;
+    return it->second;
+}
+
+std::optional<std::size_t> FolderTable::findHostName(std::string_view name) const {
+    auto it = std::lower_bound(hostNames.begin(), hostNames.end(), name,
+                               [](const std::string& a, std::string_view b) { return a < b; });
+    if (it == hostNames.end() || *it != name) return std::nullopt;
+    return static_cast<std::size_t>(it - hostNames.begin());
+}
+
+int FolderCache::table(const std::string& hostFolder, const host::FileInfo& info,
+                       std::shared_ptr<const FolderTable>& table) {
+    FolderKey key{info.device, info.inode};
+    auto found = slots_.find(key);
+    if (found != slots_.end() && found->second.trusted &&
+        sameTime(found->second.modified, info.modified) &&
+        sameTime(found->second.changed, info.changed)) {
+        table = found->second.table;
+        return 0;
+    }
+
+    int error = 0;
+    host::FileDescriptor folder = host::openFolder(hostFolder, error);
+    if (!folder.valid()) return error;
+    host::FileInfo before;
+    if (int e = host::statFd(folder.get(), before); e != 0) return e;
+    timespec readAt = host::now();
+    auto fresh = std::make_shared<FolderTable>();
+    if (int e = host::listFolder(folder.get(), fresh->hostNames); e != 0) return e;
+    std::sort(fresh->hostNames.begin(), fresh->hostNames.end());
+
+    std::unordered_map<std::string, std::string> previous;
+    if (found != slots_.end() && found->second.table) {
+        const FolderTable& old = *found->second.table;
+        previous.reserve(old.hostNames.size());
+        for (std::size_t i = 0; i < old.hostNames.size(); ++i) {
+            previous.emplace(old.hostNames[i], old.dosNames[i]);
+        }
+    }
+    fresh->dosNames = assignDosNames(fresh->hostNames, previous);
+    fresh->byUpperDosName.reserve(fresh->dosNames.size());
+    for (std::size_t i = 0; i < fresh->dosNames.size(); ++i) {
+        if (!fresh->dosNames[i].empty()) {
+            fresh->byUpperDosName.emplace(upperAscii(fresh->dosNames[i]),
+                                          static_cast<std::uint32_t>(i));
+        }
+    }
+
+    Slot slot;
+    slot.table = fresh;
+    slot.modified = before.modified;
+    slot.changed = before.changed;
+    long long lastChange = std::max(nanoseconds(before.modified), nanoseconds(before.changed));
+    slot.trusted = lastChange + kTimestampMarginNs < nanoseconds(readAt);
+    slots_[FolderKey{before.device, before.inode}] = std::move(slot);
+    table = std::move(fresh);
+    return 0;
+}
+
+void FolderCache::invalidate(const FolderKey& key) {
+    auto found = slots_.find(key);
+    if (found != slots_.end()) found->second.trusted = false;
+}
+
+}  // namespace dos

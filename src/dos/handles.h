@@ -1,0 +1,50 @@
+// The open files of the process, by DOS handle. Handles start at 5 (0 to 4 are DOS's
+// standard devices), so a handle is never 0.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dos/host_io.h"
+#include "dos/types.h"
+
+namespace dos {
+
+/// One open file.
+struct OpenFile {
+    host::FileDescriptor fd;
+    std::uint8_t access = 0;  ///< 0 read, 1 write, 2 both
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string dosName;               ///< the name it was opened by (upper case, no folder)
+    std::string hostName;              ///< its host name in its folder
+    std::optional<timespec> stampSet;  ///< the time set by 5701h, kept at close
+    bool writtenSinceStamp = false;
+};
+
+class HandleTable {
+  public:
+    /// The lowest free handle for `file`, or nothing when the table is full.
+    std::optional<Handle> add(OpenFile file);
+    OpenFile* find(Handle handle);
+    /// Takes the file out of the table (nothing for a handle not open).
+    std::optional<OpenFile> remove(Handle handle);
+    /// Whether a handle has this host file open.
+    bool holds(dev_t device, ino_t inode) const;
+    /// The most recently opened file that is open for reading under the DOS name `dosName`.
+    const OpenFile* openForReading(const std::string& dosName) const;
+
+    static constexpr Handle kFirst = 5;
+    static constexpr Handle kLast = 254;
+
+  private:
+    std::vector<std::optional<OpenFile>> files_;  ///< index = handle - kFirst
+    std::vector<Handle> openOrder_;
+};
+
+}  // namespace dos

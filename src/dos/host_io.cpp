@@ -1,0 +1,208 @@
+#include "dos/host_io.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+namespace dos::host {
+
+FileDescriptor::~FileDescriptor() { close(); }
+
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
+    if (this != &other) {
+        close();
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+int FileDescriptor::close() {
+    if (fd_ < 0) return 0;
+    int result = ::close(fd_);
+    fd_ = -1;
+    return result == 0 ? 0 : errno;
+}
+
+bool FileInfo::isDirectory() const { return S_ISDIR(mode); }
+bool FileInfo::isRegular() const { return S_ISREG(mode); }
+bool FileInfo::ownerMayWrite() const { return (mode & S_IWUSR) != 0; }
+
+namespace {
+
+void fill(const struct stat& st, FileInfo& info) {
+    info.device = st.st_dev;
+    info.inode = st.st_ino;
+    info.mode = st.st_mode;
+    info.size = static_cast<std::uint64_t>(st.st_size);
+    info.modified = st.st_mtim;
+    info.changed = st.st_ctim;
+}
+
+}  // namespace
+
+int statPath(const std::string& path, FileInfo& info) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return errno;
+    fill(st, info);
+    return 0;
+}
+
+int statAt(int folderFd, const char* name, FileInfo& info) {
+    struct stat st {};
+    if (::fstatat(folderFd, name, &st, 0) != 0) return errno;
+    fill(st, info);
+    return 0;
+}
+
+int statFd(int fd, FileInfo& info) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return errno;
+    fill(st, info);
+    return 0;
+}
+
+FileDescriptor openPath(const std::string& path, int flags, mode_t mode, int& error) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    error = fd < 0 ? errno : 0;
+    return FileDescriptor(fd);
+}
+
+FileDescriptor openFolder(const std::string& path, int& error) {
+    return openPath(path, O_RDONLY | O_DIRECTORY, 0, error);
+}
+
+int listFolder(int folderFd, std::vector<std::string>& names) {
+    names.clear();
+    int copy = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return errno;
+    DIR* dir = ::fdopendir(copy);
+    if (dir == nullptr) {
+        int error = errno;
+        ::close(copy);
+        return error;
+    }
+    ::rewinddir(dir);
+    int error = 0;
+    for (;;) {
+        errno = 0;
+        dirent* entry = ::readdir(dir);
+        if (entry == nullptr) {
+            error = errno;
+            break;
+        }
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+        names.emplace_back(name);
+    }
+    ::closedir(dir);
+    return error;
+}
+
+long readSome(int fd, void* buffer, std::size_t count) {
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, count);
+        if (n >= 0) return static_cast<long>(n);
+        if (errno != EINTR) return -errno;
+    }
+}
+
+std::size_t writeAll(int fd, const void* buffer, std::size_t count, int& error) {
+    error = 0;
+    std::size_t stored = 0;
+    const auto* bytes = static_cast<const char*>(buffer);
+    while (stored < count) {
+        ssize_t n = ::write(fd, bytes + stored, count - stored);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = errno;
+            break;
+        }
+        if (n == 0) {
+            error = ENOSPC;
+            break;
+        }
+        stored += static_cast<std::size_t>(n);
+    }
+    return stored;
+}
+
+int truncateFd(int fd) { return ::ftruncate(fd, 0) == 0 ? 0 : errno; }
+
+int changeModeFd(int fd, mode_t mode) { return ::fchmod(fd, mode) == 0 ? 0 : errno; }
+
+int setModifiedTime(int fd, const timespec& when) {
+    std::array<timespec, 2> times{};
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1] = when;
+    return ::futimens(fd, times.data()) == 0 ? 0 : errno;
+}
+
+int unlinkPath(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+
+bool folderReadable(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           ::access(path.c_str(), R_OK | X_OK) == 0;
+}
+
+std::string workingDirectory() {
+    std::array<char, PATH_MAX> buffer{};
+    if (::getcwd(buffer.data(), buffer.size()) == nullptr) return {};
+    return buffer.data();
+}
+
+timespec now() {
+    timespec t{};
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    return t;
+}
+
+namespace {
+
+constexpr std::array<int, 3> kInterruptSignals = {SIGINT, SIGTERM, SIGHUP};
+
+sigset_t interruptSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : kInterruptSignals) sigaddset(&set, s);
+    return set;
+}
+
+}  // namespace
+
+int maskInterruptSignals(bool block, unsigned& previous) {
+    sigset_t set = interruptSet();
+    sigset_t old;
+    sigemptyset(&old);
+    int result = ::pthread_sigmask(block ? SIG_BLOCK : SIG_UNBLOCK, &set, &old);
+    previous = 0;
+    for (std::size_t i = 0; i < kInterruptSignals.size(); ++i) {
+        if (sigismember(&old, kInterruptSignals[i]) == 1) previous |= 1u << i;
+    }
+    return result;
+}
+
+void restoreInterruptSignals(unsigned previous) {
+    sigset_t block;
+    sigset_t unblock;
+    sigemptyset(&block);
+    sigemptyset(&unblock);
+    for (std::size_t i = 0; i < kInterruptSignals.size(); ++i) {
+        sigaddset((previous & (1u << i)) ? &block : &unblock, kInterruptSignals[i]);
+    }
+    ::pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);
+    ::pthread_sigmask(SIG_BLOCK, &block, nullptr);
+}
+
+}  // namespace dos::host

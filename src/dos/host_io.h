@@ -1,0 +1,86 @@
+// Every host system call of the DOS layer, in one place. Results are plain values and
+// errno codes; nothing here knows DOS's rules.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace dos::host {
+
+/// An owned host file descriptor (closed when dropped).
+class FileDescriptor {
+  public:
+    FileDescriptor() = default;
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor();
+    FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept;
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    /// Closes now; the errno of close, or 0.
+    int close();
+
+  private:
+    int fd_ = -1;
+};
+
+/// What the layer needs of a host inode.
+struct FileInfo {
+    dev_t device = 0;
+    ino_t inode = 0;
+    mode_t mode = 0;
+    std::uint64_t size = 0;
+    timespec modified{};
+    timespec changed{};
+
+    bool isDirectory() const;
+    bool isRegular() const;
+    bool ownerMayWrite() const;
+};
+
+/// stat (following links); 0 or errno.
+int statPath(const std::string& path, FileInfo& info);
+/// fstatat relative to an open folder, following links; 0 or errno.
+int statAt(int folderFd, const char* name, FileInfo& info);
+/// fstat; 0 or errno.
+int statFd(int fd, FileInfo& info);
+
+/// open(2); the descriptor or the errno in `error`.
+FileDescriptor openPath(const std::string& path, int flags, mode_t mode, int& error);
+/// The folder opened for reading its entries and stat-ing relative to it.
+FileDescriptor openFolder(const std::string& path, int& error);
+/// The names in an open folder, without `.` and `..`; 0 or errno.
+int listFolder(int folderFd, std::vector<std::string>& names);
+
+/// read(2), repeated on EINTR: bytes read, or -errno.
+long readSome(int fd, void* buffer, std::size_t count);
+/// write(2) until all is stored or an error stops it: the bytes stored; `error` the errno
+/// that stopped it (0 when all was stored).
+std::size_t writeAll(int fd, const void* buffer, std::size_t count, int& error);
+/// 0 or errno.
+int truncateFd(int fd);
+int changeModeFd(int fd, mode_t mode);
+int setModifiedTime(int fd, const timespec& when);
+int unlinkPath(const std::string& path);
+/// Whether the folder exists and may be read and searched.
+bool folderReadable(const std::string& path);
+/// The process's working directory ("" when unknown).
+std::string workingDirectory();
+/// The wall clock.
+timespec now();
+
+/// Blocks (`block`) or unblocks the interrupt signals; `previous` receives which of them
+/// were blocked before. Returns 0 or errno.
+int maskInterruptSignals(bool block, unsigned& previous);
+/// Restores the blocked state of the interrupt signals from a `previous` value.
+void restoreInterruptSignals(unsigned previous);
+
+}  // namespace dos::host

@@ -1,0 +1,178 @@
+// Find first/next through the disk transfer area, and the toolkit's directory search.
+// Entries come in byte order of their host names; kinds and attributes are read fresh
+// for each entry, the names from the folder's cached table.
+#include <algorithm>
+#include <new>
+
+#include "dos/date_time.h"
+#include "dos/dos_impl.h"
+#include "dos/path.h"
+
+namespace dos {
+
+namespace {
+
+constexpr std::uint8_t kSearchMark = 0xA5;
+
+void storeSearchId(FindRecord& record, char drive, std::uint32_t id) {
+    record.bytes.fill(0);
+    record.bytes[0] = static_cast<std::uint8_t>(drive - 'A' + 1);
+    for (int i = 0; i < 4; ++i) record.bytes[1 + i] = static_cast<std::uint8_t>(id >> (8 * i));
+    record.bytes[5] = kSearchMark;
+}
+
+std::optional<std::uint32_t> searchIdOf(const FindRecord& record) {
+    if (record.bytes[5] != kSearchMark) return std::nullopt;
+    std::uint32_t id = 0;
+    for (int i = 0; i < 4; ++i) id |= static_cast<std::uint32_t>(record.bytes[1 + i]) << (8 * i);
+    return id;
+}
+
+void fillRecord(FindRecord& record, std::uint8_t attributes, const host::FileInfo& info,
+                const std::string& name) {
+    record.bytes[21] = attributes;
+    DateTime stamp = packLocalTime(info.modified);
+    record.bytes[22] = static_cast<std::uint8_t>(stamp.time);
+    record.bytes[23] = static_cast<std::uint8_t>(stamp.time >> 8);
+    record.bytes[24] = static_cast<std::uint8_t>(stamp.date);
+    record.bytes[25] = static_cast<std::uint8_t>(stamp.date >> 8);
+    auto size = static_cast<std::uint32_t>(std::min<std::uint64_t>(info.size, 0xFFFFFFFFu));
+    for (int i = 0; i < 4; ++i) record.bytes[26 + i] = static_cast<std::uint8_t>(size >> (8 * i));
+    std::fill(record.bytes.begin() + 30, record.bytes.end(), 0);
+    std::copy_n(name.begin(), std::min<std::size_t>(name.size(), 12), record.bytes.begin() + 30);
+}
+
+// Whether an entry with these attributes is found by a search for `wanted`: ordinary files
+// always, hidden, system and directory entries only when asked for.
+bool fits(std::uint8_t attributes, std::uint8_t wanted) {
+    constexpr std::uint8_t kAskedFor = attr::kHidden | attr::kSystem | attr::kDirectory;
+    return (attributes & kAskedFor & ~wanted) == 0;
+}
+
+template <class Body>
+Status guarded(Body&& body) {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        return Status::fail(err::kInsufficientMemory);
+    } catch (...) {
+        return Status::fail(err::kGeneralFailure);
+    }
+}
+
+}  // namespace
+
+bool Dos::Impl::advanceSearch(Search& search, FindRecord& record) {
+    const FolderTable& folder = *search.folder;
+    while (search.next < folder.hostNames.size()) {
+        std::size_t i = search.next++;
+        const std::string& name = folder.dosNames[i];
+        if (name.empty() || !matches(search.pattern, name)) continue;
+        host::FileInfo info;
+        if (host::statAt(search.folderFd.get(), folder.hostNames[i].c_str(), info) != 0) continue;
+        if (kindOf(info) == Kind::Invisible) continue;
+        std::uint8_t attributes = attributesOf(folder.hostNames[i], info);
+        if (!fits(attributes, search.attributes)) continue;
+        fillRecord(record, attributes, info, name);
+        return true;
+    }
+    return false;
+}
+
+void Dos::setDiskTransferArea(FindRecord* record) { impl_->transferArea = record; }
+
+Status Dos::findFirst(std::string_view spec, std::uint8_t attributes) {
+    return guarded([&] {
+        return impl_->perform(Function::FindFirst, [&](const std::optional<Fault>&) {
+            FindRecord& record =
+                impl_->transferArea ? *impl_->transferArea : impl_->defaultTransferArea;
+            Located located;
+            if (auto failure = impl_->locate(spec, Purpose::Search, located)) {
+                return Outcome::from(*failure);
+            }
+            std::optional<Pattern> pattern;
+            if (!located.findsNothing) pattern = compilePattern(located.components.back());
+            // Only the volume label asked for: the drives have none.
+            if (!pattern || attributes == attr::kVolume) return Outcome::fail(err::kNoMoreFiles);
+            int error = 0;
+            host::FileDescriptor folderFd = host::openFolder(located.folderHost, error);
+            if (!folderFd.valid()) {
+                return Outcome::from(mapHostError(error, HostOp::Other, false));
+            }
+            Search search;
+            search.id = impl_->nextSearchId++;
+            search.drive = located.drive;
+            search.folder = located.folder;
+            search.folderFd = std::move(folderFd);
+            search.pattern = *pattern;
+            search.attributes = attributes;
+            storeSearchId(record, search.drive, search.id);
+            if (!impl_->advanceSearch(search, record)) return Outcome::fail(err::kNoMoreFiles);
+            impl_->searches.push_back(std::move(search));
+            if (impl_->searches.size() > Impl::kMaxSearches) impl_->searches.pop_front();
+            return Outcome::ok();
+        });
+    });
+}
+
+Status Dos::findNext() {
+    return guarded([&] {
+        return impl_->perform(Function::FindNext, [&](const std::optional<Fault>&) {
+            FindRecord& record =
+                impl_->transferArea ? *impl_->transferArea : impl_->defaultTransferArea;
+            auto id = searchIdOf(record);
+            auto& searches = impl_->searches;
+            auto it = std::find_if(searches.begin(), searches.end(),
+                                   [&](const Search& s) { return id && s.id == *id; });
+            if (it == searches.end()) return Outcome::fail(err::kNoMoreFiles);
+            if (!impl_->advanceSearch(*it, record)) {
+                searches.erase(it);
+                return Outcome::fail(err::kNoMoreFiles);
+            }
+            return Outcome::ok();
+        });
+    });
+}
+
+Status Dos::searchDirectory(std::string_view directory, std::string_view pattern, EntryKind kind,
+                            std::vector<DirEntry>& entries) const {
+    return guarded([&] {
+        return impl_->perform(std::nullopt, [&](const std::optional<Fault>&) {
+            entries.clear();
+            Located located;
+            if (auto failure = impl_->locate(directory, Purpose::Directory, located)) {
+                return Outcome::from(*failure);
+            }
+            std::shared_ptr<const FolderTable> table;
+            if (auto failure = impl_->folderTable(located.hostPath, located.info, table)) {
+                return Outcome::from(*failure);
+            }
+            std::optional<Pattern> compiled = compilePattern(pattern);
+            if (!compiled) return Outcome::ok();
+            int error = 0;
+            host::FileDescriptor folderFd = host::openFolder(located.hostPath, error);
+            if (!folderFd.valid()) {
+                return Outcome::from(mapHostError(error, HostOp::Other, false));
+            }
+            Kind wanted = kind == EntryKind::Files ? Kind::File : Kind::Directory;
+            for (std::size_t i = 0; i < table->hostNames.size(); ++i) {
+                const std::string& name = table->dosNames[i];
+                if (name.empty() || !matches(*compiled, name)) continue;
+                host::FileInfo info;
+                if (host::statAt(folderFd.get(), table->hostNames[i].c_str(), info) != 0) continue;
+                if (Impl::kindOf(info) != wanted) continue;
+                DirEntry entry;
+                entry.name = name;
+                entry.attributes = Impl::attributesOf(table->hostNames[i], info);
+                entry.fullSize = info.size;
+                entry.size =
+                    static_cast<std::uint32_t>(std::min<std::uint64_t>(info.size, 0xFFFFFFFFu));
+                entry.stamp = packLocalTime(info.modified);
+                entries.push_back(std::move(entry));
+            }
+            return Outcome::ok();
+        });
+    });
+}
+
+}  // namespace dos
