@@ -1,0 +1,131 @@
+// The Copy/Move window: its definition table and its event routines.
+#include "copymove/copy_move_window.h"
+
+#include <cstdint>
+#include <string>
+
+#include "copymove/filecopy/filecopy.h"
+#include "forms/combo_box.h"
+#include "forms/dir_list.h"
+#include "forms/file_list.h"
+#include "forms/label.h"
+#include "frame/file_delete.h"
+#include "frame/upcase.h"
+#include "mainwin/main_window.h"
+
+namespace copymove {
+namespace {
+
+using mainwin::kMainWindow;
+
+constexpr int kCopy = 0;
+constexpr int kMove = 1;
+constexpr int kExit = 2;
+constexpr std::int16_t kSourceSide = 1;
+
+// A number as the language's number text gives it: a blank for the sign of a positive
+// number, then its decimal digits.
+std::string NumberText(int number) {
+    return (number < 0 ? "" : " ") + std::to_string(number);
+}
+
+void Form_Load(frame::Program& program) {
+    frame::CenterForm(program.toolkit().window(kCopyMoveWindow));
+}
+
+// Copy and Move: copy the main window's selected file into this window's directory, log the
+// operation, delete the source of a Move whose copy succeeded, close the window and report a
+// failed copy.
+void CopyOrMove(frame::Program& program, bool move) {
+    auto& toolkit = program.toolkit();
+    auto& window = toolkit.window(kCopyMoveWindow);
+    auto& Dir1 = window.control<forms::DirList>("Dir1");
+
+    std::string source = toolkit.control<forms::DirList>(kMainWindow, "DIR1").path();
+    if (source.empty() || source.back() != '\\') {
+        source += '\\';
+    }
+    source += window.control<forms::Label>("Label1").caption();
+    std::string destination = Dir1.path();
+    std::int16_t side = 0;
+    std::int16_t stage = 0;
+    filecopy::CopyFiles(program.files(), program.dos(), source, destination, side, stage);
+
+    // The line is logged whatever the outcome of the copy.
+    auto& File1 = toolkit.control<forms::FileList>(kMainWindow, "FILE1");
+    toolkit.control<forms::ComboBox>(kMainWindow, "USAGE")
+        .addItem(frame::upcase(File1.fileName()) + (move ? " moved to " : " copied to ") +
+                 frame::upcase(Dir1.path()));
+
+    if (move) {
+        // The source goes only after a copy that reported no error: a refused or failed copy
+        // (onto the file itself, a full disk) leaves the file where it was.
+        if (program.files().ErrPending() == 0) {
+            frame::deleteFiles(program.dos(), source);
+        }
+        File1.refresh();
+    }
+    window.unload();
+
+    // The box comes after the window is gone, over the main window.
+    if (program.files().ErrPending() != 0) {
+        toolkit.msgBox("Error" + NumberText(program.files().DOSError()) +
+                           (side == kSourceSide ? " occurred on the source drive or path."
+                                                : " occurred on the destination drive or path."),
+                       forms::boxtype::kOkOnly, "");
+    }
+}
+
+void CmdA_Click(frame::Program& program, int index) {
+    switch (index) {
+        case kCopy:
+            CopyOrMove(program, false);
+            break;
+        case kMove:
+            CopyOrMove(program, true);
+            break;
+        case kExit:
+            program.toolkit().window(kCopyMoveWindow).unload();
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+forms::WindowDef CopyMoveDefinition(frame::Program& program) {
+    using forms::ControlKind;
+    forms::WindowDef def;
+    def.name = std::string(kCopyMoveWindow);
+    def.caption = "";
+    def.top = 3;
+    def.left = 15;
+    def.height = 19;
+    def.width = 24;
+    def.backColor = 4;
+    def.foreColor = 1;
+    def.controlBox = true;
+    // The window is loaded when the main window first writes its label, and shown by it.
+    def.visible = false;
+    def.controls = {
+        {.kind = ControlKind::Label, .name = "Label1", .top = 1, .left = 2, .height = 1,
+         .width = 18, .backColor = 4, .foreColor = 14, .tabIndex = 0, .tabStop = false},
+        {.kind = ControlKind::DirList, .name = "Dir1", .top = 2, .left = 2, .height = 11,
+         .width = 18, .backColor = 7, .foreColor = 0, .tabIndex = 1},
+        {.kind = ControlKind::CommandButton, .name = "CmdA", .index = 0, .top = 13, .left = 2,
+         .height = 3, .width = 6, .backColor = 7, .tabIndex = 2, .caption = "&Copy"},
+        {.kind = ControlKind::CommandButton, .name = "CmdA", .index = 1, .top = 13, .left = 8,
+         .height = 3, .width = 6, .backColor = 7, .tabIndex = 3, .caption = "&Move"},
+        {.kind = ControlKind::CommandButton, .name = "CmdA", .index = 2, .top = 13, .left = 14,
+         .height = 3, .width = 6, .backColor = 7, .tabIndex = 4, .caption = "&Exit"},
+    };
+    def.routines = {
+        {"Form", forms::EventKind::Load, [&program](int) { Form_Load(program); }},
+        {"CmdA", forms::EventKind::Click,
+         [&program](int index) { CmdA_Click(program, index); }},
+    };
+    return def;
+}
+
+}  // namespace copymove
