@@ -7,23 +7,19 @@
 namespace filesvc {
 
 std::string LongToText(std::int32_t value) {
-    // The magnitude in 64 bits, so that the most negative value has one too.
-    std::int64_t magnitude = value;
-    std::string text;
-    if (magnitude < 0) {
-        text = "-";
-        magnitude = -magnitude;
-    }
-    std::array<char, 10> digits{};
-    std::size_t count = 0;
+    // The magnitude in 64 bits, so that the most negative value has one too; the text is
+    // built from its end.
+    std::int64_t magnitude = value < 0 ? -std::int64_t{value} : value;
+    std::array<char, 11> text{};
+    std::size_t start = text.size();
     do {
-        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        text[--start] = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0);
-    while (count != 0) {
-        text += digits[--count];
+    if (value < 0) {
+        text[--start] = '-';
     }
-    return text;
+    return std::string(text.begin() + static_cast<std::ptrdiff_t>(start), text.end());
 }
 
 void PutTwoDigits(std::string& text, int value) {
@@ -37,15 +33,20 @@ std::string SizeText(std::uint64_t size) {
     if (size <= kLargestInBytes) {
         return LongToText(static_cast<std::int32_t>(size));
     }
+    // 1024-based units: the first in which the figure has at most 7 digits; beyond any
+    // disk, the largest figure the column holds in G.
     std::uint64_t figure = size / 1024;
-    for (char unit : {'K', 'M'}) {
+    char unit = 'K';
+    for (char larger : {'M', 'G'}) {
         if (figure <= kLargestFigure) {
-            return LongToText(static_cast<std::int32_t>(figure)) + unit;
+            break;
         }
         figure /= 1024;
+        unit = larger;
     }
-    // Beyond any disk: the column shows the largest figure it holds.
-    return LongToText(static_cast<std::int32_t>(std::min(figure, kLargestFigure))) + 'G';
+    std::string text = LongToText(static_cast<std::int32_t>(std::min(figure, kLargestFigure)));
+    text.push_back(unit);
+    return text;
 }
 
 std::string ListingLine(const dos::FindRecord& record) {

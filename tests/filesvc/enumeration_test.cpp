@@ -57,7 +57,7 @@ TEST_F(Enumeration, HiddenFilesAreFoundAndDirectoriesAreNot) {
 TEST_F(Enumeration, FailuresOfTheFourRoutines) {
     fs::create_directories(onC("DOCS"));
     writeHostFile(onC("DOCS/A.TXT"), "a");
-    const std::string tooLong = "C:\\DOCS\\" + std::string(67, 'A') + "*.*";  // 79
+    const std::string tooLong = "C:\\DOCS\\" + std::string(68, 'A') + "*.*";  // 79
     struct Case {
         const char* what;
         std::string specification;
@@ -96,18 +96,19 @@ TEST_F(Enumeration, FailuresOfTheFourRoutines) {
 }
 
 TEST_F(Enumeration, SeventyEightCharactersAreSearched) {
-    // C:\ and eight folders of eight letters: 75 characters, then the name.
-    std::string host;
+    // C:\ and 36 times ".\": 75 characters that name the root, then the name.
+    writeHostFile(onC("ABC.TXT"), "x");
     std::string path = "C:\\";
-    for (int i = 0; i < 8; ++i) {
-        host += "AAAAAAAA/";
-        path += "AAAAAAAA\\";
+    for (int i = 0; i < 36; ++i) {
+        path += ".\\";
     }
-    writeHostFile(onC(host + "ABC.TXT"), "x");
     ASSERT_EQ((path + "*.*").size(), 78u);
-    EXPECT_EQ(services_.FileCount(path + "*.*"), 1);
+    EXPECT_EQ(services_.FileCount(path + "*.*"), 1) << services_.DOSError();
     EXPECT_EQ(services_.ErrPending(), 0);
+    EXPECT_EQ(services_.FullName(path + "X.Y"), "C:\\X.Y");
     EXPECT_EQ(services_.FileCount(path + "A*.*"), 0);
+    EXPECT_EQ(services_.DOSError(), 64);
+    EXPECT_EQ(services_.FullName(path + "XX.Y"), path + "XX.Y");
     EXPECT_EQ(services_.DOSError(), 64);
 }
 

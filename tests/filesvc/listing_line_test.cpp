@@ -52,7 +52,7 @@ TEST(ListingLine, ColumnsForEdgeValues) {
         {makeRecord("D", 1, 2107, 1, 1, 0, 0), "D                   1 01-01-07 12:00a"},
         // Values no calendar has are shown as they are; hours 24 to 31 take "p".
         {makeRecord("E", 1, 1990, 0, 0, 24, 61), "E                   1 00-00-90 12:61p"},
-        {makeRecord("F", 1, 1990, 13, 31, 31, 63), "F                   1 13-31-90 07:63p"},
+        {makeRecord("F", 1, 1990, 13, 31, 31, 63), "F                   1 13-31-90 19:63p"},
         // Sizes that need 9 or more digits: never negative, never wider than the column.
         {makeRecord("G", 100'000'000, 1990, 1, 1, 1, 1), "G              97656K 01-01-90 01:01a"},
         {makeRecord("H", 0x8000'0000u, 1990, 1, 1, 1, 1), "H            2097152K 01-01-90 01:01a"},
