@@ -25,9 +25,7 @@ constexpr std::int16_t kSourceSide = 1;
 
 // A number as the language's number text gives it: a blank for the sign of a positive
 // number, then its decimal digits.
-std::string NumberText(int number) {
-    return (number < 0 ? "" : " ") + std::to_string(number);
-}
+std::string NumberText(int number) { return (number < 0 ? "" : " ") + std::to_string(number); }
 
 void Form_Load(frame::Program& program) {
     frame::CenterForm(program.toolkit().window(kCopyMoveWindow));
@@ -108,6 +106,8 @@ forms::WindowDef CopyMoveDefinition(frame::Program& program) {
     def.controlBox = true;
     // The window is loaded when the main window first writes its label, and shown by it.
     def.visible = false;
+    // One row per control, as the table reads.
+    // clang-format off
     def.controls = {
         {.kind = ControlKind::Label, .name = "Label1", .top = 1, .left = 2, .height = 1,
          .width = 18, .backColor = 4, .foreColor = 14, .tabIndex = 0, .tabStop = false},
@@ -120,10 +120,10 @@ forms::WindowDef CopyMoveDefinition(frame::Program& program) {
         {.kind = ControlKind::CommandButton, .name = "CmdA", .index = 2, .top = 13, .left = 14,
          .height = 3, .width = 6, .backColor = 7, .tabIndex = 4, .caption = "&Exit"},
     };
+    // clang-format on
     def.routines = {
         {"Form", forms::EventKind::Load, [&program](int) { Form_Load(program); }},
-        {"CmdA", forms::EventKind::Click,
-         [&program](int index) { CmdA_Click(program, index); }},
+        {"CmdA", forms::EventKind::Click, [&program](int index) { CmdA_Click(program, index); }},
     };
     return def;
 }
