@@ -24,9 +24,9 @@ using Routine = std::function<void(int index)>;
 /// Binds a routine to an event of a control (by name, ignoring case) or of the window
 /// itself (control name "Form").
 struct EventBinding {
-    std::string control;
+    std::string control{};
     EventKind event = EventKind::Click;
-    Routine routine;
+    Routine routine{};
 };
 
 enum class ControlKind { CommandButton, Label, DriveList, DirList, FileList, ComboBox, ListBox };
@@ -35,7 +35,7 @@ enum class ControlKind { CommandButton, Label, DriveList, DirList, FileList, Com
 /// is the first row under the menu bar).
 struct ControlDef {
     ControlKind kind = ControlKind::Label;
-    std::string name;
+    std::string name{};
     int index = -1;  ///< element of a control array (from 0), or -1
     int top = 0;
     int left = 0;
@@ -45,7 +45,7 @@ struct ControlDef {
     int foreColor = 0;  ///< not used by command buttons (their captions take setting 4)
     int tabIndex = 0;
     /// Button or label caption ("&" marks a button's access key); a combo box's initial text.
-    std::string caption;
+    std::string caption{};
     std::string pattern = "*.*";  ///< a file list's pattern
     bool enabled = true;
     bool visible = true;
@@ -54,17 +54,17 @@ struct ControlDef {
 
 /// A menu-bar entry with the entries of its drop-down menu, or one of those entries.
 struct MenuDef {
-    std::string name;
+    std::string name{};
     int index = -1;  ///< element of a menu control array, or -1
-    std::string caption;  ///< "&" marks the access key
+    std::string caption{};  ///< "&" marks the access key
     bool enabled = true;
-    std::vector<MenuDef> entries;  ///< only for menu-bar entries
+    std::vector<MenuDef> entries{};  ///< only for menu-bar entries
 };
 
 /// A whole window. Position and size count the one-cell border and the menu bar.
 struct WindowDef {
-    std::string name;  ///< the window's name, matched ignoring case
-    std::string caption;
+    std::string name{};  ///< the window's name, matched ignoring case
+    std::string caption{};
     int left = 0;
     int top = 0;
     int width = 20;
@@ -74,9 +74,9 @@ struct WindowDef {
     bool controlBox = true;
     bool visible = true;  ///< whether start-up shows the window after loading it
     int windowState = 0;  ///< 0 normal, 1 minimized, 2 maximized
-    std::vector<MenuDef> menus;
-    std::vector<ControlDef> controls;
-    std::vector<EventBinding> routines;
+    std::vector<MenuDef> menus{};
+    std::vector<ControlDef> controls{};
+    std::vector<EventBinding> routines{};
 };
 
 }  // namespace forms

@@ -1,0 +1,91 @@
+// The screen settings: defaults, the checks and their errors, repainting only on a change.
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+#include "forms/error.h"
+#include "forms/screen_settings.h"
+
+namespace forms {
+namespace {
+
+TEST(ScreenSettings, DefaultsOfTheNamedSettings) {
+    const ScreenSettings settings;
+    const std::pair<int, int> defaults[] = {{0, 15}, {1, 7},  {2, 0},   {3, 255}, {4, 0},
+                                            {5, 0},  {6, 7},  {7, 176}, {8, 8},   {9, 7},
+                                            {10, 0}, {11, 0}, {12, 7},  {16, 0},  {17, 15}};
+    for (const auto& [index, value] : defaults) {
+        EXPECT_EQ(settings.get(index), value) << "setting " << index;
+    }
+}
+
+struct Refused {
+    int index;
+    int value;
+    int screenWidth;
+    int error;
+};
+
+TEST(ScreenSettings, RefusedValuesRaiseTheirErrors) {
+    const Refused cases[] = {
+        {18, 0, 80, 422}, {-1, 0, 80, 422},  {4, 16, 80, 380},  {1, -1, 80, 380},
+        {17, 16, 80, 380}, {7, 256, 80, 380}, {7, -1, 80, 380}, {7, 0, 132, 271},
+    };
+    for (const Refused& c : cases) {
+        ScreenSettings settings;
+        try {
+            settings.set(c.index, c.value, c.screenWidth);
+            ADD_FAILURE() << "setting " << c.index << " = " << c.value << " was accepted";
+        } catch (const RuntimeError& error) {
+            EXPECT_EQ(error.number(), c.error) << "setting " << c.index << " = " << c.value;
+        }
+    }
+}
+
+TEST(ScreenSettings, SwitchesTakeAnyNonzeroValueAsOn) {
+    ScreenSettings settings;
+    settings.set(3, 0, 80);
+    EXPECT_FALSE(settings.shadowOn());
+    settings.set(3, 5, 80);
+    EXPECT_TRUE(settings.shadowOn());
+    EXPECT_EQ(settings.get(3), 255);
+    EXPECT_FALSE(settings.set(3, -1, 80)) << "-1 is the same 'on' as 5";
+    EXPECT_TRUE(settings.set(7, 0, 80)) << "fill character 0 is allowed on 80 columns";
+}
+
+using ScreenSettingRepaint = testing::ToolkitTest;
+
+TEST_F(ScreenSettingRepaint, OnlyAChangedValueRepaintsExceptTheFillCharacter) {
+    const auto before = toolkit_.repaintCount();
+    toolkit_.setScreenSetting(1, 7);
+    toolkit_.setScreenSetting(3, 5);  // already on
+    EXPECT_EQ(toolkit_.repaintCount(), before);
+    toolkit_.setScreenSetting(1, 1);
+    EXPECT_EQ(toolkit_.repaintCount(), before + 1);
+    toolkit_.setScreenSetting(7, 176);
+    EXPECT_EQ(toolkit_.repaintCount(), before + 2);
+    EXPECT_EQ(toolkit_.screen().at(0, 0).ch, 176);
+    EXPECT_EQ(toolkit_.screen().at(0, 0).attr, makeAttr(0, 7));
+}
+
+TEST_F(ScreenSettingRepaint, ARefusedValueLeavesTheSettingAndNamesTheCaller) {
+    const int line = __LINE__ + 2;
+    try {
+        toolkit_.setScreenSetting(4, 16);
+        FAIL();
+    } catch (const RuntimeError& error) {
+        EXPECT_EQ(error.number(), 380);
+        EXPECT_EQ(static_cast<int>(error.where().line()), line);
+    }
+    EXPECT_EQ(toolkit_.screenSetting(4), 0);
+}
+
+TEST_F(ScreenSettingRepaint, BackgroundFollowsSettingsFiveToSeven) {
+    toolkit_.setScreenSetting(5, 1);
+    toolkit_.setScreenSetting(6, 14);
+    toolkit_.setScreenSetting(7, '#');
+    EXPECT_EQ(toolkit_.screen().at(40, 12).ch, '#');
+    EXPECT_EQ(toolkit_.screen().at(40, 12).attr, makeAttr(1, 14));
+}
+
+}  // namespace
+}  // namespace forms
