@@ -1,0 +1,61 @@
+// Start-up, the event loop, EndProgram and the default error report.
+#include "frame/program.h"
+
+#include <cstdint>
+#include <new>
+
+#include "forms/error.h"
+#include "frame/error_report.h"
+
+namespace frame {
+namespace {
+
+// Unwinds from EndProgram, through every nested loop, to the top of the run.
+struct ProgramEnd {};
+
+}  // namespace
+
+Program::Program(dos::Dos& dos, std::unique_ptr<forms::Backend> backend, ReportConsole console)
+    : dos_(dos), toolkit_(std::move(backend), dos), files_(dos), console_(console) {}
+
+int Program::run(std::string_view startWindow) {
+    try {
+        toolkit_.start(startWindow);
+        toolkit_.run();
+        EndProgram();  // the last window was unloaded
+    } catch (const ProgramEnd&) {
+        toolkit_.backend().shutdown();
+        return 0;
+    } catch (const forms::RuntimeError& error) {
+        return report(error.number(), error.where());
+    } catch (const std::bad_alloc&) {
+        return report(7, std::source_location::current());  // Out of memory
+    }
+}
+
+int Program::report(int number, const std::source_location& where) {
+    // The message box that was open is gone with the unwinding; the terminal is handed back
+    // before the report is written to the console.
+    toolkit_.backend().shutdown();
+    writeReport(number, where, console_.out, console_.interactive, console_.inputFd);
+    return 255;
+}
+
+void EndProgram() { throw ProgramEnd{}; }
+
+void CenterForm(forms::Window& window) {
+    if (window.windowState() != 0) {
+        return;
+    }
+    const auto& toolkit = window.toolkit();
+    // Computed in 16-bit integers, the division truncating toward zero.
+    const auto top = static_cast<std::int16_t>(
+        static_cast<std::int16_t>(toolkit.screenHeight() - window.height()) / 2);
+    const auto left = static_cast<std::int16_t>(
+        static_cast<std::int16_t>(toolkit.screenWidth() - window.width()) / 2);
+    if (left > 0 && top > 0) {
+        window.move(left, top);
+    }
+}
+
+}  // namespace frame

@@ -1,0 +1,179 @@
+// The main window: its definition table, the type filter's tables and its event routines.
+#include "mainwin/main_window.h"
+
+#include <string>
+#include <vector>
+
+#include "copymove/copy_move_window.h"
+#include "forms/combo_box.h"
+#include "forms/dir_list.h"
+#include "forms/drive_list.h"
+#include "forms/file_list.h"
+#include "forms/label.h"
+#include "info/about.h"
+#include "info/howto.h"
+#include "mainwin/delete_command.h"
+#include "mainwin/file_info.h"
+
+namespace mainwin {
+
+const std::array<std::string_view, 31> kEntryWords = {
+    "All",          "BAT: Batch",     "BAK: Backup",           "BAS: Basic",
+    "BMP: Bitmap",  "COM: Com",       "DAT: Data",             "DLL: Library",
+    "DOC: Documentation", "DRV: Driver", "EXE: Executable",    "FRM: Form",
+    "FON: Fonts",   "GIF: Picture",   "GRP: Group",            "HLP: Help",
+    "ICO: Icon",    "INI: Initiate",  "ME:  Read.Me",          "OLD: Backup",
+    "PCX: Painbrush", "RTF: Rich text format", "SCR: Screen",  "SYD: Backup",
+    "SYS: System",  "TGA: Picture",   "TXT: Text",             "VBX: Visual Basic",
+    "WAV: Sound",   "WMF: Meta",      "WRI: Write.EXE",
+};
+
+const std::array<std::string_view, 31> kExtensionWords = {
+    "*.*", "BAT", "BAK", "BAS", "BMP", "COM", "DAT", "DLL", "DOC", "DRV", "EXE",
+    "FRM", "FON", "GIF", "GRP", "HLP", "ICO", "INI", "ME",  "OLD", "PCX", "RTF",
+    "SCR", "SYD", "SYS", "TGA", "TXT", "VBX", "WAV", "WMF", "WRI",
+};
+
+std::string PatternForRow(int listIndex) {
+    const std::string_view word =
+        listIndex >= 0 && listIndex <= 30 ? kExtensionWords[static_cast<std::size_t>(listIndex)]
+                                          : std::string_view{};
+    if (word == "*.*") {
+        return "*.*";
+    }
+    return "*." + std::string(word);
+}
+
+namespace {
+
+// The colour scheme the program gives the toolkit's screen, in the order applied.
+struct ScreenColour {
+    int index;
+    int value;
+};
+constexpr ScreenColour kScreenColours[] = {
+    {1, 1}, {2, 14}, {3, -1}, {4, 1}, {9, 1}, {10, 14}, {11, 4}, {12, 14}, {16, 1}, {17, 15},
+};
+
+forms::Window& Me(frame::Program& program) { return program.toolkit().window(kMainWindow); }
+
+void Form_Load(frame::Program& program) {
+    auto& window = Me(program);
+    frame::CenterForm(window);
+    std::vector<std::string_view> entries(kEntryWords.begin(), kEntryWords.end());
+    for (const auto& setting : kScreenColours) {
+        program.toolkit().setScreenSetting(setting.index, setting.value);
+    }
+    auto& combo = window.control<forms::ComboBox>("Combo1");
+    for (const auto entry : entries) {
+        combo.addItem(std::string(entry) + " files");
+    }
+}
+
+void Drive1_Change(frame::Program& program) {
+    auto& window = Me(program);
+    window.control<forms::DirList>("Dir1").setPath(
+        window.control<forms::DriveList>("Drive1").drive());
+}
+
+void Dir1_Change(frame::Program& program) {
+    auto& window = Me(program);
+    window.control<forms::FileList>("File1").setPath(window.control<forms::DirList>("Dir1").path());
+}
+
+void Combo1_Click(frame::Program& program) {
+    auto& window = Me(program);
+    const int row = window.control<forms::ComboBox>("Combo1").listIndex();
+    window.control<forms::FileList>("File1").setPattern(PatternForRow(row));
+}
+
+void File1_DblClick(frame::Program& program) {
+    auto& toolkit = program.toolkit();
+    const std::string name = Me(program).control<forms::FileList>("File1").fileName();
+    // Reaching the label loads the Copy/Move window, which runs its Load routine.
+    toolkit.control<forms::Label>(copymove::kCopyMoveWindow, "LABEL1").setCaption(name);
+    toolkit.window(copymove::kCopyMoveWindow).show(1);
+}
+
+void AbtA_Click(frame::Program& program, int index) {
+    switch (index) {
+        case 0:
+            program.toolkit().window(info::kHowtoWindow).show(1);
+            break;
+        case 1:
+            program.toolkit().window(info::kAboutWindow).show(1);
+            break;
+        default:
+            break;
+    }
+}
+
+void cmdA_Click(frame::Program& program, int index) {
+    switch (index) {
+        case 0:
+            ShowFileInfo(program);
+            break;
+        case 1:
+            DeleteSelectedFile(program);
+            break;
+        case 2:
+            frame::EndProgram();
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+forms::WindowDef MainDefinition(frame::Program& program) {
+    using forms::ControlKind;
+    using forms::EventKind;
+    forms::WindowDef def;
+    def.name = std::string(kMainWindow);
+    def.caption = "+ + + Orvane Software Tandril + + +";
+    def.top = 1;
+    def.left = 12;
+    def.height = 21;
+    def.width = 51;
+    def.backColor = 7;
+    def.foreColor = 0;
+    def.controlBox = true;
+    def.menus = {
+        {.name = "mnuAbt",
+         .caption = "About",
+         .entries = {{.name = "AbtA", .index = 0, .caption = "How to copy/move files"},
+                     {.name = "AbtA", .index = 1, .caption = "Orvane Software"}}},
+    };
+    def.controls = {
+        {.kind = ControlKind::DirList, .name = "Dir1", .top = 4, .left = 28, .height = 10,
+         .width = 19, .backColor = 7, .foreColor = 1, .tabIndex = 0},
+        {.kind = ControlKind::FileList, .name = "File1", .top = 2, .left = 3, .height = 12,
+         .width = 21, .backColor = 7, .foreColor = 1, .tabIndex = 1, .pattern = "*.*"},
+        {.kind = ControlKind::DriveList, .name = "Drive1", .top = 3, .left = 28, .height = 1,
+         .width = 19, .backColor = 7, .foreColor = 1, .tabIndex = 2},
+        {.kind = ControlKind::CommandButton, .name = "cmdA", .index = 0, .top = 15, .left = 2,
+         .height = 3, .width = 12, .backColor = 7, .tabIndex = 5, .caption = "&File info"},
+        {.kind = ControlKind::CommandButton, .name = "cmdA", .index = 1, .top = 15, .left = 18,
+         .height = 3, .width = 12, .backColor = 7, .tabIndex = 6, .caption = "&Delete"},
+        {.kind = ControlKind::CommandButton, .name = "cmdA", .index = 2, .top = 15, .left = 35,
+         .height = 3, .width = 12, .backColor = 7, .tabIndex = 7, .caption = "E&xit"},
+        {.kind = ControlKind::ComboBox, .name = "Combo1", .top = 1, .left = 3, .height = 1,
+         .width = 44, .backColor = 0, .foreColor = 15, .tabIndex = 3,
+         .caption = " File extensions"},
+        {.kind = ControlKind::ComboBox, .name = "Usage", .top = 14, .left = 2, .height = 1,
+         .width = 45, .backColor = 7, .foreColor = 0, .tabIndex = 4,
+         .caption = "            Usage log"},
+    };
+    def.routines = {
+        {"Form", EventKind::Load, [&program](int) { Form_Load(program); }},
+        {"Drive1", EventKind::Change, [&program](int) { Drive1_Change(program); }},
+        {"Dir1", EventKind::Change, [&program](int) { Dir1_Change(program); }},
+        {"Combo1", EventKind::Click, [&program](int) { Combo1_Click(program); }},
+        {"File1", EventKind::DblClick, [&program](int) { File1_DblClick(program); }},
+        {"AbtA", EventKind::Click, [&program](int index) { AbtA_Click(program, index); }},
+        {"cmdA", EventKind::Click, [&program](int index) { cmdA_Click(program, index); }},
+    };
+    return def;
+}
+
+}  // namespace mainwin

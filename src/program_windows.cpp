@@ -1,0 +1,20 @@
+// The program's windows.
+#include "program_windows.h"
+
+#include "copymove/copy_move_window.h"
+#include "info/about.h"
+#include "info/howto.h"
+#include "mainwin/main_window.h"
+
+namespace tandril {
+
+std::string_view StartWindow() { return mainwin::kMainWindow; }
+
+void DefineWindows(frame::Program& program) {
+    program.define(mainwin::MainDefinition(program));
+    program.define(copymove::CopyMoveDefinition(program));
+    program.define(info::HowtoDefinition(program));
+    program.define(info::AboutDefinition(program));
+}
+
+}  // namespace tandril

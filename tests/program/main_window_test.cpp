@@ -1,0 +1,329 @@
+// Journeys through the main window, the File information box, the Delete command and the
+// Help and About windows.
+#include <gtest/gtest.h>
+
+#include "forms/combo_box.h"
+#include "forms/dir_list.h"
+#include "forms/drive_list.h"
+#include "forms/file_list.h"
+#include "forms/list_box.h"
+#include "info/howto.h"
+#include "mainwin/file_info.h"
+#include "mainwin/main_window.h"
+#include "program_fixture.h"
+
+namespace program_test {
+namespace {
+
+using Key = forms::KeyEvent::Key;
+using test_support::readFile;
+using test_support::writeFile;
+
+class MainWindow : public ProgramTest {
+protected:
+    forms::FileList& file1() { return toolkit().control<forms::FileList>("Main", "File1"); }
+    forms::DirList& dir1() { return toolkit().control<forms::DirList>("Main", "Dir1"); }
+    forms::ComboBox& combo1() { return toolkit().control<forms::ComboBox>("Main", "Combo1"); }
+    forms::DriveList& drive1() { return toolkit().control<forms::DriveList>("Main", "Drive1"); }
+
+    std::vector<std::string> fileNames() {
+        std::vector<std::string> names;
+        for (int i = 0; i < file1().listCount(); ++i) {
+            names.push_back(file1().list(i));
+        }
+        return names;
+    }
+    /// Selects `name` in the file list, as a click on it would.
+    void select(const std::string& name) {
+        for (int i = 0; i < file1().listCount(); ++i) {
+            if (file1().list(i) == name) {
+                file1().setListIndex(i);
+                return;
+            }
+        }
+        ADD_FAILURE() << name << " is not listed";
+    }
+    /// Whether some screen row holds `text` (UTF-8).
+    bool onScreen(const std::string& text) const {
+        for (int y = 0; y < 25; ++y) {
+            if (row(y).find(text) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+TEST_F(MainWindow, StartsCentredInTheProgramsColoursAndExitEndsWithZero) {
+    script()
+        .check([&] {
+            auto& main = toolkit().window("Main");
+            EXPECT_EQ(main.left(), 14);
+            EXPECT_EQ(main.top(), 2);
+            const int expected[18] = {15, 1, 14, 255, 1, 0, 7, 176, 8, 1, 14, 4, 14, 0, 0, 255, 1, 15};
+            for (int i = 0; i < 18; ++i) {
+                if (i == 3) {
+                    EXPECT_NE(toolkit().screenSetting(i), 0) << i;
+                } else if (i < 13 || i > 15) {
+                    EXPECT_EQ(toolkit().screenSetting(i), expected[i]) << i;
+                }
+            }
+            EXPECT_NE(row(2).find("+ + + Orvane Software Tandril + + +"), std::string::npos)
+                << row(2);
+            // The frame of the active window: bright white on blue.
+            EXPECT_EQ(screen().attrAt(14, 2), forms::makeAttr(1, 15));
+            // Outside every window: the light shade in light grey on black.
+            EXPECT_EQ(screen().charAt(0, 0), 176);
+            EXPECT_EQ(screen().attrAt(0, 0), forms::makeAttr(0, 7));
+        })
+        .alt('x');
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(reportText(), "");
+}
+
+TEST_F(MainWindow, TypeFilterListsItsEntriesInOrderAndSelectsTheirPatterns) {
+    for (const char* name : {"a.me", "b.txt", "c.bat", "noext"}) {
+        writeFile(hostC() / name, "x");
+    }
+    script()
+        .check([&] {
+            ASSERT_EQ(combo1().listCount(), 31);
+            for (int i = 0; i < 31; ++i) {
+                EXPECT_EQ(combo1().list(i), std::string(mainwin::kEntryWords[i]) + " files");
+            }
+            EXPECT_EQ(combo1().list(1), "BAT: Batch files");
+            EXPECT_EQ(combo1().list(18), "ME:  Read.Me files");
+            EXPECT_EQ(file1().pattern(), "*.*");
+            EXPECT_EQ(fileNames().size(), 4u);
+
+            combo1().setListIndex(18);
+            EXPECT_EQ(file1().pattern(), "*.ME");
+            EXPECT_EQ(fileNames(), std::vector<std::string>{"a.me"});
+            combo1().setListIndex(0);
+            EXPECT_EQ(file1().pattern(), "*.*");
+            combo1().setListIndex(26);
+            EXPECT_EQ(fileNames(), std::vector<std::string>{"b.txt"});
+        })
+        .alt('x');
+    EXPECT_EQ(run(), 0);
+}
+
+TEST(MainWindowPatterns, EveryRowSelectsItsExtension) {
+    const struct {
+        int row;
+        const char* pattern;
+    } cases[] = {{0, "*.*"}, {1, "*.BAT"}, {2, "*.BAK"}, {11, "*.FRM"}, {12, "*.FON"},
+                 {18, "*.ME"}, {30, "*.WRI"}, {-1, "*."}, {31, "*."}, {1000, "*."}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(mainwin::PatternForRow(c.row), c.pattern) << c.row;
+    }
+}
+
+TEST_F(MainWindow, ChangingTheDriveKeepsTheChosenType) {
+    writeFile(hostD() / "notes.txt", "x");
+    writeFile(hostD() / "tool.exe", "x");
+    script()
+        .check([&] {
+            combo1().setListIndex(26);  // TXT: Text files
+            drive1().setDrive("D:");
+            EXPECT_EQ(dir1().path(), "D:\\");
+            EXPECT_EQ(file1().path(), "D:\\");
+            EXPECT_EQ(file1().pattern(), "*.TXT");
+            EXPECT_EQ(fileNames(), std::vector<std::string>{"notes.txt"});
+        })
+        .alt('x');
+    EXPECT_EQ(run(), 0);
+}
+
+TEST_F(MainWindow, OpeningADirectoryListsItsFiles) {
+    writeFile(hostC() / "docs" / "letter.doc", "x");
+    script()
+        .check([&] {
+            dir1().setPath("C:\\docs");
+            EXPECT_EQ(file1().path(), "C:\\docs");
+            EXPECT_EQ(fileNames(), std::vector<std::string>{"letter.doc"});
+        })
+        .alt('x');
+    EXPECT_EQ(run(), 0);
+}
+
+TEST_F(MainWindow, DeleteAsksWithTheUpperCaseNameAndYesDeletes) {
+    writeFile(hostC() / "dos" / "readme.txt", "keep me not");
+    writeFile(hostC() / "dos" / "other.txt", "keep me");
+    script()
+        .check([&] {
+            dir1().setPath("C:\\dos");
+            select("readme.txt");
+        })
+        .alt('d')
+        .check([&] {
+            EXPECT_TRUE(onScreen("Delete file?"));
+            EXPECT_TRUE(onScreen("README.TXT"));
+        })
+        .type("y")
+        .check([&] {
+            EXPECT_EQ(fileNames(), std::vector<std::string>{"other.txt"});
+        })
+        .alt('x');
+    EXPECT_EQ(run(), 0);
+    EXPECT_FALSE(test_support::fs::exists(hostC() / "dos" / "readme.txt"));
+    EXPECT_EQ(readFile(hostC() / "dos" / "other.txt"), "keep me");
+}
+
+TEST_F(MainWindow, DeleteInTheRootAndNoLeavesTheFile) {
+    writeFile(hostC() / "config.bak", "old");
+    writeFile(hostC() / "keep.bak", "mine");
+    script()
+        .check([&] { select("keep.bak"); })
+        .alt('d')
+        .type("n")
+        .check([&] { EXPECT_EQ(fileNames().size(), 2u); })
+        .check([&] { select("config.bak"); })
+        .alt('d')
+        .key(Key::Enter)  // the default button: Yes
+        .check([&] { EXPECT_EQ(fileNames(), std::vector<std::string>{"keep.bak"}); })
+        .alt('x');
+    EXPECT_EQ(run(), 0);
+    EXPECT_FALSE(test_support::fs::exists(hostC() / "config.bak"));
+    EXPECT_EQ(readFile(hostC() / "keep.bak"), "mine");
+}
+
+TEST_F(MainWindow, DeletingAReadOnlyFileEndsInTheReportWith75) {
+    writeFile(hostC() / "locked.txt", "stays");
+    test_support::makeReadOnly(hostC() / "locked.txt");
+    script().check([&] { select("locked.txt"); }).alt('d').type("y");
+    EXPECT_EQ(run(), 255);
+    EXPECT_EQ(readFile(hostC() / "locked.txt"), "stays");
+    const std::string report = reportText();
+    EXPECT_EQ(report.rfind("\nPath/File access error in module ", 0), 0u) << report;
+    EXPECT_NE(report.find(" at address "), std::string::npos);
+    EXPECT_EQ(report.find("Press any key"), std::string::npos);
+}
+
+TEST_F(MainWindow, DeleteWithNoFileSelectedEndsInTheReportWith53) {
+    writeFile(hostC() / "only.txt", "stays");
+    script().alt('d').type("y");
+    EXPECT_EQ(run(), 255);
+    EXPECT_EQ(reportText().rfind("\nFile not found in module ", 0), 0u) << reportText();
+    EXPECT_EQ(readFile(hostC() / "only.txt"), "stays");
+}
+
+TEST(FileInfoBoxText, FiveFramedRowsOf41Characters) {
+    const std::string box = mainwin::FileInfoBox("README.TXT       1234 05-03-94 02:07p");
+    const std::string expected =
+        "\xC9" + std::string(39, '\xCD') + "\xBB\r"
+        "\xBA     FILE         SIZE   DATE    TIME  \xBA\r"
+        "\xC7" + std::string(39, '\xC4') + "\xB6\r"
+        "\xBA README.TXT       1234 05-03-94 02:07p \xBA\r"
+        "\xC8" + std::string(39, '\xCD') + "\xBC";
+    EXPECT_EQ(box, expected);
+    EXPECT_EQ(mainwin::FileInfoBox(std::string(37, ' ')).substr(3 * 42, 41),
+              "\xBA" + std::string(39, ' ') + "\xBA");
+}
+
+TEST_F(MainWindow, FileInfoShowsTheListingLineOfTheSelectedFile) {
+    struct Case {
+        const char* name;
+        std::size_t size;
+        int year, month, day, hour, minute;
+        const char* line;
+    } const cases[] = {
+        {"README.TXT", 1234, 1994, 5, 3, 14, 7, "║ README.TXT       1234 05-03-94 02:07p ║"},
+        {"COMMAND.COM", 54645, 1993, 9, 30, 6, 20, "║ COMMAND.COM     54645 09-30-93 06:20a ║"},
+        {"A", 0, 2000, 1, 1, 0, 5, "║ A                   0 01-01-00 12:05a ║"},
+    };
+    for (const auto& c : cases) {
+        writeFile(hostC() / "info" / c.name, std::string(c.size, 'x'));
+        test_support::setLocalTime(hostC() / "info" / c.name, c.year, c.month, c.day, c.hour,
+                                   c.minute);
+    }
+    auto& s = script();
+    s.check([&] { dir1().setPath("C:\\info"); });
+    for (const auto& c : cases) {
+        s.check([&, name = std::string(c.name)] { select(name); })
+            .alt('f')
+            .check([&, line = std::string(c.line)] {
+                EXPECT_TRUE(onScreen("File information"));
+                EXPECT_TRUE(onScreen("╔═══════════════════════════════════════╗"));
+                EXPECT_TRUE(onScreen("║     FILE         SIZE   DATE    TIME  ║"));
+                EXPECT_TRUE(onScreen("╟───────────────────────────────────────╢"));
+                EXPECT_TRUE(onScreen(line)) << line;
+                EXPECT_TRUE(onScreen("╚═══════════════════════════════════════╝"));
+            })
+            .key(Key::Enter);
+    }
+    s.check([&] {
+         // The directory list's path stays DOS's current directory.
+         std::string current;
+         dos().currentDirectory(0, current);
+         EXPECT_EQ(current, "INFO");
+     }).alt('x');
+    EXPECT_EQ(run(), 0);
+}
+
+TEST_F(MainWindow, FileInfoWithNoFileSelectedShowsNothing) {
+    writeFile(hostC() / "a.txt", "x");
+    script()
+        .alt('f')
+        .check([&] { EXPECT_FALSE(onScreen("File information")); })
+        .alt('x');
+    EXPECT_EQ(run(), 0);
+}
+
+TEST_F(MainWindow, HelpListsItsLinesAfreshOnEveryOpening) {
+    auto& s = script();
+    for (int opening = 0; opening < 2; ++opening) {
+        s.key(Key::F10)
+            .key(Key::Enter)
+            .key(Key::Enter)
+            .check([&] {
+                auto& help = toolkit().window(info::kHowtoWindow);
+                EXPECT_EQ(help.left(), 7);
+                EXPECT_EQ(help.top(), 4);
+                auto& list = help.control<forms::ListBox>("List1");
+                ASSERT_EQ(list.listCount(), 33);
+                EXPECT_EQ(list.list(0), "                COPYING/MOVING FILES");
+                EXPECT_EQ(list.list(32), "Click on Yes to delete file or No to exit function.");
+                for (int empty : {1, 14, 17, 21, 22, 27, 28}) {
+                    EXPECT_EQ(list.list(empty), "") << empty;
+                }
+                EXPECT_TRUE(onScreen("How to copy/move files"));
+            })
+            .alt('e')
+            .check([&] { EXPECT_FALSE(toolkit().isLoaded(info::kHowtoWindow)); });
+    }
+    s.alt('x');
+    EXPECT_EQ(run(), 0);
+}
+
+TEST_F(MainWindow, AboutClosesOnlyThroughItsExitButton) {
+    script()
+        .key(Key::F10)
+        .key(Key::Enter)
+        .key(Key::Down)
+        .key(Key::Enter)
+        .check([&] {
+            auto& about = toolkit().window("About");
+            EXPECT_EQ(about.left(), 11);
+            EXPECT_EQ(about.top(), 3);
+            EXPECT_TRUE(onScreen("About Orvane Software"));
+            EXPECT_TRUE(onScreen("Orvane Software"));
+            // No control box: the frame takes settings 1 and 2, yellow on blue.
+            EXPECT_EQ(screen().attrAt(11, 3), forms::makeAttr(1, 14));
+        })
+        .ctrl(Key::F4)
+        .key(Key::Esc)
+        .check([&] { EXPECT_TRUE(toolkit().isLoaded("About")); })
+        .alt('e')
+        .check([&] { EXPECT_FALSE(toolkit().isLoaded("About")); })
+        .alt('x');
+    EXPECT_EQ(run(), 0);
+}
+
+TEST_F(MainWindow, ClosingTheMainWindowEndsTheProgram) {
+    script().ctrl(Key::F4);
+    EXPECT_EQ(run(), 0);
+}
+
+}  // namespace
+}  // namespace program_test

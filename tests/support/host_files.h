@@ -1,0 +1,94 @@
+// Host files for tests: a temporary folder removed with everything in it, writing and
+// reading files behind the program's back, and a fingerprint of a whole tree so that a test
+// sees that nothing changed but what a journey asked for.
+#pragma once
+
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <stdexcept>
+#include <string>
+
+namespace test_support {
+
+namespace fs = std::filesystem;
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "tandril-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("no temporary folder");
+        }
+        path_ = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        // Read-only files and folders must not keep the folder from going.
+        for (auto it = fs::recursive_directory_iterator(path_, ignored);
+             it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+            if (!it->is_symlink()) {
+                fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+            }
+        }
+        fs::remove_all(path_, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const fs::path& path() const { return path_; }
+    fs::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    fs::path path_;
+};
+
+inline void writeFile(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+inline std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+/// Sets the modification time of a host file to a local date and time.
+inline void setLocalTime(const fs::path& path, int year, int month, int day, int hour, int minute,
+                         int second = 0) {
+    std::tm local{};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_sec = second;
+    local.tm_isdst = -1;
+    utimbuf times{};
+    times.actime = times.modtime = std::mktime(&local);
+    ::utime(path.c_str(), &times);
+}
+
+inline void makeReadOnly(const fs::path& path) { ::chmod(path.c_str(), 0444); }
+
+/// Every regular file below `root` (relative path) with a hash of its bytes.
+inline std::map<std::string, std::size_t> fingerprint(const fs::path& root) {
+    std::map<std::string, std::size_t> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file() && !entry.is_symlink()) {
+            files[fs::relative(entry.path(), root).string()] =
+                std::hash<std::string>{}(readFile(entry.path()));
+        }
+    }
+    return files;
+}
+
+}  // namespace test_support
