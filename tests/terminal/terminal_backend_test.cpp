@@ -157,7 +157,8 @@ TEST_F(TerminalBackendInTmux, KeysAreDecoded) {
     int number = 0;
     for (const Typed& t : typed) {
         demo->sendKeys(t.keys);
-        const std::string expected = "#" + std::to_string(++number) + " " + t.shown;
+        std::string expected = "#";
+        expected.append(std::to_string(++number)).append(" ").append(t.shown);
         ASSERT_TRUE(demo->waitForText(expected)) << expected << "\n" << demo->screenText();
     }
     // Ctrl+C was a key: the demo is still running.

@@ -41,11 +41,12 @@ std::string keyName(const KeyEvent& key) {
     std::string name = kNames[static_cast<int>(key.code)];
     if (key.code == KeyEvent::Key::Char) {
         char code[16];
-        std::snprintf(code, sizeof code, " %02X", key.ch);
-        name += code;
         if (key.ch >= 0x20 && key.ch < 0x7F) {
-            name += std::string(" '") + static_cast<char>(key.ch) + "'";
+            std::snprintf(code, sizeof code, " %02X '%c'", key.ch, key.ch);
+        } else {
+            std::snprintf(code, sizeof code, " %02X", key.ch);
         }
+        name.append(code);
     }
     return name + (key.alt ? " alt" : "") + (key.ctrl ? " ctrl" : "") + (key.shift ? " shift" : "");
 }
@@ -117,7 +118,8 @@ CellScreen fixedScreen() {
 }
 
 void showEvent(CellScreen& screen, std::vector<std::string>& log, int number, const Event& event) {
-    const std::string line = "#" + std::to_string(number) + " " + eventText(event);
+    std::string line = "#";
+    line.append(std::to_string(number)).append(" ").append(eventText(event));
     log.push_back(line);
     if (log.size() > static_cast<std::size_t>(kLogRows)) {
         log.erase(log.begin());

@@ -1,0 +1,144 @@
+#include "pty_run.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace terminal_bench {
+
+namespace {
+
+// How long the terminal must stay quiet after a step's mark before its bytes count as all
+// read: the pseudo-terminal passes writes on asynchronously.
+constexpr int kQuietMs = 100;
+
+pid_t forkOnPty(int& master, const std::string& term) {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
+    if (pid < 0) {
+        throw std::runtime_error("forkpty failed");
+    }
+    if (pid == 0) {
+        ::setenv("TERM", term.c_str(), 1);
+        ::setenv("LC_ALL", "C.UTF-8", 1);
+    }
+    return pid;
+}
+
+// Reads what is there; false at the end of the terminal's output.
+bool readSome(int master, std::string& into, int timeoutMs) {
+    pollfd fd{master, POLLIN, 0};
+    const int ready = ::poll(&fd, 1, timeoutMs);
+    if (ready <= 0) {
+        return ready == 0 || errno == EINTR;
+    }
+    char buffer[8192];
+    const ssize_t n = ::read(master, buffer, sizeof buffer);
+    if (n <= 0) {
+        return n < 0 && errno == EINTR;
+    }
+    into.append(buffer, static_cast<std::size_t>(n));
+    return true;
+}
+
+int reap(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+PtyRun runOnPty(const std::vector<std::string>& argv, const std::string& term) {
+    const auto start = std::chrono::steady_clock::now();
+    int master = -1;
+    const pid_t pid = forkOnPty(master, term);
+    if (pid == 0) {
+        std::vector<char*> args;
+        for (const std::string& a : argv) {
+            args.push_back(const_cast<char*>(a.c_str()));
+        }
+        args.push_back(nullptr);
+        ::execv(args[0], args.data());
+        ::_exit(127);
+    }
+    PtyRun run;
+    // The terminal's output is read while the program runs, so that it never waits on a full
+    // buffer; the end of the output (EIO) comes when the program has ended.
+    while (readSome(master, run.output, -1)) {
+    }
+    run.status = reap(pid);
+    run.elapsed = std::chrono::steady_clock::now() - start;
+    ::close(master);
+    return run;
+}
+
+std::vector<std::string> runStepsOnPty(
+    const std::function<void(const std::function<void()>&)>& body, const std::string& term) {
+    int toParent[2];
+    int toChild[2];
+    if (::pipe(toParent) != 0 || ::pipe(toChild) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    int master = -1;
+    const pid_t pid = forkOnPty(master, term);
+    if (pid == 0) {
+        ::close(toParent[0]);
+        ::close(toChild[1]);
+        const auto mark = [&] {
+            char c = 'm';
+            if (::write(toParent[1], &c, 1) != 1 || ::read(toChild[0], &c, 1) != 1) {
+                ::_exit(2);
+            }
+        };
+        body(mark);
+        ::_exit(0);
+    }
+    ::close(toParent[1]);
+    ::close(toChild[0]);
+    std::vector<std::string> steps(1);
+    bool open = true;
+    while (open) {
+        pollfd fds[2] = {{master, POLLIN, 0}, {toParent[0], POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            continue;
+        }
+        if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+            open = readSome(master, steps.back(), 0);
+        }
+        if ((fds[1].revents & POLLIN) != 0) {
+            char c = 0;
+            if (::read(toParent[0], &c, 1) != 1) {
+                continue;
+            }
+            // The step is done: collect its last bytes, then let the child go on.
+            while (true) {
+                const std::size_t before = steps.back().size();
+                if (!readSome(master, steps.back(), kQuietMs) || steps.back().size() == before) {
+                    break;
+                }
+            }
+            steps.emplace_back();
+            if (::write(toChild[1], &c, 1) != 1) {
+                break;
+            }
+        }
+    }
+    reap(pid);
+    ::close(master);
+    ::close(toParent[0]);
+    ::close(toChild[1]);
+    return steps;
+}
+
+}  // namespace terminal_bench

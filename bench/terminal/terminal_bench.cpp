@@ -1,0 +1,111 @@
+// What the terminal backend costs on a real (pseudo-)terminal, against a baseline measured in
+// the same run:
+//  - start-up: from starting the demo to its first full frame (it ends right after it) against
+//    a minimal ncursesw program that paints one 80x25 screen and ends; the ratio of medians;
+//  - bytes sent when one row of 20 cells changes attribute (a list selection moving), and when
+//    an unchanged screen is presented again.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "forms/cell_screen.h"
+#include "forms/terminal/terminal_backend.h"
+#include "pty_run.h"
+
+namespace {
+
+using terminal_bench::runOnPty;
+using terminal_bench::runStepsOnPty;
+
+constexpr int kRuns = 25;
+
+double medianMs(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+forms::CellScreen listScreen(int selectedRow) {
+    forms::CellScreen screen(80, 25);
+    for (int y = 0; y < 25; ++y) {
+        for (int x = 0; x < 80; ++x) {
+            screen.put(x, y, 176, 0x17);
+        }
+    }
+    // A list of 12 entries, 20 cells wide; the selected one is reversed.
+    for (int entry = 0; entry < 12; ++entry) {
+        const std::string name = "FILE" + std::to_string(entry) + ".TXT";
+        for (int x = 0; x < 20; ++x) {
+            const char ch =
+                x < static_cast<int>(name.size()) ? name[static_cast<std::size_t>(x)] : ' ';
+            screen.put(10 + x, 5 + entry, static_cast<std::uint8_t>(ch),
+                       entry == selectedRow ? 0x70 : 0x1F);
+        }
+    }
+    return screen;
+}
+
+// The list with one more entry's 20 cells in the selection colour: one row changes attribute.
+forms::CellScreen withRowHighlighted(forms::CellScreen screen, int entry) {
+    for (int x = 0; x < 20; ++x) {
+        screen.at(10 + x, 5 + entry).attr = 0x70;
+    }
+    return screen;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s DEMO BASELINE\n", argv[0]);
+        return 2;
+    }
+    const std::string demo = argv[1];
+    const std::string baseline = argv[2];
+    const std::string term = "xterm-256color";
+
+    std::vector<double> demoMs;
+    std::vector<double> baselineMs;
+    std::size_t demoBytes = 0;
+    std::size_t baselineBytes = 0;
+    for (int i = 0; i < kRuns; ++i) {
+        // Alternated, so that both see the same state of the machine.
+        const auto d = runOnPty({demo, "--first-frame"}, term);
+        const auto b = runOnPty({baseline}, term);
+        if (d.status != 0 || b.status != 0) {
+            std::fprintf(stderr, "a program failed: demo %d, baseline %d\n", d.status, b.status);
+            return 1;
+        }
+        demoMs.push_back(std::chrono::duration<double, std::milli>(d.elapsed).count());
+        baselineMs.push_back(std::chrono::duration<double, std::milli>(b.elapsed).count());
+        demoBytes = d.output.size();
+        baselineBytes = b.output.size();
+    }
+    const double demoMedian = medianMs(demoMs);
+    const double baselineMedian = medianMs(baselineMs);
+    std::printf(
+        "start to first full frame: demo %.2f ms (%zu bytes), baseline %.2f ms (%zu bytes)"
+        ", ratio %.2f (target at most 2)\n",
+        demoMedian, demoBytes, baselineMedian, baselineBytes, demoMedian / baselineMedian);
+
+    const std::vector<std::string> steps = runStepsOnPty(
+        [](const std::function<void()>& mark) {
+            forms::terminal::TerminalBackend backend;
+            backend.present(listScreen(3));
+            mark();
+            backend.present(withRowHighlighted(listScreen(3), 4));
+            mark();
+            backend.present(withRowHighlighted(listScreen(3), 4));
+            mark();
+        },
+        term);
+    if (steps.size() < 4) {
+        std::fprintf(stderr, "the backend run on the pseudo-terminal did not finish\n");
+        return 1;
+    }
+    std::printf("first frame: %zu bytes\n", steps[0].size());
+    std::printf("one row of 20 cells changes attribute: %zu bytes (target at most 200)\n",
+                steps[1].size());
+    std::printf("unchanged screen presented again: %zu bytes (target 0)\n", steps[2].size());
+    return 0;
+}
