@@ -194,6 +194,16 @@ TEST_F(TerminalBackendInTmux, SgrMouseReportsAreDecoded) {
     }
 }
 
+// Where the terminal's description names no SGR reports, ncurses asks for the older form,
+// which arrives as three raw bytes after "ESC [ M".
+TEST_F(TerminalBackendInTmux, OlderMouseReportsWhereTheTerminalHasNoSgr) {
+    auto demo = startDemo("screen");
+    EXPECT_EQ(demo->format("#{mouse_standard_flag} #{mouse_sgr_flag}"), "1 0");
+    demo->sendBytes("\x1b[M\x20\x2b\x26\x1b[M\x23\x2b\x26");
+    EXPECT_TRUE(demo->waitForText("#1 Mouse Press 10,5 button 1")) << demo->screenText();
+    EXPECT_TRUE(demo->waitForText("#2 Mouse Release 10,5 button 1")) << demo->screenText();
+}
+
 TEST_F(TerminalBackendInTmux, SmallTerminalShowsTheNoticeUntilItGrows) {
     auto demo = startDemo();
     demo->resize(60, 20);
