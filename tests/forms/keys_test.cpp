@@ -275,7 +275,7 @@ TEST_F(Modal, ShowRunsANestedLoopUntilTheWindowIsUnloaded) {
         .alt('o')
         .check([&] {
             EXPECT_EQ(toolkit_.activeWindow()->name(), "Dialog");
-            EXPECT_EQ(screen().row(5).substr(0, 0), "");
+            EXPECT_EQ(screen().rows(31, 5, 8, 1)[0], " Dialog ");
         })
         .alt('t')        // the main window's keys do not reach it while the dialog is shown
         .click(15, 18)   // nor its mouse
