@@ -22,6 +22,10 @@ class SignalRestore;
 inline constexpr const char* kTooSmallNotice =
     "Tandril needs a terminal of at least 80x25 characters.";
 
+/// ncurses draws (it finds what the terminal needs of each change) and switches the mouse
+/// reports on in the form the terminal's description names; the keyboard and the mouse are
+/// read from standard input as bytes and decoded by InputDecoder, and resizes come from a
+/// signal descriptor, so none of ncurses' input functions is used.
 class TerminalBackend : public Backend {
   public:
     /// Takes over the terminal on standard input and output. Throws std::runtime_error when
