@@ -24,9 +24,9 @@ long long nanoseconds(const timespec& t) {
 }  // namespace
 
 std::optional<std::size_t> FolderTable::findDosName(std::string_view name) const {
-    auto it = byUpperDosName.find(upperAscii(name));
-    if (it == byUpperDosName.end()) return std::nullopt;
-    return it->second;
+    std::int64_t found = byDosName.find(name, dosNames);
+    if (found < 0) return std::nullopt;
+    return static_cast<std::size_t>(found);
 }
 
 std::optional<std::size_t> FolderTable::findHostName(std::string_view name) const {
@@ -65,14 +65,7 @@ int FolderCache::table(const std::string& hostFolder, const host::FileInfo& info
             previous.emplace(old.hostNames[i], old.dosNames[i]);
         }
     }
-    fresh->dosNames = assignDosNames(fresh->hostNames, previous);
-    fresh->byUpperDosName.reserve(fresh->dosNames.size());
-    for (std::size_t i = 0; i < fresh->dosNames.size(); ++i) {
-        if (!fresh->dosNames[i].empty()) {
-            fresh->byUpperDosName.emplace(upperAscii(fresh->dosNames[i]),
-                                          static_cast<std::uint32_t>(i));
-        }
-    }
+    fresh->dosNames = assignDosNames(fresh->hostNames, previous, fresh->byDosName);
 
     Slot slot;
     slot.table = fresh;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dos/host_io.h"
+#include "dos/name_index.h"
 
 namespace dos {
 
@@ -29,7 +30,7 @@ struct FolderKey {
 struct FolderTable {
     std::vector<std::string> hostNames;  ///< byte order
     std::vector<std::string> dosNames;   ///< parallel to hostNames; empty: no name left
-    std::unordered_map<std::string, std::uint32_t> byUpperDosName;
+    NameIndex byDosName;
 
     /// The entry whose DOS name is `name` ignoring case (a hash lookup).
     std::optional<std::size_t> findDosName(std::string_view name) const;

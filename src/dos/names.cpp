@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <string>
-#include <unordered_set>
 
 #include "dos/path.h"
 
@@ -36,49 +35,63 @@ AliasBasis aliasBasis(std::string_view hostName) {
     };
     AliasBasis basis{convert(namePart, 8), convert(extPart, 3)};
     // A name of nothing but blanks and periods still needs a basis to carry its tail.
-    if (basis.base.empty()) basis.base = "_";
+    if (basis.base.empty()) basis.base.push_back('_');
     return basis;
 }
 
 std::string formatAlias(const AliasBasis& basis, std::uint32_t tail) {
-    std::string suffix = "~" + std::to_string(tail);
-    if (suffix.size() > 7) return {};
-    std::size_t room = 8 - suffix.size();
+    std::string digits = std::to_string(tail);
+    if (digits.size() > 6) return {};
+    std::size_t room = 7 - digits.size();
     std::size_t keep = std::min<std::size_t>({basis.base.size(), room, 6});
-    std::string alias = basis.base.substr(0, keep) + suffix;
-    if (!basis.ext.empty()) alias += "." + basis.ext;
+    std::string alias;
+    alias.reserve(12);
+    alias.append(basis.base, 0, keep);
+    alias.push_back('~');
+    alias.append(digits);
+    if (!basis.ext.empty()) {
+        alias.push_back('.');
+        alias.append(basis.ext);
+    }
     return alias;
 }
 
 std::vector<std::string> assignDosNames(
     const std::vector<std::string>& hostNames,
-    const std::unordered_map<std::string, std::string>& previous) {
+    const std::unordered_map<std::string, std::string>& previous, NameIndex& index) {
     std::vector<std::string> names(hostNames.size());
-    std::unordered_set<std::string> taken;  // upper-case DOS names in use
-    taken.reserve(hostNames.size() * 2);
+    index = NameIndex{};
+    index.reserve(hostNames.size());
+    // Tries `name` for entry i: kept when no name equal ignoring case is given yet.
+    auto take = [&](std::size_t i, std::string name) {
+        names[i] = std::move(name);
+        if (index.insert(static_cast<std::uint32_t>(i), names)) return true;
+        names[i].clear();
+        return false;
+    };
 
-    for (std::size_t i = 0; i < hostNames.size(); ++i) {
-        auto it = previous.find(hostNames[i]);
-        if (it != previous.end() && !it->second.empty()) {
-            names[i] = it->second;
-            taken.insert(upperAscii(it->second));
+    if (!previous.empty()) {
+        for (std::size_t i = 0; i < hostNames.size(); ++i) {
+            auto it = previous.find(hostNames[i]);
+            if (it != previous.end() && !it->second.empty()) take(i, it->second);
         }
     }
     for (std::size_t i = 0; i < hostNames.size(); ++i) {
-        if (!names[i].empty() || !isOwnShortName(hostNames[i])) continue;
-        if (taken.insert(upperAscii(hostNames[i])).second) names[i] = hostNames[i];
+        if (names[i].empty() && isOwnShortName(hostNames[i])) take(i, hostNames[i]);
     }
     // The next tail to try per basis: tails are handed out in rising order within one pass.
     std::unordered_map<std::string, std::uint32_t> nextTail;
     for (std::size_t i = 0; i < hostNames.size(); ++i) {
         if (!names[i].empty()) continue;
         AliasBasis basis = aliasBasis(hostNames[i]);
-        std::uint32_t& tail = nextTail.try_emplace(basis.base + "." + basis.ext, 1).first->second;
+        std::string key = basis.base;
+        key.push_back('.');
+        key.append(basis.ext);
+        std::uint32_t& tail = nextTail.try_emplace(std::move(key), 1).first->second;
         for (;; ++tail) {
             std::string alias = formatAlias(basis, tail);
             if (alias.empty()) break;
-            if (taken.insert(alias).second) {
-                names[i] = std::move(alias);
+            if (take(i, std::move(alias))) {
                 ++tail;
                 break;
             }

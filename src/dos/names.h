@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "dos/name_index.h"
+
 namespace dos {
 
 /// Whether a host name already is a valid 8.3 name in printable ASCII (kept as it is).
@@ -34,9 +36,10 @@ std::string formatAlias(const AliasBasis& basis, std::uint32_t tail);
 /// (host name -> DOS name); they stay with their host names. Then own 8.3 names are kept in
 /// byte order (the first of names equal ignoring case keeps it), and the rest get the lowest
 /// free tails of their basis, again in byte order. Returns one DOS name per host name, in
-/// the same order; an empty name only when no tail is left for that basis.
+/// the same order; an empty name only when no tail is left for that basis. `index`
+/// receives every name given, over the returned vector.
 std::vector<std::string> assignDosNames(
     const std::vector<std::string>& hostNames,
-    const std::unordered_map<std::string, std::string>& previous);
+    const std::unordered_map<std::string, std::string>& previous, NameIndex& index);
 
 }  // namespace dos

@@ -55,22 +55,28 @@ TEST(DosNames, AssignmentIsByByteOrderWithCaseCollisions) {
     // Sorted in byte order, as the folder cache hands them over.
     std::vector<std::string> hosts = {"PROGRA~1", "Program Data", "Program Files", "README.TXT",
                                       "readme.txt"};
-    auto names = assignDosNames(hosts, {});
+    NameIndex index;
+    auto names = assignDosNames(hosts, {}, index);
     // The own name PROGRA~1 comes first, so the long names take the next tails.
     EXPECT_EQ(names, (std::vector<std::string>{"PROGRA~1", "PROGRA~2", "PROGRA~3", "README.TXT",
                                                "README~1.TXT"}));
+    EXPECT_EQ(index.size(), hosts.size());
+    EXPECT_EQ(index.find("readme.txt", names), 3);
+    EXPECT_EQ(index.find("Readme~1.Txt", names), 4);
+    EXPECT_EQ(index.find("README", names), -1);
 }
 
 TEST(DosNames, GivenNamesStayWhenANameThatSortsFirstAppears) {
     std::vector<std::string> before = {"Program Files", "readme.txt"};
-    auto first = assignDosNames(before, {});
+    NameIndex index;
+    auto first = assignDosNames(before, {}, index);
     ASSERT_EQ(first, (std::vector<std::string>{"PROGRA~1", "readme.txt"}));
     std::unordered_map<std::string, std::string> previous;
     for (std::size_t i = 0; i < before.size(); ++i) previous[before[i]] = first[i];
 
     std::vector<std::string> after = {"PROGRA~1.x", "Program Data", "Program Files", "README.TXT",
                                       "readme.txt"};
-    auto names = assignDosNames(after, previous);
+    auto names = assignDosNames(after, previous, index);
     EXPECT_EQ(names[2], "PROGRA~1");
     EXPECT_EQ(names[4], "readme.txt");
     EXPECT_EQ(names[3], "README~1.TXT");  // the newcomer yields to the name already given
@@ -82,7 +88,8 @@ TEST(DosNames, ManyNamesOfOneBasisGetDistinctTails) {
     std::vector<std::string> hosts;
     for (int i = 0; i < 1200; ++i) hosts.push_back("Long File Name " + std::to_string(1000 + i));
     std::sort(hosts.begin(), hosts.end());
-    auto names = assignDosNames(hosts, {});
+    NameIndex index;
+    auto names = assignDosNames(hosts, {}, index);
     std::set<std::string> unique(names.begin(), names.end());
     EXPECT_EQ(unique.size(), hosts.size());
     EXPECT_EQ(names[0], "LONGFI~1");

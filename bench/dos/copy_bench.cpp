@@ -1,0 +1,89 @@
+// Copying one file through the layer in 4,096-byte reads and writes (open, create, read,
+// write, the date and time, close) against the same loop on raw file descriptors, in one run.
+//   bench_dos_copy [--mib=1024] [--runs=3]
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "bench_timing.h"
+#include "dos/dos.h"
+
+namespace dos_bench {
+namespace {
+
+constexpr std::size_t kUnit = 4096;
+
+void makeSource(const std::filesystem::path& path, long long bytes) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char> block(1 << 20);
+    for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 7);
+    for (long long left = bytes; left > 0;) {
+        auto n = static_cast<std::size_t>(std::min<long long>(left, block.size()));
+        if (::write(fd, block.data(), n) != static_cast<ssize_t>(n)) break;
+        left -= static_cast<long long>(n);
+    }
+    ::close(fd);
+}
+
+long long rawCopy(const std::filesystem::path& from, const std::filesystem::path& to) {
+    int in = ::open(from.c_str(), O_RDONLY);
+    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char> buffer(kUnit);
+    long long copied = 0;
+    for (;;) {
+        ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n <= 0) break;
+        if (::write(out, buffer.data(), static_cast<std::size_t>(n)) != n) break;
+        copied += n;
+    }
+    ::close(out);
+    ::close(in);
+    return copied;
+}
+
+long long dosCopy(dos::Dos& dos) {
+    dos::Status in = dos.open("C:\\SOURCE.BIN");
+    dos::DateTime stamp;
+    dos.getFileTime(in.ax, stamp);
+    dos::Status out = dos.create("C:\\LAYER.BIN");
+    std::vector<std::uint8_t> buffer(kUnit);
+    long long copied = 0;
+    for (;;) {
+        dos::Status r = dos.read(in.ax, buffer);
+        if (r.carry || r.ax == 0) break;
+        dos::Status w = dos.write(out.ax, std::span(buffer.data(), r.ax));
+        if (w.carry || w.ax != r.ax) break;
+        copied += r.ax;
+    }
+    dos.setFileTime(out.ax, stamp);
+    dos.close(out.ax);
+    dos.close(in.ax);
+    return copied;
+}
+
+}  // namespace
+}  // namespace dos_bench
+
+int main(int argc, char** argv) {
+    using namespace dos_bench;
+    long long mib = flag(argc, argv, "mib", 1024);
+    int runs = static_cast<int>(flag(argc, argv, "runs", 3));
+    TempFolder place;
+    const auto source = place.path() / "source.bin";
+    makeSource(source, mib << 20);
+    dos::Dos dos({{'C', place.path()}}, 'C');
+
+    long long rawBytes = 0;
+    long long dosBytes = 0;
+    rawCopy(source, place.path() / "raw.bin");  // warm the page cache for both sides
+    double raw = medianSeconds(runs, [&] { rawBytes = rawCopy(source, place.path() / "raw.bin"); });
+    double layer = medianSeconds(runs, [&] { dosBytes = dosCopy(dos); });
+    std::printf("copy of %lld MiB in %zu-byte transfers (raw %lld bytes, layer %lld bytes)\n", mib,
+                kUnit, rawBytes, dosBytes);
+    std::printf("  raw descriptors   %8.3f s  %8.1f MiB/s\n", raw, static_cast<double>(mib) / raw);
+    std::printf("  through the layer %8.3f s  %8.1f MiB/s  ratio %.3f\n", layer,
+                static_cast<double>(mib) / layer, layer / raw);
+    return 0;
+}
