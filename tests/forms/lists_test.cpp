@@ -1,0 +1,218 @@
+// The drive, directory and file lists over temporary drives C: and D:.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+#include "forms/dir_list.h"
+#include "forms/drive_list.h"
+#include "forms/error.h"
+#include "forms/file_list.h"
+
+namespace forms {
+namespace {
+
+using K = KeyEvent::Key;
+
+/// A browser window whose lists follow one another as the program's main window does.
+class Lists : public testing::ToolkitTest {
+protected:
+    Lists() {
+        c_.file("readme.txt");
+        c_.file("B.DAT");
+        c_.file("a.bat");
+        c_.file("NOEXT");
+        c_.file(".profile");  // hidden
+        c_.file("ro.txt");
+        chmod((c_.path() / "ro.txt").c_str(), 0444);
+        c_.folder("DOCS/OLD");
+        c_.folder("DOCS/NEW");
+        c_.folder("src");
+        c_.folder(".git");  // hidden
+        c_.file("DOCS/NOTE.TXT");
+        d_.file("D1.TXT");
+        d_.folder("WORK");
+        d_.file("WORK/PLAN.TXT");
+
+        WindowDef def{.name = "Browser", .left = 0, .top = 0, .width = 60, .height = 16};
+        def.controls = {
+            {.kind = ControlKind::DirList, .name = "Dir1", .top = 2, .left = 25, .height = 8,
+             .width = 20, .backColor = 7, .foreColor = 1, .tabIndex = 0},
+            {.kind = ControlKind::FileList, .name = "File1", .top = 0, .left = 1, .height = 8,
+             .width = 20, .backColor = 7, .foreColor = 1, .tabIndex = 1},
+            {.kind = ControlKind::DriveList, .name = "Drive1", .top = 0, .left = 25,
+             .height = 1, .width = 20, .backColor = 7, .foreColor = 1, .tabIndex = 2},
+        };
+        def.routines = {
+            {"Drive1", EventKind::Change,
+             [this](int) { dir().setPath(drive().drive()); }},
+            {"Dir1", EventKind::Change, [this](int) {
+                 changes_.push_back(dir().path());
+                 file().setPath(dir().path());
+             }},
+            {"File1", EventKind::DblClick, [this](int) { opened_.push_back(file().fileName()); }},
+        };
+        toolkit_.define(def);
+    }
+
+    Window& browser() { return toolkit_.window("Browser"); }
+    DirList& dir() { return browser().control<DirList>("Dir1"); }
+    FileList& file() { return browser().control<FileList>("File1"); }
+    DriveList& drive() { return browser().control<DriveList>("Drive1"); }
+    std::vector<std::string> files() {
+        std::vector<std::string> names;
+        for (int i = 0; i < file().listCount(); ++i) {
+            names.push_back(file().list(i));
+        }
+        return names;
+    }
+    static int errorOf(const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const RuntimeError& error) {
+            return error.number();
+        }
+        return 0;
+    }
+
+    std::vector<std::string> changes_;
+    std::vector<std::string> opened_;
+};
+
+TEST_F(Lists, FileListShowsNormalArchiveAndReadOnlyFilesSortedByName) {
+    EXPECT_EQ(file().path(), "C:\\");
+    EXPECT_EQ(files(), (std::vector<std::string>{"a.bat", "B.DAT", "NOEXT", "readme.txt",
+                                                 "ro.txt"}));
+    EXPECT_EQ(file().fileName(), "") << "nothing is selected at first";
+}
+
+TEST_F(Lists, PatternNarrowsTheListAndStaysWhenThePathChanges) {
+    file().setPattern("*.TXT");
+    EXPECT_EQ(files(), (std::vector<std::string>{"readme.txt", "ro.txt"}));
+    file().setPattern("*.");
+    EXPECT_EQ(files(), (std::vector<std::string>{"NOEXT"}));
+    file().setPattern("*.TXT");
+    file().setPath("C:\\DOCS");
+    EXPECT_EQ(files(), (std::vector<std::string>{"NOTE.TXT"}));
+    EXPECT_EQ(file().pattern(), "*.TXT");
+}
+
+TEST_F(Lists, RefreshRereadsAndKeepsTheSelectedName) {
+    file().setListIndex(3);
+    ASSERT_EQ(file().fileName(), "readme.txt");
+    std::filesystem::remove(c_.path() / "a.bat");
+    file().refresh();
+    EXPECT_EQ(files(), (std::vector<std::string>{"B.DAT", "NOEXT", "readme.txt", "ro.txt"}));
+    EXPECT_EQ(file().fileName(), "readme.txt");
+    std::filesystem::remove(c_.path() / "readme.txt");
+    file().refresh();
+    EXPECT_EQ(file().fileName(), "");
+}
+
+TEST_F(Lists, DirectoryTreeReadsAsAPicture) {
+    std::vector<std::string> rows;
+    script().check([&] { rows = screen().rows(26, 3, 20, 8); }).ctrl(K::F4);
+    toolkit_.start("Browser");
+    dir().setPath("c:\\docs");
+    toolkit_.run();
+    const std::vector<std::string> expected = {
+        "▼C:\\                ",
+        " ▼DOCS              ",
+        "  ►NEW              ",
+        "  ►OLD              ",
+        "                    ",
+        "                    ",
+        "                    ",
+        "                    ",
+    };
+    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(screen().attrAt(26, 4), makeAttr(1, 7)) << "the open directory is highlighted";
+    EXPECT_EQ(screen().attrAt(26, 5), makeAttr(7, 1));
+}
+
+TEST_F(Lists, PathChangesRaiseChangeAndTheFileListFollows) {
+    dir().setPath("C:\\DOCS");
+    dir().setPath("c:\\Docs");  // the same directory: no Change
+    EXPECT_EQ(changes_, std::vector<std::string>{"C:\\DOCS"});
+    EXPECT_EQ(file().path(), "C:\\DOCS");
+    dir().setPath("C:\\DOCS\\..\\src");
+    EXPECT_EQ(dir().path(), "C:\\src") << "DOS names as the layer spells them";
+    std::string current;
+    dos_.currentDirectory(3, current);
+    EXPECT_EQ(current, "") << "the lists leave DOS's current directory alone";
+}
+
+TEST_F(Lists, UserOpensDirectoriesByEnterAndDoubleClick) {
+    // Dir1's rows start at screen row 3: C:\ then DOCS, src.
+    script()
+        .key(K::Down).key(K::Enter)         // DOCS
+        .check([&] { EXPECT_EQ(dir().path(), "C:\\DOCS"); })
+        .doubleClick(30, 3)                 // the root
+        .key(K::End).key(K::Enter)          // src
+        .key(K::Tab).key(K::Down).key(K::Down).key(K::Enter)
+        .ctrl(K::F4);
+    toolkit_.start("Browser");
+    toolkit_.run();
+    EXPECT_EQ(changes_, (std::vector<std::string>{"C:\\DOCS", "C:\\", "C:\\src"}));
+    EXPECT_EQ(opened_, std::vector<std::string>{}) << "C:\\src holds no files";
+}
+
+TEST_F(Lists, EnterOnAFileIsItsDoubleClick) {
+    script().key(K::Tab).key(K::Down).key(K::Down).key(K::Enter).doubleClick(3, 3).ctrl(K::F4);
+    toolkit_.start("Browser");
+    toolkit_.run();
+    EXPECT_EQ(opened_, (std::vector<std::string>{"B.DAT", "NOEXT"}));
+}
+
+TEST_F(Lists, ChoosingADriveSelectsItAndTheChainFollows) {
+    std::vector<std::string> dropped;
+    script()
+        .key(K::Tab).key(K::Tab)
+        .event(KeyEvent{.code = K::Down, .alt = true})
+        .check([&] { dropped = screen().rows(26, 1, 20, 3); })
+        .key(K::Down).key(K::Enter)
+        .ctrl(K::F4);
+    toolkit_.start("Browser");
+    toolkit_.run();
+    EXPECT_EQ(dropped, (std::vector<std::string>{"C:                 ▼", "C:                  ",
+                                                 "D:                  "}));
+    EXPECT_EQ(dos_.currentDrive(), 3);
+    EXPECT_EQ(drive().drive(), "D:");
+    EXPECT_EQ(dir().path(), "D:\\");
+    EXPECT_EQ(files(), std::vector<std::string>{"D1.TXT"});
+}
+
+TEST_F(Lists, BareDriveGoesToThatDrivesCurrentDirectory) {
+    ASSERT_TRUE(dos_.changeDirectory("D:\\WORK"));
+    dir().setPath("D:");
+    EXPECT_EQ(dir().path(), "D:\\WORK");
+    EXPECT_EQ(dos_.currentDrive(), 2) << "setting a path does not change the current drive";
+    EXPECT_EQ(files(), std::vector<std::string>{"PLAN.TXT"});
+}
+
+TEST_F(Lists, DrivesAndFoldersThatCannotBeReadRaiseDosErrors) {
+    EXPECT_EQ(errorOf([&] { dir().setPath("E:"); }), 68);
+    EXPECT_EQ(errorOf([&] { dir().setPath("C:\\NOPE"); }), 76);
+    EXPECT_EQ(errorOf([&] { file().setPath("C:\\NOPE\\DEEPER"); }), 76);
+    EXPECT_EQ(errorOf([&] { drive().setDrive("q:"); }), 68);
+    EXPECT_EQ(dir().path(), "C:\\") << "a refused path leaves the list where it was";
+    std::filesystem::remove_all(d_.path());
+    EXPECT_EQ(errorOf([&] { dir().setPath("D:\\"); }), 71);
+    EXPECT_EQ(errorOf([&] { drive().setDrive("D"); }), 71);
+    EXPECT_EQ(dos_.currentDrive(), 2);
+}
+
+TEST_F(Lists, ListsStartOnTheCurrentDriveAndDirectory) {
+    ASSERT_TRUE(dos_.changeDirectory("D:\\WORK"));
+    dos_.selectDrive(3);
+    EXPECT_EQ(drive().drive(), "D:");
+    EXPECT_EQ(dir().path(), "D:\\WORK");
+    EXPECT_EQ(file().path(), "D:\\WORK");
+}
+
+}  // namespace
+}  // namespace forms
