@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,22 +43,39 @@ void ReaddirFstatat(benchmark::State& state, const Folder* folder) {
     }
 }
 
-void CountAndNames(benchmark::State& state, const Folder* folder) {
-    dos::Dos dos({{'C', folder->place.path()}}, 'C');
-    filesvc::FileServices services(dos);
+// Both searches of the program, on one DOS object (its folder table cached after the first
+// search) or, with `fresh`, on a new one each time (the folder read anew).
+void countAndNames(benchmark::State& state, const Folder* folder, bool fresh) {
+    auto dos =
+        std::make_unique<dos::Dos>(std::vector<dos::Drive>{{'C', folder->place.path()}}, 'C');
+    auto services = std::make_unique<filesvc::FileServices>(*dos);
     for (auto _ : state) {
-        const std::int16_t count = services.FileCount("C:\\A*.DAT");
+        if (fresh) {
+            services.reset();
+            dos = std::make_unique<dos::Dos>(std::vector<dos::Drive>{{'C', folder->place.path()}},
+                                             'C');
+            services = std::make_unique<filesvc::FileServices>(*dos);
+        }
+        const std::int16_t count = services->FileCount("C:\\A*.DAT");
         std::vector<std::string> names(static_cast<std::size_t>(count) + 1, std::string(12, ' '));
         names[0] = "C:\\A*.DAT";
-        services.ReadFileNames(names);
+        services->ReadFileNames(names);
         benchmark::DoNotOptimize(names.data());
-        if (services.ErrPending() != 0 || count != folder->matches) {
-            state.SkipWithError(("error " + std::to_string(services.DOSError()) + ", count " +
+        if (services->ErrPending() != 0 || count != folder->matches) {
+            state.SkipWithError(("error " + std::to_string(services->DOSError()) + ", count " +
                                  std::to_string(count))
                                     .c_str());
             break;
         }
     }
+}
+
+void CountAndNames(benchmark::State& state, const Folder* folder) {
+    countAndNames(state, folder, false);
+}
+
+void CountAndNamesFresh(benchmark::State& state, const Folder* folder) {
+    countAndNames(state, folder, true);
 }
 
 }  // namespace
@@ -72,7 +90,7 @@ int main(int argc, char** argv) {
     folder.files = takeFlag(argc, argv, "files", 100000);
     folder.matches = std::min(folder.files * 3 / 10, 32767LL);
     for (long long i = 0; i < folder.files; ++i) {
-        char name[16];
+        char name[32];
         std::snprintf(name, sizeof name, "%c%05lld.DAT", i < folder.matches ? 'A' : 'B', i);
         const int fd = ::open((folder.place.path() / name).c_str(), O_WRONLY | O_CREAT, 0644);
         ::close(fd);
@@ -84,6 +102,9 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("CountAndNames", &CountAndNames, &folder)
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("CountAndNamesFresh", &CountAndNamesFresh, &folder)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     KeepingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -91,6 +112,8 @@ int main(int argc, char** argv) {
 
     std::printf("\nfolder of %lld files, %lld of them matching\n", folder.files, folder.matches);
     printRatio("FileCount + ReadFileNames / readdir + fstatat", reporter.seconds("CountAndNames"),
+               reporter.seconds("ReaddirFstatat"), 2.5);
+    printRatio("  the same, the folder read anew each time", reporter.seconds("CountAndNamesFresh"),
                reporter.seconds("ReaddirFstatat"), 2.5);
     return 0;
 }

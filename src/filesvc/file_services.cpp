@@ -9,8 +9,12 @@ namespace filesvc {
 FileServices::FileServices(dos::Dos& dos) : dos_(dos) {}
 
 FileServices::~FileServices() {
-    // The searches leave the find record as DOS's disk transfer area; it goes away now.
+    // The searches leave the find record as DOS's disk transfer area; it goes away now, and
+    // so does the handler, should a service have been left by an exception of the language.
     dos_.setDiskTransferArea(nullptr);
+    if (dos_.criticalVector() == &criticalVector_) {
+        dos_.setCriticalVector(SavedCriticalHandler_);
+    }
 }
 
 std::int16_t FileServices::ErrPending() const { return ErrorNumber_ != 0 ? -1 : 0; }

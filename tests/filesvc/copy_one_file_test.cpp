@@ -15,10 +15,10 @@ namespace {
 using dos::Fault;
 using dos::Function;
 
-// 1000 bytes that differ from one another in every buffer-full.
-std::string sourceBytes() {
+// Bytes that differ from one buffer-full to the next (1000 of them unless told).
+std::string sourceBytes(std::size_t size = 1000) {
     std::string bytes;
-    for (int i = 0; i < 1000; ++i) {
+    for (std::size_t i = 0; i < size; ++i) {
         bytes += static_cast<char>('a' + i % 23);
     }
     return bytes;
@@ -56,10 +56,11 @@ TEST_F(CopyOneFile, CopiesBytesAndTheSourcesTime) {
         std::size_t size;
         std::size_t buffer;
     };
-    // Empty, shorter than the buffer, an exact multiple of it, and with a tail.
-    for (const auto& c :
-         {Case{0, 100}, Case{10, 100}, Case{195, 65}, Case{1000, 65}, Case{1000, 4096}}) {
-        const std::string bytes = sourceBytes().substr(0, c.size);
+    // Empty, shorter than the buffer, an exact multiple of it, with a tail, and a buffer
+    // longer than one request moves.
+    for (const auto& c : {Case{0, 100}, Case{10, 100}, Case{195, 65}, Case{1000, 65},
+                          Case{1000, 4096}, Case{200'000, 70'000}}) {
+        const std::string bytes = sourceBytes(c.size);
         writeHostFile(onC("SRC.TXT"), bytes);
         setLocalTime(onC("SRC.TXT"), 2001, 2, 3, 4, 5, 6);
         writeHostFile(onD("OUT/DST.TXT"), std::string(3000, 'z'));  // replaced
