@@ -225,5 +225,31 @@ TEST_F(Drawing, ReachingAControlLoadsItsWindowOnceAndRunsLoad) {
     EXPECT_EQ(toolkit_.control<Label>("Demo", "Label1").caption(), "Hello big world");
 }
 
+TEST_F(Drawing, SmallerScreenShowsOneLineUntilItGrows) {
+    toolkit_.define(WindowDef{.name = "W", .width = 10, .height = 4});
+    std::vector<std::string> small;
+    int widthWhileSmall = 0;
+    script()
+        .resize(60, 20)
+        .check([&] {
+            small = screen().rows(0, 0, 60, 2);
+            widthWhileSmall = toolkit_.screenWidth();
+        })
+        .ctrl(KeyEvent::Key::F4)  // keys do not reach the hidden windows
+        .resize(100, 30)
+        .check([&] {
+            EXPECT_EQ(screen().screen().width(), 100);
+            EXPECT_EQ(toolkit_.screenWidth(), 100);
+            EXPECT_EQ(toolkit_.screenHeight(), 30);
+            EXPECT_EQ(screen().rows(0, 0, 3, 1)[0], " [■") << "the window is back";
+        })
+        .ctrl(KeyEvent::Key::F4);
+    toolkit_.start("W");
+    toolkit_.run();
+    EXPECT_EQ(small[0], "Tandril needs a screen of at least 80 x 25 characters.      ");
+    EXPECT_EQ(small[1], std::string(60, ' '));
+    EXPECT_EQ(widthWhileSmall, 80) << "the screen stays at least 80 x 25";
+}
+
 }  // namespace
 }  // namespace forms
