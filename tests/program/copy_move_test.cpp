@@ -1,0 +1,542 @@
+// The Copy/Move window's journeys, driven as a user drives them: a double-click (or Enter) on
+// a file in the main window's file list opens the window, the destination is opened in its
+// directory list with the keys or the mouse, and Copy, Move or Exit is pressed by its access
+// key or a click. Each journey is checked on the screen, in the main window's usage log and
+// file list, and on the disk, where nothing may change but what the user asked for.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "copymove/copy_move_window.h"
+#include "dos/types.h"
+#include "forms/combo_box.h"
+#include "forms/dir_list.h"
+#include "forms/event.h"
+#include "forms/file_list.h"
+#include "forms/label.h"
+#include "mainwin/main_window.h"
+#include "program_fixture.h"
+
+namespace program_test {
+namespace {
+
+namespace fs = std::filesystem;
+using forms::KeyEvent;
+using test_support::fingerprint;
+using test_support::readFile;
+using test_support::writeFile;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+// Screen cells on 80x25, where the windows are centred: the main window's interior starts at
+// column 15, row 4 (under its menu bar), the Copy/Move window's at column 29, row 4.
+constexpr int kMainDirX = 45;   // inside the main window's Dir1 (column 43 on)
+constexpr int kMainDirY = 8;    // its first row
+constexpr int kFileListX = 20;  // inside the main window's File1 (column 18 on)
+constexpr int kFileListY = 6;   // its first row
+constexpr int kDirX = 33;       // inside the Copy/Move window's Dir1 (column 31 on)
+constexpr int kDirY = 6;        // its first row
+constexpr int kButtonY = 18;    // the middle row of the buttons
+constexpr int kCopyX = 33;
+constexpr int kMoveX = 39;
+constexpr int kExitX = 45;
+constexpr int kControlBoxX = 30;  // the mark on the Copy/Move window's top border
+constexpr int kControlBoxY = 3;
+
+enum class Operation { Copy, Move };
+enum class Driving { Keys, Mouse };
+
+// Every file of both drives with a hash of its bytes.
+struct Disk {
+    std::map<std::string, std::size_t> c;
+    std::map<std::string, std::size_t> d;
+};
+
+class CopyMoveTest : public ProgramTest {
+  protected:
+    Disk disk() const { return {fingerprint(hostC()), fingerprint(hostD())}; }
+
+    /// Expects the drives to hold exactly `expected`.
+    void expectDisk(const Disk& expected) const {
+        const Disk now = disk();
+        EXPECT_EQ(now.c, expected.c) << "drive C:";
+        EXPECT_EQ(now.d, expected.d) << "drive D:";
+    }
+
+    static std::size_t hashOf(const std::string& bytes) { return std::hash<std::string>{}(bytes); }
+
+    forms::ComboBox& usage() {
+        return toolkit().control<forms::ComboBox>(mainwin::kMainWindow, "Usage");
+    }
+    forms::FileList& fileList() {
+        return toolkit().control<forms::FileList>(mainwin::kMainWindow, "File1");
+    }
+    std::vector<std::string> usageLines() {
+        std::vector<std::string> lines;
+        for (int i = 0; i < usage().listCount(); ++i) {
+            lines.push_back(usage().list(i));
+        }
+        return lines;
+    }
+    std::vector<std::string> listedFiles() {
+        std::vector<std::string> names;
+        for (int i = 0; i < fileList().listCount(); ++i) {
+            names.push_back(fileList().list(i));
+        }
+        return names;
+    }
+    std::string screenText() const {
+        std::string text;
+        for (int y = 0; y < 25; ++y) {
+            text += row(y) + "\n";
+        }
+        return text;
+    }
+
+    // --- Script steps, as a user makes them -----------------------------------------------
+
+    /// Opens directory `entry` (row of the tree, 0 the root) in the main window's Dir1, which
+    /// has the focus at start-up.
+    void openMainDirectory(Driving driving, int entry) {
+        if (driving == Driving::Keys) {
+            script().key(KeyEvent::Key::Home);
+            for (int i = 0; i < entry; ++i) {
+                script().key(KeyEvent::Key::Down);
+            }
+            script().key(KeyEvent::Key::Enter);
+        } else {
+            script().doubleClick(kMainDirX, kMainDirY + entry);
+        }
+    }
+
+    /// Opens the Copy/Move window on entry `entry` of the main window's file list.
+    void openOn(Driving driving, int entry) {
+        if (driving == Driving::Keys) {
+            if (!fileListFocused_) {
+                script().key(KeyEvent::Key::Tab);  // Dir1 -> File1
+            }
+            script().key(KeyEvent::Key::Home);
+            for (int i = 0; i < entry; ++i) {
+                script().key(KeyEvent::Key::Down);
+            }
+            script().key(KeyEvent::Key::Enter);
+        } else {
+            script().doubleClick(kFileListX, kFileListY + entry);
+        }
+        fileListFocused_ = true;
+    }
+
+    /// Opens directory `entry` (row of the tree) in the Copy/Move window's Dir1.
+    void openDirectory(Driving driving, int entry) {
+        if (driving == Driving::Keys) {
+            script().key(KeyEvent::Key::Home);
+            for (int i = 0; i < entry; ++i) {
+                script().key(KeyEvent::Key::Down);
+            }
+            script().key(KeyEvent::Key::Enter);
+        } else {
+            script().doubleClick(kDirX, kDirY + entry);
+        }
+    }
+
+    void press(Operation operation, Driving driving) {
+        if (driving == Driving::Keys) {
+            script().alt(operation == Operation::Copy ? 'c' : 'm');
+        } else {
+            script().click(operation == Operation::Copy ? kCopyX : kMoveX, kButtonY);
+        }
+    }
+
+    /// Checks that the error box shows `text` over the main window, then answers OK.
+    void expectBox(const std::string& text) {
+        script().check([this, text] {
+            EXPECT_THAT(screenText(), HasSubstr(text));
+            EXPECT_FALSE(toolkit().isLoaded(copymove::kCopyMoveWindow))
+                << "the box comes after the window is gone";
+        });
+        script().key(KeyEvent::Key::Enter);
+    }
+
+    /// Checks that no box is shown and the Copy/Move window is gone.
+    void expectNoBox() {
+        script().check([this] {
+            EXPECT_THAT(screenText(), Not(HasSubstr("occurred on the")));
+            EXPECT_FALSE(toolkit().isLoaded(copymove::kCopyMoveWindow));
+        });
+    }
+
+    /// Checks the usage log's lines at this point.
+    void expectUsage(std::vector<std::string> lines) {
+        script().check([this, lines] { EXPECT_EQ(usageLines(), lines); });
+    }
+
+    /// Presses the main window's Exit and runs the whole script; expects a normal end.
+    void exitAndRun() {
+        script().alt('x');
+        EXPECT_EQ(run(), 0);
+        EXPECT_EQ(reportText(), "");
+    }
+
+  private:
+    bool fileListFocused_ = false;
+};
+
+// --- Copy and Move into another folder ------------------------------------------------------
+
+struct Journey {
+    const char* title;
+    Operation operation;
+    Driving driving;
+    int mainDirectory;   ///< row of the source folder in the main window's Dir1 (0: the root)
+    const char* source;  ///< its host folder, relative to C:'s ("" for the root)
+    const char* file;
+    int fileEntry;             ///< the file's entry in the main window's file list
+    int destinationDirectory;  ///< row of the destination in the Copy/Move Dir1 (0: stays)
+    const char* destination;   ///< its host folder
+    const char* usageLine;
+};
+
+void PrintTo(const Journey& journey, std::ostream* out) { *out << journey.title; }
+
+class CopyMoveJourney : public CopyMoveTest, public ::testing::WithParamInterface<Journey> {};
+
+// C:\ holds KEEP.DAT and README.TXT, C:\DEST an older file, C:\DOCS LETTER.DOC; the trees
+// list the root, then DEST, then DOCS.
+TEST_P(CopyMoveJourney, CopiesTheFileWithItsDateAndLogsIt) {
+    const Journey& journey = GetParam();
+    writeFile(hostC() / "KEEP.DAT", "stays as it is");
+    writeFile(hostC() / "README.TXT", "read me\r\nsecond line\r\n");
+    writeFile(hostC() / "DEST" / "OLD.TXT", "an older file");
+    writeFile(hostC() / "DOCS" / "LETTER.DOC", std::string(10000, 'L') + "end");
+    writeFile(hostD() / "OTHER.TXT", "on the other drive");
+    const fs::path sourceFile = hostC() / journey.source / journey.file;
+    test_support::setLocalTime(sourceFile, 2019, 5, 4, 10, 20, 30);
+    const std::string bytes = readFile(sourceFile);
+    const auto sourceTime = fs::last_write_time(sourceFile);
+    const fs::path copyFile = hostC() / journey.destination / journey.file;
+
+    Disk expected = disk();
+    expected.c[(fs::path(journey.destination) / journey.file).string()] = hashOf(bytes);
+    if (journey.operation == Operation::Move) {
+        expected.c.erase((fs::path(journey.source) / journey.file).string());
+    }
+
+    if (journey.mainDirectory != 0) {
+        openMainDirectory(journey.driving, journey.mainDirectory);
+    }
+    openOn(journey.driving, journey.fileEntry);
+    script().check([this, &journey] {
+        // Centred on 80x25 at load, with the file's name in the label.
+        auto& window = toolkit().window(copymove::kCopyMoveWindow);
+        EXPECT_EQ(window.left(), 28);
+        EXPECT_EQ(window.top(), 3);
+        EXPECT_EQ(window.control<forms::Label>("Label1").caption(), journey.file);
+        EXPECT_THAT(row(5), HasSubstr(journey.file));
+    });
+    if (journey.destinationDirectory != 0) {
+        openDirectory(journey.driving, journey.destinationDirectory);
+    }
+    press(journey.operation, journey.driving);
+    expectNoBox();
+    expectUsage({journey.usageLine});
+    script().check([this, &journey] {
+        if (journey.operation == Operation::Move) {
+            EXPECT_THAT(listedFiles(), Not(::testing::Contains(journey.file)));
+        } else {
+            EXPECT_THAT(listedFiles(), ::testing::Contains(journey.file));
+        }
+    });
+    exitAndRun();
+
+    EXPECT_EQ(readFile(copyFile), bytes);
+    EXPECT_EQ(fs::last_write_time(copyFile), sourceTime);
+    EXPECT_EQ(fs::exists(sourceFile), journey.operation == Operation::Copy);
+    expectDisk(expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    IntoAnotherFolder, CopyMoveJourney,
+    ::testing::Values(Journey{"CopyFromTheRootWithKeys", Operation::Copy, Driving::Keys, 0, "",
+                              "README.TXT", 1, 1, "DEST", "README.TXT copied to C:\\DEST"},
+                      Journey{"MoveFromTheRootWithTheMouse", Operation::Move, Driving::Mouse, 0, "",
+                              "README.TXT", 1, 1, "DEST", "README.TXT moved to C:\\DEST"},
+                      Journey{"CopyIntoTheRootWithTheMouse", Operation::Copy, Driving::Mouse, 2,
+                              "DOCS", "LETTER.DOC", 0, 0, "", "LETTER.DOC copied to C:\\"},
+                      Journey{"MoveBetweenFoldersWithKeys", Operation::Move, Driving::Keys, 2,
+                              "DOCS", "LETTER.DOC", 0, 1, "DEST", "LETTER.DOC moved to C:\\DEST"}),
+    [](const auto& info) { return std::string(info.param.title); });
+
+// The usage log on the screen: its list, opened from the keyboard, shows both lines in order.
+TEST_F(CopyMoveTest, UsageLogListsEveryOperationInOrder) {
+    writeFile(hostC() / "A.TXT", "first");
+    writeFile(hostC() / "B.TXT", "second");
+    writeFile(hostC() / "DEST" / ".keep", "");
+    const Disk before = disk();
+
+    openOn(Driving::Keys, 0);
+    openDirectory(Driving::Keys, 1);
+    press(Operation::Copy, Driving::Keys);
+    openOn(Driving::Keys, 1);
+    openDirectory(Driving::Keys, 1);
+    press(Operation::Move, Driving::Keys);
+    // File1 -> Drive1 -> Combo1 -> Usage, then its list.
+    for (int i = 0; i < 3; ++i) {
+        script().key(KeyEvent::Key::Tab);
+    }
+    script().event(KeyEvent{.code = KeyEvent::Key::Down, .alt = true});
+    script().check([this] {
+        const std::string text = screenText();
+        const auto copied = text.find("A.TXT copied to C:\\DEST");
+        const auto moved = text.find("B.TXT moved to C:\\DEST");
+        EXPECT_NE(copied, std::string::npos) << text;
+        EXPECT_NE(moved, std::string::npos) << text;
+        EXPECT_LT(copied, moved);
+    });
+    script().key(KeyEvent::Key::Esc);
+    exitAndRun();
+
+    Disk expected = before;
+    expected.c["DEST/A.TXT"] = hashOf("first");
+    expected.c["DEST/B.TXT"] = hashOf("second");
+    expected.c.erase("B.TXT");
+    expectDisk(expected);
+}
+
+// A name the file list shows in lower case is logged in upper case, as is the folder.
+TEST_F(CopyMoveTest, LowerCaseNamesAreLoggedInUpperCase) {
+    writeFile(hostC() / "note.txt", "lower-case name");
+    writeFile(hostC() / "dest" / "other.txt", "already there");
+    Disk expected = disk();
+    expected.c.erase("note.txt");
+    expected.c["dest/note.txt"] = hashOf("lower-case name");
+
+    openOn(Driving::Mouse, 0);
+    openDirectory(Driving::Mouse, 1);
+    press(Operation::Move, Driving::Mouse);
+    expectNoBox();
+    expectUsage({"NOTE.TXT moved to C:\\DEST"});
+    script().check([this] { EXPECT_EQ(listedFiles(), std::vector<std::string>{}); });
+    exitAndRun();
+
+    expectDisk(expected);  // the copy keeps the host name's case
+}
+
+// --- Failures of the copy -------------------------------------------------------------------
+
+struct Refusal {
+    const char* title;
+    Operation operation;
+    const char* usageLine;
+};
+
+void PrintTo(const Refusal& refusal, std::ostream* out) { *out << refusal.title; }
+
+class CopyMoveRefusal : public CopyMoveTest, public ::testing::WithParamInterface<Refusal> {};
+
+// With the Copy/Move window's Dir1 left at the main window's own folder, the file would be
+// copied onto itself: the copy refuses, the line is logged, and Move deletes nothing.
+TEST_P(CopyMoveRefusal, IntoTheSourceFolderItself) {
+    writeFile(hostC() / "KEEP.DAT", "stays");
+    writeFile(hostC() / "README.TXT", "must survive");
+    const Disk before = disk();
+
+    openOn(Driving::Keys, 1);
+    press(GetParam().operation, Driving::Keys);
+    expectBox("Error 70 occurred on the source drive or path.");
+    expectUsage({std::string("README.TXT ") + GetParam().usageLine + " C:\\"});
+    script().check([this] { EXPECT_THAT(listedFiles(), ElementsAre("KEEP.DAT", "README.TXT")); });
+    exitAndRun();
+
+    expectDisk(before);
+}
+
+// The destination is the source folder under another name (a link to it): the same file
+// through two paths. The copy refuses it as well, and Move leaves the source in place.
+TEST_P(CopyMoveRefusal, IntoTheSourceFolderThroughALink) {
+    writeFile(hostC() / "SRC" / "README.TXT", "must survive");
+    writeFile(hostC() / "SRC" / "KEEP.DAT", "stays");
+    fs::create_directory_symlink(hostC() / "SRC", hostC() / "ALIAS");
+    const Disk before = disk();
+
+    openMainDirectory(Driving::Keys, 2);  // root, ALIAS, SRC
+    openOn(Driving::Keys, 1);
+    openDirectory(Driving::Keys, 1);  // ALIAS
+    press(GetParam().operation, Driving::Keys);
+    expectBox("Error 70 occurred on the source drive or path.");
+    expectUsage({std::string("README.TXT ") + GetParam().usageLine + " C:\\ALIAS"});
+    script().check([this] { EXPECT_THAT(listedFiles(), ElementsAre("KEEP.DAT", "README.TXT")); });
+    exitAndRun();
+
+    expectDisk(before);
+    EXPECT_EQ(readFile(hostC() / "SRC" / "README.TXT"), "must survive");
+}
+
+// The file goes between the listing and the copy: the copy finds nothing, the line is still
+// logged, and Move tries no delete (which would end the program).
+TEST_P(CopyMoveRefusal, SourceRemovedAfterTheListing) {
+    writeFile(hostC() / "KEEP.DAT", "stays");
+    writeFile(hostC() / "README.TXT", "goes behind the program's back");
+    writeFile(hostC() / "DEST" / "OLD.TXT", "old");
+
+    openOn(Driving::Mouse, 1);
+    script().check([this] { fs::remove(hostC() / "README.TXT"); });
+    openDirectory(Driving::Mouse, 1);
+    const Disk expected = [this] {
+        Disk d = disk();
+        d.c.erase("README.TXT");
+        return d;
+    }();
+    press(GetParam().operation, Driving::Mouse);
+    expectBox("Error 53 occurred on the source drive or path.");
+    expectUsage({std::string("README.TXT ") + GetParam().usageLine + " C:\\DEST"});
+    exitAndRun();
+
+    expectDisk(expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(CopyAndMove, CopyMoveRefusal,
+                         ::testing::Values(Refusal{"Copy", Operation::Copy, "copied to"},
+                                           Refusal{"Move", Operation::Move, "moved to"}),
+                         [](const auto& info) { return std::string(info.param.title); });
+
+// The destination folder goes after it was opened: the copy cannot create the file there
+// (the one-file copy's failures count for the source side), and Move deletes nothing.
+TEST_F(CopyMoveTest, MoveIntoARemovedFolderKeepsTheSource) {
+    writeFile(hostC() / "README.TXT", "not moved");
+    fs::create_directories(hostC() / "DEST");
+
+    openOn(Driving::Keys, 0);
+    openDirectory(Driving::Keys, 1);
+    script().check([this] { fs::remove(hostC() / "DEST"); });
+    const Disk expected = disk();
+    press(Operation::Move, Driving::Keys);
+    expectBox("Error 76 occurred on the source drive or path.");
+    expectUsage({"README.TXT moved to C:\\DEST"});
+    script().check([this] { EXPECT_EQ(listedFiles(), std::vector<std::string>{"README.TXT"}); });
+    exitAndRun();
+
+    expectDisk(expected);
+}
+
+// The destination's name cannot be qualified (the drive fails the request): the box names the
+// destination side.
+TEST_F(CopyMoveTest, DestinationNameFailureNamesTheDestinationSide) {
+    writeFile(hostC() / "README.TXT", "not moved");
+    fs::create_directories(hostC() / "DEST");
+    const Disk before = disk();
+
+    openOn(Driving::Keys, 0);
+    openDirectory(Driving::Keys, 1);
+    script().check([this] {
+        // The copy qualifies the source's name, then the destination's.
+        dos().injectFault(dos::Fault{.function = dos::Function::Qualify,
+                                     .nth = 2,
+                                     .kind = dos::Fault::Kind::DosError,
+                                     .code = 3});
+    });
+    press(Operation::Move, Driving::Keys);
+    expectBox("Error 76 occurred on the destination drive or path.");
+    expectUsage({"README.TXT moved to C:\\DEST"});
+    exitAndRun();
+
+    expectDisk(before);
+}
+
+// A copy that stops on a full disk reports it; Move then leaves the source where it was, and
+// no partial copy remains.
+TEST_F(CopyMoveTest, MoveWhoseCopyFailsKeepsTheSource) {
+    writeFile(hostC() / "BIG.DAT", std::string(20000, 'B'));
+    writeFile(hostC() / "DEST" / "OLD.TXT", "old");
+    const Disk before = disk();
+    dos().injectFault(dos::Fault{.function = dos::Function::Write,
+                                 .nth = 2,
+                                 .kind = dos::Fault::Kind::ShortWrite,
+                                 .bytesStored = 100});
+
+    openOn(Driving::Keys, 0);
+    openDirectory(Driving::Keys, 1);
+    press(Operation::Move, Driving::Keys);
+    expectBox("Error 61 occurred on the source drive or path.");
+    expectUsage({"BIG.DAT moved to C:\\DEST"});
+    script().check([this] { EXPECT_THAT(listedFiles(), ElementsAre("BIG.DAT")); });
+    exitAndRun();
+
+    expectDisk(before);
+}
+
+// Move's delete of a read-only source is not handled: the default report ends the program
+// with 75 after the copy was made; the copy stays and so does the source.
+TEST_F(CopyMoveTest, MoveOfAReadOnlySourceEndsInTheReport) {
+    writeFile(hostC() / "KEEP.DAT", "stays");
+    writeFile(hostC() / "LOCKED.TXT", "read-only source");
+    writeFile(hostC() / "DEST" / "OLD.TXT", "old");
+    test_support::makeReadOnly(hostC() / "LOCKED.TXT");
+    Disk expected = disk();
+    expected.c["DEST/LOCKED.TXT"] = hashOf("read-only source");
+
+    openOn(Driving::Keys, 1);
+    openDirectory(Driving::Keys, 1);
+    press(Operation::Move, Driving::Keys);
+    EXPECT_EQ(run(), 255);
+
+    EXPECT_THAT(reportText(), HasSubstr("Path/File access error in module "));
+    expectDisk(expected);
+}
+
+// --- Leaving without copying ----------------------------------------------------------------
+
+struct Closing {
+    const char* title;
+    std::function<void(forms::Script&)> close;
+};
+
+void PrintTo(const Closing& closing, std::ostream* out) { *out << closing.title; }
+
+class CopyMoveClosing : public CopyMoveTest, public ::testing::WithParamInterface<Closing> {};
+
+// Exit, or closing from the control box, changes nothing and logs nothing; the next opening
+// loads the window afresh, on the new file and with Dir1 back where a new list starts.
+TEST_P(CopyMoveClosing, ChangesNothingAndTheNextOpeningStartsAfresh) {
+    writeFile(hostC() / "KEEP.DAT", "stays");
+    writeFile(hostC() / "README.TXT", "stays too");
+    writeFile(hostC() / "DEST" / "OLD.TXT", "old");
+    const Disk before = disk();
+
+    openOn(Driving::Mouse, 1);
+    openDirectory(Driving::Mouse, 1);
+    GetParam().close(script());
+    expectNoBox();
+    expectUsage({});
+    openOn(Driving::Mouse, 0);
+    script().check([this] {
+        auto& window = toolkit().window(copymove::kCopyMoveWindow);
+        EXPECT_EQ(window.control<forms::Label>("Label1").caption(), "KEEP.DAT");
+        EXPECT_EQ(window.control<forms::DirList>("Dir1").path(), "C:\\");
+    });
+    script().alt('e');
+    expectNoBox();
+    expectUsage({});
+    exitAndRun();
+
+    expectDisk(before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ExitAndControlBox, CopyMoveClosing,
+    ::testing::Values(Closing{"ExitByAccessKey", [](forms::Script& s) { s.alt('e'); }},
+                      Closing{"ExitByClick", [](forms::Script& s) { s.click(kExitX, kButtonY); }},
+                      Closing{"ControlBoxByCtrlF4",
+                              [](forms::Script& s) { s.ctrl(KeyEvent::Key::F4); }},
+                      Closing{"ControlBoxByClick",
+                              [](forms::Script& s) { s.click(kControlBoxX, kControlBoxY); }}),
+    [](const auto& info) { return std::string(info.param.title); });
+
+}  // namespace
+}  // namespace program_test
