@@ -237,8 +237,15 @@ void Toolkit::present() {
     repaint();
     if (tooSmall_) {
         CellScreen notice(std::max(1, backend_->width()), std::max(1, backend_->height()));
+        const std::uint8_t colour =
+            makeAttr(settings_.get(setting::kDesktopBack), settings_.get(setting::kDesktopFore));
+        for (int y = 0; y < notice.height(); ++y) {
+            for (int x = 0; x < notice.width(); ++x) {
+                notice.put(x, y, ' ', colour);
+            }
+        }
         for (std::size_t i = 0; i < kTooSmall.size(); ++i) {
-            notice.put(static_cast<int>(i), 0, static_cast<std::uint8_t>(kTooSmall[i]), 0x07);
+            notice.put(static_cast<int>(i), 0, static_cast<std::uint8_t>(kTooSmall[i]), colour);
         }
         backend_->present(notice);
         return;
