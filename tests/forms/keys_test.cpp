@@ -1,6 +1,7 @@
 // Keys, mouse, focus, menus, drop-downs and modal loops, driven through the script.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "forms/combo_box.h"
 #include "forms/command_button.h"
 #include "forms/cp437.h"
+#include "forms/error.h"
 #include "forms/list_box.h"
 
 namespace forms {
@@ -241,6 +243,32 @@ TEST_F(Keys, ListKeysMoveAndEnterIsTheDoubleClick) {
     EXPECT_EQ(log_, (std::vector<std::string>{"List1 dblclick", "List1 dblclick"}));
 }
 
+TEST_F(Keys, ListAndComboIndexesOutOfRangeRaiseTheirErrors) {
+    list().addItem("one");
+    combo().addItem("one");
+    const std::pair<std::function<void()>, int> cases[] = {
+        {[&] { list().list(1); }, 381},
+        {[&] { list().setListIndex(1); }, 380},
+        {[&] { list().removeItem(-1); }, 5},
+        {[&] { combo().list(-1); }, 381},
+        {[&] { combo().setListIndex(-2); }, 380},
+        {[&] { combo().removeItem(1); }, 5},
+        {[&] { main().setWindowState(3); }, 380},
+        {[&] { main().show(2); }, 5},
+    };
+    for (const auto& [call, number] : cases) {
+        try {
+            call();
+            ADD_FAILURE() << "no error " << number;
+        } catch (const RuntimeError& error) {
+            EXPECT_EQ(error.number(), number);
+        }
+    }
+    combo().setListIndex(0);
+    EXPECT_EQ(combo().text(), "one");
+    EXPECT_EQ(log_, std::vector<std::string>{"Combo1 click"}) << "choosing by code raises Click";
+}
+
 /// A second window shown modally from a button of the first.
 class Modal : public Keys {
 protected:
@@ -287,16 +315,36 @@ TEST_F(Modal, ShowRunsANestedLoopUntilTheWindowIsUnloaded) {
     EXPECT_EQ(log_, expected);
 }
 
-TEST_F(Modal, ShowingAShownWindowModallyRaises400) {
-    script().check([&] {
-        try {
-            toolkit_.window("Main").show(1);
-            ADD_FAILURE();
-        } catch (const RuntimeError& error) {
-            EXPECT_EQ(error.number(), 400);
-        }
-    });
+TEST_F(Modal, ShowingAShownWindowModallyRaises400AndModelessUnderAModal401) {
+    WindowDef other{.name = "Other", .width = 10, .height = 4};
+    toolkit_.define(other);
+    int modeless = 0;
+    WindowDef dialog = toolkit_.window("Dialog").definition();
+    toolkit_.window("Dialog").unload();
+    dialog.routines.push_back({"Form", EventKind::Load, [&](int) {}});
+    toolkit_.define(dialog);
+    script()
+        .check([&] {
+            try {
+                toolkit_.window("Main").show(1);
+                ADD_FAILURE();
+            } catch (const RuntimeError& error) {
+                EXPECT_EQ(error.number(), 400);
+            }
+        })
+        .alt('o')
+        .check([&] {
+            try {
+                toolkit_.window("Other").show(0);
+                ADD_FAILURE();
+            } catch (const RuntimeError& error) {
+                modeless = error.number();
+            }
+            toolkit_.window("Other").unload();  // a loaded window keeps the loop running
+        })
+        .alt('e');
     run();
+    EXPECT_EQ(modeless, 401);
 }
 
 struct ProgramEnd {};

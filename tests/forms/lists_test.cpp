@@ -88,6 +88,22 @@ TEST_F(Lists, FileListShowsNormalArchiveAndReadOnlyFilesSortedByName) {
     EXPECT_EQ(files(), (std::vector<std::string>{"a.bat", "B.DAT", "NOEXT", "readme.txt",
                                                  "ro.txt"}));
     EXPECT_EQ(file().fileName(), "") << "nothing is selected at first";
+    std::vector<std::string> tree;
+    for (int i = 0; i < dir().listCount(); ++i) {
+        tree.push_back(dir().list(i));
+    }
+    EXPECT_EQ(tree, (std::vector<std::string>{"C:\\", "C:\\DOCS", "C:\\src"}))
+        << "hidden directories are left out";
+}
+
+TEST_F(Lists, IndexesOutOfRangeRaiseTheirErrors) {
+    EXPECT_EQ(errorOf([&] { file().list(5); }), 381);
+    EXPECT_EQ(errorOf([&] { file().setListIndex(5); }), 380);
+    EXPECT_EQ(errorOf([&] { file().setListIndex(-2); }), 380);
+    EXPECT_EQ(errorOf([&] { dir().list(-1); }), 381);
+    EXPECT_EQ(errorOf([&] { drive().list(2); }), 381);
+    EXPECT_EQ(errorOf([&] { file().setListIndex(4); }), 0);
+    EXPECT_EQ(file().fileName(), "ro.txt");
 }
 
 TEST_F(Lists, PatternNarrowsTheListAndStaysWhenThePathChanges) {
