@@ -319,10 +319,6 @@ TEST_F(Modal, ShowingAShownWindowModallyRaises400AndModelessUnderAModal401) {
     WindowDef other{.name = "Other", .width = 10, .height = 4};
     toolkit_.define(other);
     int modeless = 0;
-    WindowDef dialog = toolkit_.window("Dialog").definition();
-    toolkit_.window("Dialog").unload();
-    dialog.routines.push_back({"Form", EventKind::Load, [&](int) {}});
-    toolkit_.define(dialog);
     script()
         .check([&] {
             try {
