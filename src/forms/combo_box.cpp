@@ -92,8 +92,7 @@ void ComboBox::edited() {
 
 void ComboBox::draw(Surface& surface, const DrawContext& context) const {
     const std::uint8_t colour = textAttr(context);
-    const std::uint8_t inverse =
-        makeAttr(static_cast<std::uint8_t>(foreColor()), static_cast<std::uint8_t>(backColor()));
+    const std::uint8_t inverse = inverseAttr();
     const int textWidth = std::max(0, width() - 1);
     surface.fill(Rect{0, 0, width(), height()}, ' ', colour);
     const int offset = std::max(0, caret_ - (textWidth - 1));
@@ -131,8 +130,7 @@ void ComboBox::drawPopup(Surface& screen, const DrawContext& context) const {
     Surface popup = screen.sub(*area);
     view_.draw(
         popup, [this](int i) { return std::string_view(items_[static_cast<std::size_t>(i)]); },
-        textAttr(context),
-        makeAttr(static_cast<std::uint8_t>(foreColor()), static_cast<std::uint8_t>(backColor())));
+        textAttr(context), currentEntryAttr(context));
 }
 
 bool ComboBox::key(const KeyEvent& key) {

@@ -64,4 +64,16 @@ std::uint8_t Control::textAttr(const DrawContext& context) const {
     return attr();
 }
 
+std::uint8_t Control::inverseAttr() const {
+    return makeAttr(static_cast<std::uint8_t>(foreColor_), static_cast<std::uint8_t>(backColor_));
+}
+
+std::uint8_t Control::currentEntryAttr(const DrawContext& context) const {
+    if (context.focused && enabled_) {
+        return makeAttr(context.settings.get(setting::kMenuHighlightBack),
+                        context.settings.get(setting::kMenuHighlightText));
+    }
+    return inverseAttr();
+}
+
 }  // namespace forms

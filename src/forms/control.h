@@ -88,6 +88,11 @@ protected:
     std::uint8_t attr() const;
     /// The colour of text: the control's own, or setting 8 when disabled.
     std::uint8_t textAttr(const DrawContext& context) const;
+    /// The control's colours swapped (a drop-down mark, a caret).
+    std::uint8_t inverseAttr() const;
+    /// The current entry of a list: in the highlight colours (settings 11 and 12) while the
+    /// list has the focus, so that the focus can be seen; otherwise in swapped colours.
+    std::uint8_t currentEntryAttr(const DrawContext& context) const;
 
 private:
     Window* window_;

@@ -99,8 +99,7 @@ void DirList::open(int row) {
 }
 
 void DirList::draw(Surface& surface, const DrawContext& context) const {
-    const std::uint8_t current =
-        makeAttr(static_cast<std::uint8_t>(foreColor()), static_cast<std::uint8_t>(backColor()));
+    const std::uint8_t current = currentEntryAttr(context);
     view_.draw(
         surface,
         [this](int i) { return std::string_view(rows_[static_cast<std::size_t>(i)].shown); },

@@ -78,9 +78,7 @@ void DriveList::draw(Surface& surface, const DrawContext& context) const {
     const std::uint8_t colour = textAttr(context);
     surface.fill(Rect{0, 0, width(), height()}, ' ', colour);
     surface.text(0, 0, drive(), colour);
-    surface.put(width() - 1, 0, kDropMark,
-                makeAttr(static_cast<std::uint8_t>(foreColor()),
-                         static_cast<std::uint8_t>(backColor())));
+    surface.put(width() - 1, 0, kDropMark, inverseAttr());
 }
 
 std::optional<Rect> DriveList::popupArea() const {
@@ -99,8 +97,7 @@ void DriveList::drawPopup(Surface& screen, const DrawContext& context) const {
     Surface popup = screen.sub(*area);
     view_.draw(
         popup, [this](int i) { return std::string_view(shown_[static_cast<std::size_t>(i)]); },
-        textAttr(context),
-        makeAttr(static_cast<std::uint8_t>(foreColor()), static_cast<std::uint8_t>(backColor())));
+        textAttr(context), currentEntryAttr(context));
 }
 
 bool DriveList::key(const KeyEvent& key) {

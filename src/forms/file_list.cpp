@@ -94,8 +94,7 @@ void FileList::read(std::string directory, std::source_location where) {
 }
 
 void FileList::draw(Surface& surface, const DrawContext& context) const {
-    const std::uint8_t current =
-        makeAttr(static_cast<std::uint8_t>(foreColor()), static_cast<std::uint8_t>(backColor()));
+    const std::uint8_t current = currentEntryAttr(context);
     view_.draw(
         surface, [this](int i) { return std::string_view(names_[static_cast<std::size_t>(i)]); },
         textAttr(context), current);

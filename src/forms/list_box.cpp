@@ -57,8 +57,7 @@ std::string ListBox::text() const {
 
 void ListBox::draw(Surface& surface, const DrawContext& context) const {
     const std::uint8_t colour = textAttr(context);
-    const std::uint8_t current =
-        makeAttr(static_cast<std::uint8_t>(foreColor()), static_cast<std::uint8_t>(backColor()));
+    const std::uint8_t current = currentEntryAttr(context);
     view_.draw(
         surface, [this](int i) { return std::string_view(items_[static_cast<std::size_t>(i)]); },
         colour, current);

@@ -146,8 +146,25 @@ TEST_F(Lists, DirectoryTreeReadsAsAPicture) {
         "                    ",
     };
     EXPECT_EQ(rows, expected);
-    EXPECT_EQ(screen().attrAt(26, 4), makeAttr(1, 7)) << "the open directory is highlighted";
+    EXPECT_EQ(screen().attrAt(26, 4), makeAttr(0, 7))
+        << "the focused list's current entry in settings 11 and 12";
     EXPECT_EQ(screen().attrAt(26, 5), makeAttr(7, 1));
+}
+
+TEST_F(Lists, CurrentEntryOfAListWithoutFocusInSwappedColours) {
+    toolkit_.setScreenSetting(11, 4);
+    toolkit_.setScreenSetting(12, 14);
+    script()
+        .key(K::Tab).key(K::Down)  // File1: a.bat
+        .check([&] {
+            EXPECT_EQ(screen().attrAt(2, 1), makeAttr(4, 14)) << "File1 has the focus";
+            EXPECT_EQ(screen().attrAt(26, 3), makeAttr(1, 7)) << "Dir1's open directory";
+        })
+        .key(K::Tab)
+        .check([&] { EXPECT_EQ(screen().attrAt(2, 1), makeAttr(1, 7)); })
+        .ctrl(K::F4);
+    toolkit_.start("Browser");
+    toolkit_.run();
 }
 
 TEST_F(Lists, PathChangesRaiseChangeAndTheFileListFollows) {
