@@ -269,6 +269,33 @@ TEST_F(Keys, ListAndComboIndexesOutOfRangeRaiseTheirErrors) {
     EXPECT_EQ(log_, std::vector<std::string>{"Combo1 click"}) << "choosing by code raises Click";
 }
 
+TEST_F(Keys, ScrollBarShowsWhenEntriesOutnumberRowsAndItsArrowsScroll) {
+    std::vector<std::string> rows;
+    std::vector<int> tops;
+    // List1 covers columns 3..22 and rows 6..10; its scroll bar is column 22.
+    for (int i = 0; i < 8; ++i) {
+        list().addItem("entry " + std::to_string(i));
+    }
+    script()
+        .check([&] { rows = screen().rows(3, 6, 20, 5); })
+        .click(22, 10).check([&] { tops.push_back(list().topIndex()); })
+        .click(22, 10).click(22, 10).check([&] { tops.push_back(list().topIndex()); })
+        .click(22, 6).check([&] { tops.push_back(list().topIndex()); })
+        .wheel(10, 8, true).check([&] { tops.push_back(list().topIndex()); })
+        .wheel(10, 8, false).check([&] { tops.push_back(list().topIndex()); })
+        .check([&] { EXPECT_EQ(list().listIndex(), -1) << "scrolling selects nothing"; });
+    run();
+    const std::vector<std::string> expected = {
+        "entry 0            ▲",
+        "entry 1            █",
+        "entry 2            ░",
+        "entry 3            ░",
+        "entry 4            ▼",
+    };
+    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(tops, (std::vector<int>{1, 3, 2, 3, 0}));
+}
+
 /// A second window shown modally from a button of the first.
 class Modal : public Keys {
 protected:
