@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -75,11 +76,27 @@ int main(int argc, char** argv) {
     makeSource(source, mib << 20);
     dos::Dos dos({{'C', place.path()}}, 'C');
 
+    // Runs alternate between the two sides, each onto a destination that does not exist yet,
+    // so that the host's write-back of earlier runs weighs on both alike.
     long long rawBytes = 0;
     long long dosBytes = 0;
-    rawCopy(source, place.path() / "raw.bin");  // warm the page cache for both sides
-    double raw = medianSeconds(runs, [&] { rawBytes = rawCopy(source, place.path() / "raw.bin"); });
-    double layer = medianSeconds(runs, [&] { dosBytes = dosCopy(dos); });
+    const auto rawTarget = place.path() / "raw.bin";
+    const auto layerTarget = place.path() / "LAYER.BIN";
+    rawCopy(source, rawTarget);  // warm the page cache with the source
+    std::vector<double> raws;
+    std::vector<double> layers;
+    for (int r = 0; r < runs; ++r) {
+        ::unlink(rawTarget.c_str());
+        raws.push_back(medianSeconds(1, [&] { rawBytes = rawCopy(source, rawTarget); }));
+        ::unlink(rawTarget.c_str());
+        ::unlink(layerTarget.c_str());
+        layers.push_back(medianSeconds(1, [&] { dosBytes = dosCopy(dos); }));
+        ::unlink(layerTarget.c_str());
+    }
+    std::sort(raws.begin(), raws.end());
+    std::sort(layers.begin(), layers.end());
+    double raw = raws[raws.size() / 2];
+    double layer = layers[layers.size() / 2];
     std::printf("copy of %lld MiB in %zu-byte transfers (raw %lld bytes, layer %lld bytes)\n", mib,
                 kUnit, rawBytes, dosBytes);
     std::printf("  raw descriptors   %8.3f s  %8.1f MiB/s\n", raw, static_cast<double>(mib) / raw);

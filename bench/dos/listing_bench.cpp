@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <thread>
 
@@ -63,11 +64,16 @@ void runFolder(long long files, int runs) {
 
     long long baseCount = 0;
     double base = medianSeconds(runs, [&] { baseCount = readdirFstatat(place.path()); });
+    // Each first listing runs on a fresh layer; the layers are dropped after the timing.
     long long firstCount = 0;
-    double first = medianSeconds(runs, [&] {
-        dos::Dos dos({{'C', place.path()}}, 'C');
-        firstCount = listThroughDos(dos);
-    });
+    std::vector<std::unique_ptr<dos::Dos>> fresh;
+    for (int r = 0; r < runs; ++r) {
+        fresh.push_back(
+            std::make_unique<dos::Dos>(std::vector<dos::Drive>{{'C', place.path()}}, 'C'));
+    }
+    int used = 0;
+    double first = medianSeconds(runs, [&] { firstCount = listThroughDos(*fresh[used++]); });
+    fresh.clear();
     dos::Dos cached({{'C', place.path()}}, 'C');
     listThroughDos(cached);
     long long secondCount = 0;

@@ -112,7 +112,8 @@ struct Dos::Impl {
     static std::uint8_t attributesOf(std::string_view hostName, const host::FileInfo& info);
 };
 
-std::string joinHost(const std::string& folder, const std::string& name);
+/// The host path of `name` in the host folder `folder`.
+std::string joinHost(const std::string& folder, std::string_view name);
 
 template <class Attempt>
 Status Dos::Impl::perform(std::optional<Function> function, Attempt&& attempt) {

@@ -92,7 +92,7 @@ Outcome Dos::Impl::createFile(std::string_view path, std::uint8_t attributes) {
     std::string hostName;
     int error = 0;
     if (target) {
-        hostName = folder.hostNames[*target];
+        hostName = std::string(folder.hostNames[*target]);
         std::string hostPath = joinHost(located.folderHost, hostName);
         if (host::statPath(hostPath, info) != 0) return Outcome::fail(err::kAccessDenied);
         Kind kind = kindOf(info);
@@ -167,7 +167,7 @@ Outcome Dos::Impl::openFile(std::string_view path, std::uint8_t mode) {
     file.device = located.info.device;
     file.inode = located.info.inode;
     file.dosName = located.components.back();
-    file.hostName = located.folder->hostNames[*located.entry];
+    file.hostName = std::string(located.folder->hostNames[*located.entry]);
     auto handle = handles.add(std::move(file));
     if (!handle) return Outcome::fail(err::kTooManyOpenFiles);
     return Outcome::ok(*handle);

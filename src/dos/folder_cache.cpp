@@ -30,8 +30,7 @@ std::optional<std::size_t> FolderTable::findDosName(std::string_view name) const
 }
 
 std::optional<std::size_t> FolderTable::findHostName(std::string_view name) const {
-    auto it = std::lower_bound(hostNames.begin(), hostNames.end(), name,
-                               [](const std::string& a, std::string_view b) { return a < b; });
+    auto it = std::lower_bound(hostNames.begin(), hostNames.end(), name);
     if (it == hostNames.end() || *it != name) return std::nullopt;
     return static_cast<std::size_t>(it - hostNames.begin());
 }
@@ -54,10 +53,27 @@ int FolderCache::table(const std::string& hostFolder, const host::FileInfo& info
     if (int e = host::statFd(folder.get(), before); e != 0) return e;
     timespec readAt = host::now();
     auto fresh = std::make_shared<FolderTable>();
-    if (int e = host::listFolder(folder.get(), fresh->hostNames); e != 0) return e;
+    std::vector<std::size_t> starts;
+    if (int e = host::listFolder(folder.get(), fresh->arena, starts); e != 0) return e;
+    fresh->hostNames.reserve(starts.size());
+    for (std::size_t start : starts) fresh->hostNames.emplace_back(&fresh->arena[start]);
     std::sort(fresh->hostNames.begin(), fresh->hostNames.end());
+    // Lay the names out in their sorted order, so that naming them reads memory in sequence.
+    std::vector<char> sorted;
+    sorted.reserve(fresh->arena.size());
+    for (std::string_view name : fresh->hostNames) {
+        sorted.insert(sorted.end(), name.begin(), name.end());
+        sorted.push_back('\0');
+    }
+    std::size_t at = 0;
+    for (std::string_view& name : fresh->hostNames) {
+        name = std::string_view(sorted.data() + at, name.size());
+        at += name.size() + 1;
+    }
+    fresh->arena = std::move(sorted);
 
-    std::unordered_map<std::string, std::string> previous;
+    // The names handed out before, by host name (views into the old table, alive here).
+    std::unordered_map<std::string_view, std::string_view> previous;
     if (found != slots_.end() && found->second.table) {
         const FolderTable& old = *found->second.table;
         previous.reserve(old.hostNames.size());

@@ -28,14 +28,19 @@ struct FolderKey {
 
 /// One folder's entries and their DOS names.
 struct FolderTable {
-    std::vector<std::string> hostNames;  ///< byte order
-    std::vector<std::string> dosNames;   ///< parallel to hostNames; empty: no name left
+    std::vector<char> arena;                  ///< the host names, NUL-terminated
+    std::vector<std::string_view> hostNames;  ///< into `arena`, byte order; data() is a C string
+    std::vector<std::string> dosNames;        ///< parallel to hostNames; empty: no name left
     NameIndex byDosName;
 
     /// The entry whose DOS name is `name` ignoring case (a hash lookup).
     std::optional<std::size_t> findDosName(std::string_view name) const;
     /// The entry with exactly this host name (a binary search).
     std::optional<std::size_t> findHostName(std::string_view name) const;
+
+    FolderTable() = default;
+    FolderTable(const FolderTable&) = delete;  // the views point into this table's arena
+    FolderTable& operator=(const FolderTable&) = delete;
 };
 
 /// The name tables of the folders seen in this run.

@@ -82,8 +82,9 @@ FileDescriptor openFolder(const std::string& path, int& error) {
     return openPath(path, O_RDONLY | O_DIRECTORY, 0, error);
 }
 
-int listFolder(int folderFd, std::vector<std::string>& names) {
-    names.clear();
+int listFolder(int folderFd, std::vector<char>& arena, std::vector<std::size_t>& starts) {
+    arena.clear();
+    starts.clear();
     int copy = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
     if (copy < 0) return errno;
     DIR* dir = ::fdopendir(copy);
@@ -103,7 +104,8 @@ int listFolder(int folderFd, std::vector<std::string>& names) {
         }
         const char* name = entry->d_name;
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-        names.emplace_back(name);
+        starts.push_back(arena.size());
+        arena.insert(arena.end(), name, name + std::strlen(name) + 1);
     }
     ::closedir(dir);
     return error;

@@ -57,8 +57,9 @@ int statFd(int fd, FileInfo& info);
 FileDescriptor openPath(const std::string& path, int flags, mode_t mode, int& error);
 /// The folder opened for reading its entries and stat-ing relative to it.
 FileDescriptor openFolder(const std::string& path, int& error);
-/// The names in an open folder, without `.` and `..`; 0 or errno.
-int listFolder(int folderFd, std::vector<std::string>& names);
+/// The names in an open folder, without `.` and `..`, each NUL-terminated in `arena`
+/// and starting at one of `starts`; 0 or errno.
+int listFolder(int folderFd, std::vector<char>& arena, std::vector<std::size_t>& starts);
 
 /// read(2), repeated on EINTR: bytes read, or -errno.
 long readSome(int fd, void* buffer, std::size_t count);

@@ -22,6 +22,9 @@ std::uint64_t NameIndex::hash(std::string_view name) {
         h ^= static_cast<unsigned char>(upper(c));
         h *= 1099511628211ULL;
     }
+    // Spread the high bits into the low ones that pick the slot.
+    h ^= h >> 32;
+    h *= 0x9E3779B97F4A7C15ULL;
     return h ^ (h >> 29);
 }
 
@@ -33,36 +36,55 @@ void NameIndex::reserve(std::size_t count) {
 
 std::int64_t NameIndex::find(std::string_view name, const std::vector<std::string>& names) const {
     if (slots_.empty()) return -1;
+    std::uint64_t h = hash(name);
+    std::uint64_t tag = h & 0xFFFFFFFF00000000ULL;
     std::size_t mask = slots_.size() - 1;
-    for (std::size_t at = hash(name) & mask;; at = (at + 1) & mask) {
-        std::uint32_t slot = slots_[at];
+    for (std::size_t at = (h >> 32) & mask;; at = (at + 1) & mask) {
+        std::uint64_t slot = slots_[at];
         if (slot == kEmpty) return -1;
-        if (equalIgnoringCase(names[slot], name)) return slot;
+        auto index = static_cast<std::uint32_t>(slot);
+        if ((slot & 0xFFFFFFFF00000000ULL) == tag && equalIgnoringCase(names[index], name)) {
+            return index;
+        }
     }
+}
+
+void NameIndex::prefetch(std::uint64_t h) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[(h >> 32) & (slots_.size() - 1)]);
 }
 
 bool NameIndex::insert(std::uint32_t index, const std::vector<std::string>& names) {
-    if ((size_ + 1) * 2 > slots_.size()) grow(names);
-    std::size_t mask = slots_.size() - 1;
+    return insert(index, names, hash(names[index]));
+}
+
+bool NameIndex::insert(std::uint32_t index, const std::vector<std::string>& names,
+                       std::uint64_t h) {
+    if ((size_ + 1) * 2 > slots_.size()) grow();
     const std::string& name = names[index];
-    for (std::size_t at = hash(name) & mask;; at = (at + 1) & mask) {
-        std::uint32_t slot = slots_[at];
+    std::uint64_t tag = h & 0xFFFFFFFF00000000ULL;
+    std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = (h >> 32) & mask;; at = (at + 1) & mask) {
+        std::uint64_t slot = slots_[at];
         if (slot == kEmpty) {
-            slots_[at] = index;
+            slots_[at] = slotOf(h, index);
             ++size_;
             return true;
         }
-        if (equalIgnoringCase(names[slot], name)) return false;
+        if ((slot & 0xFFFFFFFF00000000ULL) == tag &&
+            equalIgnoringCase(names[static_cast<std::uint32_t>(slot)], name)) {
+            return false;
+        }
     }
 }
 
-void NameIndex::grow(const std::vector<std::string>& names) {
-    std::vector<std::uint32_t> old = std::move(slots_);
+void NameIndex::grow() {
+    std::vector<std::uint64_t> old = std::move(slots_);
     slots_.assign(old.empty() ? 16 : old.size() * 2, kEmpty);
     std::size_t mask = slots_.size() - 1;
-    for (std::uint32_t slot : old) {
+    for (std::uint64_t slot : old) {
         if (slot == kEmpty) continue;
-        std::size_t at = hash(names[slot]) & mask;
+        // Slots are placed by the high half of the hash, which the slot keeps.
+        std::size_t at = static_cast<std::size_t>(slot >> 32) & mask;
         while (slots_[at] != kEmpty) at = (at + 1) & mask;
         slots_[at] = slot;
     }

@@ -19,14 +19,26 @@ class NameIndex {
     /// Adds entry `index` (its name in `names`) unless a name equal ignoring case is there;
     /// false when it is.
     bool insert(std::uint32_t index, const std::vector<std::string>& names);
+    /// The same, with the name's hash already computed.
+    bool insert(std::uint32_t index, const std::vector<std::string>& names, std::uint64_t hash);
     std::size_t size() const { return size_; }
 
-  private:
-    static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+    /// The hash a name is placed by (case-insensitive).
     static std::uint64_t hash(std::string_view name);
-    void grow(const std::vector<std::string>& names);
+    /// Asks the processor to fetch the slot a name of this hash is placed at, ahead of an
+    /// insert: building a large folder's index is bound by these memory reads.
+    void prefetch(std::uint64_t hash) const;
 
-    std::vector<std::uint32_t> slots_;
+  private:
+    // A slot holds the entry number in its low half and the name's hash in its high half,
+    // so that probing compares names only when their hashes agree.
+    static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+    static std::uint64_t slotOf(std::uint64_t h, std::uint32_t index) {
+        return (h & 0xFFFFFFFF00000000ULL) | index;
+    }
+    void grow();
+
+    std::vector<std::uint64_t> slots_;
     std::size_t size_ = 0;
 };
 

@@ -57,14 +57,14 @@ std::string formatAlias(const AliasBasis& basis, std::uint32_t tail) {
 }
 
 std::vector<std::string> assignDosNames(
-    const std::vector<std::string>& hostNames,
-    const std::unordered_map<std::string, std::string>& previous, NameIndex& index) {
+    const std::vector<std::string_view>& hostNames,
+    const std::unordered_map<std::string_view, std::string_view>& previous, NameIndex& index) {
     std::vector<std::string> names(hostNames.size());
     index = NameIndex{};
     index.reserve(hostNames.size());
     // Tries `name` for entry i: kept when no name equal ignoring case is given yet.
-    auto take = [&](std::size_t i, std::string name) {
-        names[i] = std::move(name);
+    auto take = [&](std::size_t i, std::string_view name) {
+        names[i] = name;
         if (index.insert(static_cast<std::uint32_t>(i), names)) return true;
         names[i].clear();
         return false;
@@ -80,20 +80,67 @@ std::vector<std::string> assignDosNames(
         if (names[i].empty() && isOwnShortName(hostNames[i])) take(i, hostNames[i]);
     }
     // The next tail to try per basis: tails are handed out in rising order within one pass.
-    std::unordered_map<std::string, std::uint32_t> nextTail;
-    for (std::size_t i = 0; i < hostNames.size(); ++i) {
-        if (!names[i].empty()) continue;
-        AliasBasis basis = aliasBasis(hostNames[i]);
-        std::string key = basis.base;
-        key.push_back('.');
-        key.append(basis.ext);
-        std::uint32_t& tail = nextTail.try_emplace(std::move(key), 1).first->second;
-        for (;; ++tail) {
-            std::string alias = formatAlias(basis, tail);
-            if (alias.empty()) break;
-            if (take(i, std::move(alias))) {
-                ++tail;
-                break;
+    // Entries are taken in batches: the first guess of each entry's alias (the next tail, as
+    // if no guess before it fails) is made and its slot fetched ahead, then the entries are
+    // given their names in order exactly as one at a time, a guess reused only while its tail
+    // is still the basis's next one.
+    struct Guess {
+        std::size_t entry = 0;
+        AliasBasis basis;
+        std::uint32_t* tail = nullptr;
+        std::uint32_t guessedTail = 0;
+        std::string alias;
+        std::uint64_t hash = 0;
+    };
+    std::unordered_map<std::string, std::uint32_t> nextTail;  // nodes never move
+    std::unordered_map<std::uint32_t*, std::uint32_t> guessedNext;
+    std::string lastKey;
+    std::uint32_t* lastTail = nullptr;
+    constexpr std::size_t kBatch = 16;
+    std::vector<Guess> batch;
+    batch.reserve(kBatch);
+    std::size_t i = 0;
+    while (i < hostNames.size()) {
+        batch.clear();
+        guessedNext.clear();
+        for (; i < hostNames.size() && batch.size() < kBatch; ++i) {
+            if (!names[i].empty()) continue;
+            Guess g;
+            g.entry = i;
+            g.basis = aliasBasis(hostNames[i]);
+            std::string key = g.basis.base;
+            key.push_back('.');
+            key.append(g.basis.ext);
+            // Names in byte order often share their basis with the one before.
+            if (key != lastKey || lastTail == nullptr) {
+                lastTail = &nextTail.try_emplace(key, 1).first->second;
+                lastKey = std::move(key);
+            }
+            g.tail = lastTail;
+            auto [guess, fresh] = guessedNext.try_emplace(g.tail, *g.tail);
+            g.guessedTail = guess->second++;
+            g.alias = formatAlias(g.basis, g.guessedTail);
+            g.hash = NameIndex::hash(g.alias);
+            index.prefetch(g.hash);
+            batch.push_back(std::move(g));
+        }
+        for (Guess& g : batch) {
+            std::uint32_t& tail = *g.tail;
+            if (tail == g.guessedTail && !g.alias.empty()) {
+                names[g.entry] = std::move(g.alias);
+                if (index.insert(static_cast<std::uint32_t>(g.entry), names, g.hash)) {
+                    ++tail;
+                    continue;
+                }
+                names[g.entry].clear();
+            }
+            for (;; ++tail) {
+                std::string alias = formatAlias(g.basis, tail);
+                if (alias.empty()) break;
+                if (take(g.entry, alias)) {
+                    ++tail;
+                    break;
+                }
             }
         }
     }

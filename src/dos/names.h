@@ -39,7 +39,7 @@ std::string formatAlias(const AliasBasis& basis, std::uint32_t tail);
 /// the same order; an empty name only when no tail is left for that basis. `index`
 /// receives every name given, over the returned vector.
 std::vector<std::string> assignDosNames(
-    const std::vector<std::string>& hostNames,
-    const std::unordered_map<std::string, std::string>& previous, NameIndex& index);
+    const std::vector<std::string_view>& hostNames,
+    const std::unordered_map<std::string_view, std::string_view>& previous, NameIndex& index);
 
 }  // namespace dos

@@ -7,9 +7,13 @@
 
 namespace dos {
 
-std::string joinHost(const std::string& folder, const std::string& name) {
-    if (!folder.empty() && folder.back() == '/') return folder + name;
-    return folder + "/" + name;
+std::string joinHost(const std::string& folder, std::string_view name) {
+    std::string path;
+    path.reserve(folder.size() + name.size() + 1);
+    path.append(folder);
+    if (path.empty() || path.back() != '/') path.push_back('/');
+    path.append(name);
+    return path;
 }
 
 Outcome Outcome::from(const HostFailure& failure) {

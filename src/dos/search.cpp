@@ -69,7 +69,7 @@ bool Dos::Impl::advanceSearch(Search& search, FindRecord& record) {
         const std::string& name = folder.dosNames[i];
         if (name.empty() || !matches(search.pattern, name)) continue;
         host::FileInfo info;
-        if (host::statAt(search.folderFd.get(), folder.hostNames[i].c_str(), info) != 0) continue;
+        if (host::statAt(search.folderFd.get(), folder.hostNames[i].data(), info) != 0) continue;
         if (kindOf(info) == Kind::Invisible) continue;
         std::uint8_t attributes = attributesOf(folder.hostNames[i], info);
         if (!fits(attributes, search.attributes)) continue;
@@ -159,7 +159,7 @@ Status Dos::searchDirectory(std::string_view directory, std::string_view pattern
                 const std::string& name = table->dosNames[i];
                 if (name.empty() || !matches(*compiled, name)) continue;
                 host::FileInfo info;
-                if (host::statAt(folderFd.get(), table->hostNames[i].c_str(), info) != 0) continue;
+                if (host::statAt(folderFd.get(), table->hostNames[i].data(), info) != 0) continue;
                 if (Impl::kindOf(info) != wanted) continue;
                 DirEntry entry;
                 entry.name = name;

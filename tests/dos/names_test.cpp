@@ -53,8 +53,8 @@ TEST(DosNames, AliasesFollowTheFatBasisRule) {
 
 TEST(DosNames, AssignmentIsByByteOrderWithCaseCollisions) {
     // Sorted in byte order, as the folder cache hands them over.
-    std::vector<std::string> hosts = {"PROGRA~1", "Program Data", "Program Files", "README.TXT",
-                                      "readme.txt"};
+    std::vector<std::string_view> hosts = {"PROGRA~1", "Program Data", "Program Files",
+                                           "README.TXT", "readme.txt"};
     NameIndex index;
     auto names = assignDosNames(hosts, {}, index);
     // The own name PROGRA~1 comes first, so the long names take the next tails.
@@ -67,15 +67,15 @@ TEST(DosNames, AssignmentIsByByteOrderWithCaseCollisions) {
 }
 
 TEST(DosNames, GivenNamesStayWhenANameThatSortsFirstAppears) {
-    std::vector<std::string> before = {"Program Files", "readme.txt"};
+    std::vector<std::string_view> before = {"Program Files", "readme.txt"};
     NameIndex index;
     auto first = assignDosNames(before, {}, index);
     ASSERT_EQ(first, (std::vector<std::string>{"PROGRA~1", "readme.txt"}));
-    std::unordered_map<std::string, std::string> previous;
+    std::unordered_map<std::string_view, std::string_view> previous;
     for (std::size_t i = 0; i < before.size(); ++i) previous[before[i]] = first[i];
 
-    std::vector<std::string> after = {"PROGRA~1.x", "Program Data", "Program Files", "README.TXT",
-                                      "readme.txt"};
+    std::vector<std::string_view> after = {"PROGRA~1.x", "Program Data", "Program Files",
+                                           "README.TXT", "readme.txt"};
     auto names = assignDosNames(after, previous, index);
     EXPECT_EQ(names[2], "PROGRA~1");
     EXPECT_EQ(names[4], "readme.txt");
@@ -89,7 +89,8 @@ TEST(DosNames, ManyNamesOfOneBasisGetDistinctTails) {
     for (int i = 0; i < 1200; ++i) hosts.push_back("Long File Name " + std::to_string(1000 + i));
     std::sort(hosts.begin(), hosts.end());
     NameIndex index;
-    auto names = assignDosNames(hosts, {}, index);
+    auto names =
+        assignDosNames(std::vector<std::string_view>(hosts.begin(), hosts.end()), {}, index);
     std::set<std::string> unique(names.begin(), names.end());
     EXPECT_EQ(unique.size(), hosts.size());
     EXPECT_EQ(names[0], "LONGFI~1");
