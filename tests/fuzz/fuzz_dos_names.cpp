@@ -1,0 +1,581 @@
+// The DOS layer's names, path resolution and qualification under arbitrary host names and DOS
+// paths. Each input is a small program: make host files and folders with arbitrary byte names
+// on C: and D: (temporary folders), list folders with find first/next and the directory
+// search, and resolve, qualify, open and search arbitrary DOS paths.
+//
+// What must hold: every listed DOS name is a valid 8.3 name, unique in its folder ignoring
+// case, and reaches its own host entry; every visible host entry is listed exactly once; a
+// name once given stays with its host entry; qualified names are in their canonical form;
+// nothing resolves outside the drives' folders; no request lets an exception out or swallows
+// one; and the requests made here, all of which only read, never create, delete or truncate
+// a host file.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "dos/dos.h"
+#include "fuzz_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fuzz::require;
+
+// More entries make an input slow without reaching new names.
+constexpr std::size_t kMaxEntries = 48;
+constexpr std::size_t kMaxFindSteps = 80;
+constexpr std::size_t kMaxQualifiedLength = 127;
+// Attributes of a search that lists every entry (hidden, system, directories).
+constexpr std::uint8_t kEveryEntry = dos::attr::kHidden | dos::attr::kSystem |
+                                     dos::attr::kDirectory;
+
+// The folders of one fuzzing process: C: and D: and a folder beside them that no request may
+// reach, made once and emptied before each input.
+class Drives {
+public:
+    Drives() {
+        std::string pattern = (fs::temp_directory_path() / "tandril-fuzz-dos-XXXXXX").string();
+        require(::mkdtemp(pattern.data()) != nullptr, "no temporary folder");
+        root_ = pattern;
+        fs::create_directory(c());
+        fs::create_directory(d());
+        fs::create_directory(root_ / "beside");
+        std::ofstream(root_ / "beside" / "keep.txt", std::ios::binary) << "kept";
+    }
+    ~Drives() { removeAll(root_); }
+    Drives(const Drives&) = delete;
+    Drives& operator=(const Drives&) = delete;
+
+    fs::path c() const { return root_ / "c"; }
+    fs::path d() const { return root_ / "d"; }
+
+    /// Empties both drives; checks that the folder beside them is as made.
+    void reset() {
+        for (const fs::path& drive : {c(), d()}) {
+            std::error_code ignored;
+            for (const auto& entry : fs::directory_iterator(drive, ignored)) {
+                removeAll(entry.path());
+            }
+        }
+        std::error_code error;
+        require(fs::file_size(root_ / "beside" / "keep.txt", error) == 4 && !error,
+                "a file beside the drives changed");
+        auto count = std::distance(fs::directory_iterator(root_), fs::directory_iterator{});
+        require(count == 3, "an entry appeared beside the drives");
+    }
+
+    /// Whether `path` lies inside one of the drives' folders (lexically, no `..`).
+    bool inside(const fs::path& path) const {
+        const fs::path normal = path.lexically_normal();
+        for (const fs::path& drive : {c(), d()}) {
+            const fs::path relative = normal.lexically_relative(drive);
+            if (!relative.empty() && *relative.begin() != "..") {
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    static void removeAll(const fs::path& path) {
+        std::error_code ignored;
+        // Read-only folders made by an input must not keep their contents from going.
+        for (auto it = fs::recursive_directory_iterator(path, ignored);
+             it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+        }
+        fs::remove_all(path, ignored);
+    }
+
+    fs::path root_;
+};
+
+// ASCII upper-casing: DOS names are equal when equal so.
+std::string upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return out;
+}
+
+bool isShortNameChar(unsigned char c) {
+    if (c <= 0x20 || c >= 0x7F) {
+        return false;  // control characters, space, non-ASCII
+    }
+    return std::string_view("\"*+,./:;<=>?[\\]|").find(static_cast<char>(c)) ==
+           std::string_view::npos;
+}
+
+// An 8.3 name as a DOS directory holds it: 1..8 name characters, optionally a period and
+// 1..3 extension characters.
+bool isValidShortName(std::string_view name) {
+    const std::size_t period = name.find('.');
+    const std::string_view base = name.substr(0, period);
+    const std::string_view ext =
+        period == std::string_view::npos ? std::string_view{} : name.substr(period + 1);
+    if (base.empty() || base.size() > 8 || ext.size() > 3) {
+        return false;
+    }
+    if (period != std::string_view::npos && ext.empty()) {
+        return false;
+    }
+    return std::all_of(base.begin(), base.end(), isShortNameChar) &&
+           std::all_of(ext.begin(), ext.end(), isShortNameChar);
+}
+
+// A folder that the input has seen listed, by its DOS path and its host path.
+struct KnownFolder {
+    std::string dosPath;  // "C:\" or "C:\SUB\DIR"
+    fs::path host;
+};
+
+// One input's run: the DOS layer on the emptied drives and what the input made there.
+class Run {
+public:
+    explicit Run(Drives& drives)
+        : drives_(drives), dos_({{'C', drives.c()}, {'D', drives.d()}}, 'C') {
+        folders_.push_back({"C:\\", drives.c()});
+        folders_.push_back({"D:\\", drives.d()});
+        dos_.setDiskTransferArea(&record_);
+    }
+
+    void step(fuzz::InputReader& in) {
+        switch (in.below(8)) {
+            case 0:
+            case 1:
+                makeEntry(in);
+                break;
+            case 2:
+                // A copy: listing adds the folders it finds to the known ones.
+                listFolder(KnownFolder(folders_[in.below(static_cast<unsigned>(folders_.size()))]));
+                break;
+            case 3:
+            case 4:
+                probe(dosPathFrom(in));
+                break;
+            case 5:
+                changeDirectory(dosPathFrom(in));
+                break;
+            case 6:
+                dos_.selectDrive(static_cast<std::uint8_t>(in.below(5)));
+                break;
+            case 7:
+                removeEntry(in);
+                break;
+        }
+    }
+
+    /// Every entry the input made is there as made, and nothing else is.
+    void checkHostUnchanged() const {
+        std::set<std::string> seen;
+        for (const fs::path& drive : {drives_.c(), drives_.d()}) {
+            std::error_code error;
+            for (auto it = fs::recursive_directory_iterator(drive, error);
+                 it != fs::recursive_directory_iterator(); it.increment(error)) {
+                seen.insert(it->path().string());
+            }
+        }
+        for (const auto& [host, size] : made_) {
+            require(seen.count(host) == 1, "a host entry is gone", host);
+            if (size >= 0) {
+                std::error_code error;
+                require(fs::file_size(host, error) == static_cast<std::uintmax_t>(size) && !error,
+                        "a host file changed size", host);
+            }
+        }
+        require(seen.size() == made_.size(), "a host entry appeared");
+    }
+
+private:
+    // Status answers that only come from an exception caught inside the layer (the drives
+    // are neither out of memory nor failing).
+    static void requireNoSwallowedException(const dos::Status& status, std::string_view what,
+                                            std::string_view path) {
+        require(!(status.carry && (status.ax == dos::err::kGeneralFailure ||
+                                   status.ax == dos::err::kInsufficientMemory)),
+                what, path);
+    }
+
+    // A host name from the input: any bytes but NUL and '/', which no host name holds.
+    static std::string hostNameFrom(fuzz::InputReader& in) {
+        std::string name = in.bytes(255);
+        if (name.empty()) {
+            name = "x";
+        }
+        for (char& c : name) {
+            if (c == '\0' || c == '/') {
+                c = static_cast<char>(c + 1);
+            }
+        }
+        return name;
+    }
+
+    void makeEntry(fuzz::InputReader& in) {
+        const bool folder = (in.byte() & 1) != 0;
+        const KnownFolder& parent = folders_[in.below(static_cast<unsigned>(folders_.size()))];
+        const std::uint8_t form = in.byte();
+        std::string name = hostNameFrom(in);
+        // Names that collide ignoring case with a name already in the folder are the point.
+        if ((form & 0x06) == 0x02 && !lastName_.empty()) {
+            name = lastName_;
+            for (char& c : name) {
+                if (c >= 'a' && c <= 'z') {
+                    c = static_cast<char>(c - 'a' + 'A');
+                } else if (c >= 'A' && c <= 'Z') {
+                    c = static_cast<char>(c - 'A' + 'a');
+                }
+            }
+        }
+        if (name == "." || name == ".." || made_.size() >= kMaxEntries) {
+            return;
+        }
+        const fs::path host = parent.host / name;
+        std::error_code error;
+        if (fs::symlink_status(host, error).type() != fs::file_type::not_found) {
+            return;
+        }
+        if (folder) {
+            if (!fs::create_directory(host, error) || error) {
+                return;
+            }
+            made_[host.string()] = -1;
+        } else {
+            const int size = form >> 5;
+            {
+                std::ofstream out(host, std::ios::binary);
+                if (!out) {
+                    return;
+                }
+                out << std::string(static_cast<std::size_t>(size), 'x');
+            }
+            if ((form & 0x10) != 0) {
+                ::chmod(host.c_str(), 0444);
+            }
+            made_[host.string()] = size;
+        }
+        lastName_ = name;
+    }
+
+    // Removes an entry the input made (a file, or a folder that is empty) behind the
+    // layer's back, as another program would.
+    void removeEntry(fuzz::InputReader& in) {
+        if (made_.empty()) {
+            return;
+        }
+        auto it = made_.begin();
+        std::advance(it, in.below(static_cast<unsigned>(made_.size())));
+        std::error_code error;
+        if (!fs::remove(it->first, error) || error) {
+            return;  // a folder with entries in it stays
+        }
+        given_.erase(it->first);
+        std::erase_if(folders_, [&](const KnownFolder& f) { return f.host == it->first; });
+        made_.erase(it);
+    }
+
+    // The entries of a folder as a search for every entry finds them, each checked.
+    void listFolder(const KnownFolder& folder) {
+        const std::string spec =
+            folder.dosPath.back() == '\\' ? folder.dosPath + "*.*" : folder.dosPath + "\\*.*";
+        std::map<std::string, std::uint8_t> listed;  // upper-case name -> attributes
+        std::vector<std::string> names;
+        dos::Status status = dos_.findFirst(spec, kEveryEntry);
+        requireNoSwallowedException(status, "find first failed inside the layer", spec);
+        const bool reachable = spec.size() <= kMaxQualifiedLength;
+        if (status.carry) {
+            require(!reachable || status.ax == dos::err::kNoMoreFiles,
+                    "find first of a folder's entries failed", spec);
+        }
+        for (std::size_t steps = 0; !status.carry && steps < kMaxEntries + 2; ++steps) {
+            const std::string name = record_.name();
+            if (name != "." && name != "..") {
+                require(isValidShortName(name), "a listed name is not a valid 8.3 name", name);
+                require(listed.emplace(upper(name), record_.attribute()).second,
+                        "two listed names equal ignoring case", name);
+                names.push_back(name);
+            }
+            status = dos_.findNext();
+            requireNoSwallowedException(status, "find next failed inside the layer", spec);
+        }
+        require(status.carry, "find next never ends", spec);
+
+        // The directory search for the toolkit's lists gives the same entries.
+        std::size_t searched = 0;
+        const std::string directory = folder.dosPath;
+        for (auto kind : {dos::EntryKind::Files, dos::EntryKind::Directories}) {
+            std::vector<dos::DirEntry> entries;
+            status = dos_.searchDirectory(directory, "*.*", kind, entries);
+            requireNoSwallowedException(status, "directory search failed inside the layer",
+                                        directory);
+            if (status.carry) {
+                require(!reachable, "directory search of a known folder failed", directory);
+                continue;
+            }
+            for (const dos::DirEntry& entry : entries) {
+                auto found = listed.find(upper(entry.name));
+                require(found != listed.end(), "directory search found a name find first did not",
+                        entry.name);
+                const bool isFolder = (found->second & dos::attr::kDirectory) != 0;
+                require(isFolder == (kind == dos::EntryKind::Directories),
+                        "directory search and find first disagree on the kind", entry.name);
+                ++searched;
+            }
+        }
+        if (reachable) {
+            require(searched == listed.size(), "directory search missed a listed name", spec);
+        }
+
+        // Each name reaches its own host entry, and every visible host entry has one name.
+        std::set<std::string> reached;
+        for (const std::string& name : names) {
+            const std::string path = folder.dosPath.back() == '\\' ? folder.dosPath + name
+                                                                   : folder.dosPath + "\\" + name;
+            if (path.size() > kMaxQualifiedLength) {
+                continue;  // listed, but longer than any path DOS takes
+            }
+            const auto host = dos_.hostPath(path);
+            require(host.has_value(), "a listed name does not resolve", path);
+            require(host->parent_path() == folder.host, "a listed name resolves elsewhere", path);
+            require(reached.insert(host->filename().string()).second,
+                    "two listed names reach one host entry", path);
+            const bool isFolder = (listed[upper(name)] & dos::attr::kDirectory) != 0;
+            std::uint8_t attributes = 0;
+            dos::Status attrs = dos_.getAttributes(path, attributes);
+            requireNoSwallowedException(attrs, "get attributes failed inside the layer", path);
+            require(!attrs.carry, "get attributes of a listed name failed", path);
+            require(((attributes & dos::attr::kDirectory) != 0) == isFolder,
+                    "get attributes and find first disagree on the kind", path);
+            std::error_code error;
+            require(fs::is_directory(*host, error) == isFolder, "the kind differs on the host",
+                    path);
+            const std::string hidden = (*host).filename().string();
+            require(((attributes & dos::attr::kHidden) != 0) == (hidden.front() == '.'),
+                    "hidden attribute not from the leading period", path);
+
+            // A name once given stays with its host entry.
+            auto [given, fresh] = given_.emplace(host->string(), name);
+            require(fresh || given->second == name, "a host entry's DOS name changed", path);
+
+            if (isFolder) {
+                if (std::none_of(folders_.begin(), folders_.end(),
+                                 [&](const KnownFolder& f) { return f.host == *host; })) {
+                    folders_.push_back({path, *host});
+                }
+            } else {
+                dos::Status opened = dos_.open(path, 0);
+                requireNoSwallowedException(opened, "open failed inside the layer", path);
+                require(!opened.carry, "open of a listed file failed", path);
+                require(opened.ax != 0, "handle 0", path);
+                require(!dos_.close(opened.ax).carry, "close failed", path);
+            }
+        }
+        if (reachable && folder.dosPath.size() + 13 <= kMaxQualifiedLength) {
+            std::error_code error;
+            std::size_t visible = 0;
+            for (const auto& entry : fs::directory_iterator(folder.host, error)) {
+                std::error_code kindError;
+                if (entry.is_regular_file(kindError) || entry.is_directory(kindError)) {
+                    ++visible;
+                }
+            }
+            require(visible == reached.size(), "a host entry is not listed", folder.dosPath);
+        }
+    }
+
+    // A DOS path from the input: raw bytes, or put together from drives, names seen in
+    // listings, `.`, `..`, wildcards and separators.
+    std::string dosPathFrom(fuzz::InputReader& in) {
+        const std::uint8_t form = in.byte();
+        if ((form & 0x03) == 0) {
+            return in.bytes(140);
+        }
+        static constexpr std::string_view kStarts[] = {"",    "C:",  "D:",  "C:\\", "D:\\",
+                                                      "\\",  "E:\\", "c:",  "d:/",  "/"};
+        std::string path(kStarts[in.below(std::size(kStarts))]);
+        const unsigned parts = in.below(6);
+        for (unsigned i = 0; i < parts; ++i) {
+            if (i > 0) {
+                path += (in.byte() & 0x0F) == 0 ? '/' : '\\';
+            }
+            const std::uint8_t pick = in.byte();
+            switch (pick % 6) {
+                case 0:
+                    path += ".";
+                    break;
+                case 1:
+                    path += "..";
+                    break;
+                case 2:
+                    path += (pick & 0x80) != 0 ? "*.*" : "?????~?.??";
+                    break;
+                case 3:
+                    path += in.bytes(14);
+                    break;
+                default: {
+                    if (given_.empty()) {
+                        path += "X";
+                        break;
+                    }
+                    auto it = given_.begin();
+                    std::advance(it, in.below(static_cast<unsigned>(given_.size())));
+                    path += (pick & 0x40) != 0 ? upper(it->second) : it->second;
+                    break;
+                }
+            }
+        }
+        if ((form & 0x0C) == 0x04) {
+            path += "  ";
+        }
+        if ((form & 0x30) == 0x10) {
+            path += '\\';
+        }
+        return path;
+    }
+
+    void requireInside(const std::optional<fs::path>& host, std::string_view path) const {
+        if (host) {
+            require(drives_.inside(*host), "a DOS path resolves outside the drives", path);
+        }
+    }
+
+    // Every read-only request on one path; what they answer must agree.
+    void probe(const std::string& path) {
+        std::string qualified;
+        dos::Status status = dos_.qualify(path, qualified);
+        requireNoSwallowedException(status, "qualify failed inside the layer", path);
+        if (!status.carry) {
+            checkQualified(path, qualified);
+        }
+
+        const auto host = dos_.hostPath(path);
+        requireInside(host, path);
+
+        std::uint8_t attributes = 0;
+        status = dos_.getAttributes(path, attributes);
+        requireNoSwallowedException(status, "get attributes failed inside the layer", path);
+        if (!status.carry) {
+            require(host.has_value(), "get attributes found what host path does not", path);
+            std::error_code error;
+            require(fs::is_directory(*host, error) ==
+                        ((attributes & dos::attr::kDirectory) != 0),
+                    "get attributes' kind differs on the host", path);
+        }
+
+        status = dos_.open(path, 0);
+        requireNoSwallowedException(status, "open failed inside the layer", path);
+        if (!status.carry) {
+            require(host.has_value(), "open found what host path does not", path);
+            std::error_code error;
+            require(fs::is_regular_file(*host, error), "open reached what is not a file", path);
+            std::uint8_t buffer[16];
+            dos::Status read = dos_.read(status.ax, buffer);
+            require(!read.carry && read.ax <= sizeof buffer, "read of an opened file failed",
+                    path);
+            require(!dos_.close(status.ax).carry, "close failed", path);
+        }
+
+        bool same = false;
+        status = dos_.sameFile(path, path, same);
+        requireNoSwallowedException(status, "same-file test failed inside the layer", path);
+        require(status.carry || same, "a path is not the same file as itself", path);
+
+        status = dos_.findFirst(path, kEveryEntry);
+        requireNoSwallowedException(status, "find first failed inside the layer", path);
+        for (std::size_t steps = 0; !status.carry && steps < kMaxFindSteps; ++steps) {
+            const std::string name = record_.name();
+            require(name == "." || name == ".." || isValidShortName(name),
+                    "a found name is not a valid 8.3 name", name);
+            status = dos_.findNext();
+            requireNoSwallowedException(status, "find next failed inside the layer", path);
+        }
+    }
+
+    // 60h's answer: "X:\" and the components, upper case, no `.` or `..` left, no doubled or
+    // forward separators, within DOS's buffer; and qualifying it again changes nothing.
+    void checkQualified(const std::string& path, const std::string& qualified) {
+        require(qualified.size() >= 3 && qualified[0] >= 'A' && qualified[0] <= 'Z' &&
+                    qualified[1] == ':' && qualified[2] == '\\',
+                "qualified name does not start with a drive's root", path);
+        require(qualified.size() <= kMaxQualifiedLength, "qualified name too long", path);
+        require(qualified.find('/') == std::string::npos, "qualified name holds '/'", path);
+        require(qualified == upper(qualified), "qualified name not in upper case", path);
+        require(qualified.find("\\\\") == std::string::npos,
+                "qualified name holds a doubled separator", path);
+        const std::string tail = qualified + "\\";
+        require(tail.find("\\.\\") == std::string::npos &&
+                    tail.find("\\..\\") == std::string::npos,
+                "qualified name holds . or ..", path);
+        std::string again;
+        dos::Status status = dos_.qualify(qualified, again);
+        require(!status.carry, "a qualified name does not qualify", qualified);
+        require(again == qualified, "qualifying a qualified name changes it", qualified);
+    }
+
+    void changeDirectory(const std::string& path) {
+        dos::Status status = dos_.changeDirectory(path);
+        requireNoSwallowedException(status, "change directory failed inside the layer", path);
+        if (status.carry) {
+            return;
+        }
+        std::string current;
+        // The drive the path named, or the current one.
+        std::string qualified;
+        if (dos_.qualify(path.empty() ? std::string(".") : path, qualified).carry) {
+            require(false, "a directory changed to does not qualify", path);
+        }
+        {
+            const auto drive = static_cast<std::uint8_t>(qualified[0] - 'A' + 1);
+            require(!status.carry, "current directory of a drive failed", path);
+            require(current.size() <= 63, "current directory too long", current);
+            require(current.empty() || (current.front() != '\\' && current.back() != '\\'),
+                    "current directory with a leading or trailing separator", current);
+            const std::string dosPath =
+                std::string(1, static_cast<char>('A' + drive - 1)) + ":\\" + current;
+            const auto host = dos_.hostPath(dosPath);
+            require(host.has_value(), "the current directory does not resolve", dosPath);
+            requireInside(host, dosPath);
+            std::error_code error;
+            require(fs::is_directory(*host, error), "the current directory is not a folder",
+                    dosPath);
+        }
+    }
+
+    Drives& drives_;
+    dos::Dos dos_;
+    dos::FindRecord record_;
+    std::vector<KnownFolder> folders_;
+    std::map<std::string, int> made_;           // host path -> file size, -1 for a folder
+    std::map<std::string, std::string> given_;  // host path -> the DOS name listed for it
+    std::string lastName_;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static Drives drives;
+    drives.reset();
+    fuzz::InputReader in(data, size);
+    try {
+        Run run(drives);
+        for (int steps = 0; steps < 64 && !in.done(); ++steps) {
+            run.step(in);
+        }
+        run.checkHostUnchanged();
+    } catch (const std::exception& error) {
+        require(false, "exception out of the DOS layer", error.what());
+    }
+    return 0;
+}
