@@ -21,9 +21,10 @@ namespace {
 
 /// A temporary folder of `count` empty files, removed at the end.
 class BigFolder {
-public:
+  public:
     explicit BigFolder(int count) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "forms-bench-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "forms-bench-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) {
             throw std::runtime_error("no temporary folder");
         }
@@ -44,14 +45,20 @@ public:
     }
     const std::filesystem::path& root() const { return root_; }
 
-private:
+  private:
     std::filesystem::path root_;
 };
 
 forms::WindowDef browser() {
     forms::WindowDef def{.name = "Browser", .width = 40, .height = 20};
-    def.controls = {{.kind = forms::ControlKind::FileList, .name = "File1", .top = 1, .left = 1,
-                     .height = 14, .width = 20, .backColor = 7, .foreColor = 1}};
+    def.controls = {{.kind = forms::ControlKind::FileList,
+                     .name = "File1",
+                     .top = 1,
+                     .left = 1,
+                     .height = 14,
+                     .width = 20,
+                     .backColor = 7,
+                     .foreColor = 1}};
     return def;
 }
 
@@ -89,7 +96,10 @@ void BM_FileListOpenAgainstDosListing(benchmark::State& state) {
     state.counters["list_ms"] = 1000 * listTime / static_cast<double>(state.iterations());
     state.counters["ratio"] = listTime / dosTime;
 }
-BENCHMARK(BM_FileListOpenAgainstDosListing)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FileListOpenAgainstDosListing)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 void BM_RepaintOfAnUnchangedScreen(benchmark::State& state) {
     const BigFolder folder(200);

@@ -8,7 +8,7 @@
 namespace forms {
 
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
     /// The display's size in cells (a terminal may be smaller than 80x25).
     virtual int width() const = 0;

@@ -21,7 +21,7 @@ inline constexpr std::uint8_t makeAttr(std::uint8_t back, std::uint8_t fore) {
 }
 
 class CellScreen {
-public:
+  public:
     CellScreen(int width = 80, int height = 25) { resize(width, height); }
 
     int width() const { return width_; }
@@ -51,7 +51,7 @@ public:
     }
     friend bool operator==(const CellScreen&, const CellScreen&) = default;
 
-private:
+  private:
     std::size_t index(int x, int y) const {
         return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
                static_cast<std::size_t>(x);

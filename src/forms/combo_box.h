@@ -15,7 +15,7 @@
 namespace forms {
 
 class ComboBox : public Control {
-public:
+  public:
     ComboBox(Window& window, const ControlDef& def);
 
     /// Appends an entry at the end of the list.
@@ -46,7 +46,7 @@ public:
     void popupMouse(const MouseEvent& mouse, int x, int y) override;
     void closePopup() override { dropped_ = false; }
 
-private:
+  private:
     void open();
     void choose(int entry);
     void edited();

@@ -28,9 +28,8 @@ void CommandButton::press() {
 
 void CommandButton::draw(Surface& surface, const DrawContext& context) const {
     const auto back = static_cast<std::uint8_t>(backColor());
-    const std::uint8_t textColor =
-        enabled() ? context.settings.get(setting::kButtonText)
-                  : context.settings.get(setting::kDisabledText);
+    const std::uint8_t textColor = enabled() ? context.settings.get(setting::kButtonText)
+                                             : context.settings.get(setting::kDisabledText);
     const std::uint8_t captionAttr = makeAttr(back, textColor);
     const std::uint8_t hotAttr =
         enabled() ? makeAttr(back, context.settings.get(setting::kAccessKey)) : captionAttr;
@@ -49,8 +48,7 @@ bool CommandButton::key(const KeyEvent& key) {
     if (key.alt || key.ctrl) {
         return false;
     }
-    if (key.code == KeyEvent::Key::Enter ||
-        (key.code == KeyEvent::Key::Char && key.ch == ' ')) {
+    if (key.code == KeyEvent::Key::Enter || (key.code == KeyEvent::Key::Char && key.ch == ' ')) {
         press();
         return true;
     }

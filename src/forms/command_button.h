@@ -11,7 +11,7 @@
 namespace forms {
 
 class CommandButton : public Control {
-public:
+  public:
     CommandButton(Window& window, const ControlDef& def);
 
     /// The caption as defined, "&" included.
@@ -26,7 +26,7 @@ public:
     bool key(const KeyEvent& key) override;
     void mouse(const MouseEvent& mouse, int x, int y) override;
 
-private:
+  private:
     std::string caption_;
     AccessText accessText_;
 };

@@ -24,7 +24,7 @@ struct DrawContext {
 };
 
 class Control {
-public:
+  public:
     Control(Window& window, const ControlDef& def);
     virtual ~Control() = default;
     Control(const Control&) = delete;
@@ -82,7 +82,7 @@ public:
     int screenX() const;
     int screenY() const;
 
-protected:
+  protected:
     /// Raises an event of this control in its window's routines.
     void raise(EventKind event);
     std::uint8_t attr() const;
@@ -94,7 +94,7 @@ protected:
     /// list has the focus, so that the focus can be seen; otherwise in swapped colours.
     std::uint8_t currentEntryAttr(const DrawContext& context) const;
 
-private:
+  private:
     Window* window_;
     ControlKind kind_;
     std::string name_;

@@ -51,8 +51,8 @@ const std::string& DirList::list(int index, std::source_location where) const {
 }
 
 void DirList::read(std::string directory, std::source_location where) {
-    std::vector<dos::DirEntry> entries = readDirectory(
-        window().toolkit().dos(), directory, "*.*", dos::EntryKind::Directories, where);
+    std::vector<dos::DirEntry> entries = readDirectory(window().toolkit().dos(), directory, "*.*",
+                                                       dos::EntryKind::Directories, where);
     std::vector<std::string> names;
     names.reserve(entries.size());
     for (dos::DirEntry& entry : entries) {
@@ -74,9 +74,9 @@ void DirList::read(std::string directory, std::source_location where) {
         if (end == std::string::npos) {
             end = directory.size();
         }
-        rows.push_back({directory.substr(0, end), std::string(static_cast<std::size_t>(level), ' ') +
-                                                      kOpenMark +
-                                                      directory.substr(start, end - start)});
+        rows.push_back(
+            {directory.substr(0, end), std::string(static_cast<std::size_t>(level), ' ') +
+                                           kOpenMark + directory.substr(start, end - start)});
         start = end + 1;
         ++level;
     }

@@ -14,7 +14,7 @@
 namespace forms {
 
 class DirList : public Control {
-public:
+  public:
     /// Starts on DOS's current drive and directory.
     DirList(Window& window, const ControlDef& def);
 
@@ -41,7 +41,7 @@ public:
     bool key(const KeyEvent& key) override;
     void mouse(const MouseEvent& mouse, int x, int y) override;
 
-private:
+  private:
     struct Row {
         std::string path;   ///< full DOS path
         std::string shown;  ///< indentation, folder mark and name

@@ -13,7 +13,7 @@
 namespace forms {
 
 class DriveList : public Control {
-public:
+  public:
     /// Starts on DOS's current drive.
     DriveList(Window& window, const ControlDef& def);
 
@@ -39,7 +39,7 @@ public:
     void popupMouse(const MouseEvent& mouse, int x, int y) override;
     void closePopup() override { dropped_ = false; }
 
-private:
+  private:
     void open();
     void choose(int entry, std::source_location where);
 

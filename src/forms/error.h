@@ -10,9 +10,8 @@
 namespace forms {
 
 class RuntimeError : public std::exception {
-public:
-    explicit RuntimeError(int number,
-                          std::source_location where = std::source_location::current())
+  public:
+    explicit RuntimeError(int number, std::source_location where = std::source_location::current())
         : number_(number), where_(where), what_("run-time error " + std::to_string(number)) {}
 
     /// The error number (the default report's message table is keyed by it).
@@ -21,7 +20,7 @@ public:
     const std::source_location& where() const { return where_; }
     const char* what() const noexcept override { return what_.c_str(); }
 
-private:
+  private:
     int number_;
     std::source_location where_;
     std::string what_;

@@ -9,9 +9,34 @@ namespace forms {
 /// A key press. Printable keys carry their byte in `ch` with `code == Key::Char`.
 struct KeyEvent {
     enum class Key : std::uint8_t {
-        Char, Enter, Esc, Tab, BackTab, Backspace, Delete, Insert,
-        Up, Down, Left, Right, PageUp, PageDown, Home, End,
-        F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+        Char,
+        Enter,
+        Esc,
+        Tab,
+        BackTab,
+        Backspace,
+        Delete,
+        Insert,
+        Up,
+        Down,
+        Left,
+        Right,
+        PageUp,
+        PageDown,
+        Home,
+        End,
+        F1,
+        F2,
+        F3,
+        F4,
+        F5,
+        F6,
+        F7,
+        F8,
+        F9,
+        F10,
+        F11,
+        F12,
     };
     Key code = Key::Char;
     std::uint8_t ch = 0;  ///< for Key::Char: the character (ASCII letters as typed)

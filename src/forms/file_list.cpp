@@ -74,14 +74,14 @@ void FileList::setListIndex(int index, std::source_location where) {
 }
 
 void FileList::read(std::string directory, std::source_location where) {
-    std::vector<dos::DirEntry> entries = readDirectory(window().toolkit().dos(), directory,
-                                                       pattern_, dos::EntryKind::Files, where);
+    std::vector<dos::DirEntry> entries =
+        readDirectory(window().toolkit().dos(), directory, pattern_, dos::EntryKind::Files, where);
     std::vector<std::string> names;
     names.reserve(entries.size());
     for (dos::DirEntry& entry : entries) {
         // Archive, normal and read-only files only.
-        if ((entry.attributes & (dos::attr::kHidden | dos::attr::kSystem |
-                                 dos::attr::kDirectory | dos::attr::kVolume)) == 0) {
+        if ((entry.attributes & (dos::attr::kHidden | dos::attr::kSystem | dos::attr::kDirectory |
+                                 dos::attr::kVolume)) == 0) {
             names.push_back(std::move(entry.name));
         }
     }

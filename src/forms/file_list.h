@@ -13,7 +13,7 @@
 namespace forms {
 
 class FileList : public Control {
-public:
+  public:
     /// Starts on DOS's current drive and directory.
     FileList(Window& window, const ControlDef& def);
 
@@ -45,7 +45,7 @@ public:
     bool key(const KeyEvent& key) override;
     void mouse(const MouseEvent& mouse, int x, int y) override;
 
-private:
+  private:
     void read(std::string directory, std::source_location where);
 
     std::string path_;

@@ -13,16 +13,13 @@ Script& Script::event(Event event) {
 Script& Script::key(KeyEvent::Key code) { return event(KeyEvent{.code = code}); }
 
 Script& Script::alt(char letter) {
-    return event(KeyEvent{.code = KeyEvent::Key::Char,
-                          .ch = static_cast<std::uint8_t>(letter),
-                          .alt = true});
+    return event(KeyEvent{
+        .code = KeyEvent::Key::Char, .ch = static_cast<std::uint8_t>(letter), .alt = true});
 }
 
 Script& Script::ctrl(KeyEvent::Key code) { return event(KeyEvent{.code = code, .ctrl = true}); }
 
-Script& Script::backTab() {
-    return event(KeyEvent{.code = KeyEvent::Key::BackTab, .shift = true});
-}
+Script& Script::backTab() { return event(KeyEvent{.code = KeyEvent::Key::BackTab, .shift = true}); }
 
 Script& Script::type(std::string_view text) {
     for (char c : text) {
@@ -43,11 +40,11 @@ Script& Script::doubleClick(int x, int y) {
 }
 
 Script& Script::wheel(int x, int y, bool down) {
-    return event(MouseEvent{
-        .action = down ? MouseEvent::Action::WheelDown : MouseEvent::Action::WheelUp,
-        .x = x,
-        .y = y,
-        .button = 0});
+    return event(
+        MouseEvent{.action = down ? MouseEvent::Action::WheelDown : MouseEvent::Action::WheelUp,
+                   .x = x,
+                   .y = y,
+                   .button = 0});
 }
 
 Script& Script::resize(int width, int height) {

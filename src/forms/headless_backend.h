@@ -19,13 +19,14 @@ namespace forms {
 
 /// Thrown when the program waits for input and the script has no step left.
 class ScriptExhausted : public std::runtime_error {
-public:
-    ScriptExhausted() : std::runtime_error("the script ran dry while the program waits for input") {}
+  public:
+    ScriptExhausted()
+        : std::runtime_error("the script ran dry while the program waits for input") {}
 };
 
 /// The steps a test feeds the program.
 class Script {
-public:
+  public:
     using Check = std::function<void()>;
 
     Script& event(Event event);
@@ -53,12 +54,12 @@ public:
     /// Removes and returns the next step.
     std::variant<Event, Check> next();
 
-private:
+  private:
     std::deque<std::variant<Event, Check>> steps_;
 };
 
 class HeadlessBackend : public Backend {
-public:
+  public:
     explicit HeadlessBackend(int width = 80, int height = 25);
 
     int width() const override { return width_; }
@@ -87,7 +88,7 @@ public:
     /// Changes the display size (the next event reports the resize when scripted).
     void setSize(int width, int height);
 
-private:
+  private:
     int width_;
     int height_;
     CellScreen screen_;

@@ -10,7 +10,7 @@
 namespace forms {
 
 class Label : public Control {
-public:
+  public:
     Label(Window& window, const ControlDef& def);
 
     const std::string& caption() const { return caption_; }
@@ -19,7 +19,7 @@ public:
     bool canFocus() const override { return false; }
     void draw(Surface& surface, const DrawContext& context) const override;
 
-private:
+  private:
     std::string caption_;
 };
 

@@ -12,7 +12,7 @@
 namespace forms {
 
 class ListBox : public Control {
-public:
+  public:
     ListBox(Window& window, const ControlDef& def);
 
     /// Appends an entry at the end.
@@ -37,7 +37,7 @@ public:
     bool key(const KeyEvent& key) override;
     void mouse(const MouseEvent& mouse, int x, int y) override;
 
-private:
+  private:
     std::vector<std::string> items_;
     ListView view_;
 };

@@ -47,9 +47,7 @@ void ListView::scroll(int delta) {
     keepInView();
 }
 
-void ListView::keepInView() {
-    top_ = std::clamp(top_, 0, std::max(0, count_ - rows_));
-}
+void ListView::keepInView() { top_ = std::clamp(top_, 0, std::max(0, count_ - rows_)); }
 
 bool ListView::navigate(const KeyEvent& key, const EntryText& entry, bool& moved) {
     moved = false;
@@ -133,7 +131,8 @@ void ListView::draw(Surface& surface, const EntryText& entry, std::uint8_t attr,
     const int textWidth = surface.width() - (bar ? 1 : 0);
     for (int row = 0; row < rows_; ++row) {
         const int index = entryAt(row);
-        const std::uint8_t rowAttr = showCurrent && index >= 0 && index == current_ ? currentAttr : attr;
+        const std::uint8_t rowAttr =
+            showCurrent && index >= 0 && index == current_ ? currentAttr : attr;
         surface.fill(Rect{0, row, textWidth, 1}, ' ', rowAttr);
         if (index >= 0) {
             std::string_view text = entry(index);

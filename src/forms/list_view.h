@@ -14,7 +14,7 @@
 namespace forms {
 
 class ListView {
-public:
+  public:
     /// Gives the text of entry `i` as shown.
     using EntryText = std::function<std::string_view(int)>;
 
@@ -47,10 +47,10 @@ public:
 
     /// Draws the visible rows into `surface` (one entry per row, its full width), the
     /// current entry in `currentAttr`, and the scroll bar when needed.
-    void draw(Surface& surface, const EntryText& entry, std::uint8_t attr,
-              std::uint8_t currentAttr, bool showCurrent = true) const;
+    void draw(Surface& surface, const EntryText& entry, std::uint8_t attr, std::uint8_t currentAttr,
+              bool showCurrent = true) const;
 
-private:
+  private:
     void keepInView();
 
     int count_ = 0;

@@ -63,7 +63,8 @@ int MenuBar::titleX(int title) const {
 int MenuBar::titleAt(int x) const {
     for (int i = 0; i < static_cast<int>(titles_.size()); ++i) {
         const int start = titleX(i);
-        const int end = start + static_cast<int>(titles_[static_cast<std::size_t>(i)].text.size()) + 2;
+        const int end =
+            start + static_cast<int>(titles_[static_cast<std::size_t>(i)].text.size()) + 2;
         if (x >= start && x < end) {
             return i;
         }
@@ -129,7 +130,8 @@ void MenuBar::key(const KeyEvent& key) {
             return;
         case K::Left:
         case K::Right: {
-            const int next = ((highlighted_ + (key.code == K::Left ? -1 : 1)) % count + count) % count;
+            const int next =
+                ((highlighted_ + (key.code == K::Left ? -1 : 1)) % count + count) % count;
             if (dropped_ && !menus_[static_cast<std::size_t>(next)].entries.empty()) {
                 highlighted_ = next;
                 entry_ = 0;
@@ -159,8 +161,7 @@ void MenuBar::key(const KeyEvent& key) {
             }
             return;
         case K::Char: {
-            const char letter =
-                static_cast<char>(std::toupper(static_cast<unsigned char>(key.ch)));
+            const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(key.ch)));
             if (dropped_) {
                 for (std::size_t i = 0; i < entries.size(); ++i) {
                     if (parseAccessText(entries[i].caption).key() == letter) {
@@ -190,8 +191,7 @@ void MenuBar::drawBar(Surface& bar, const ScreenSettings& settings) const {
         if (!menu.enabled) {
             text = colour(settings, back, setting::kDisabledText);
         }
-        const std::uint8_t hot =
-            menu.enabled ? colour(settings, back, setting::kAccessKey) : text;
+        const std::uint8_t hot = menu.enabled ? colour(settings, back, setting::kAccessKey) : text;
         const int x = titleX(i);
         const auto& title = titles_[static_cast<std::size_t>(i)];
         bar.fill(Rect{x, 0, static_cast<int>(title.text.size()) + 2, 1}, ' ', text);

@@ -17,7 +17,7 @@
 namespace forms {
 
 class MenuBar {
-public:
+  public:
     /// Called with the chosen entry (a bar entry without a drop-down, or a drop-down entry).
     using Chosen = std::function<void(const MenuDef&)>;
 
@@ -48,7 +48,7 @@ public:
     /// A press inside the drop-down at screen cell (x, y).
     void popupPress(int x, int y, int barScreenX, int barScreenY);
 
-private:
+  private:
     int titleAt(int x) const;
     int titleX(int title) const;
     void open(int title);

@@ -25,8 +25,8 @@ int messageBoxAnswer(int type, int index) {
     return 1;
 }
 
-WindowDef messageBoxDef(std::string_view message, int type, std::string_view title,
-                        int screenWidth, int screenHeight, Routine answered) {
+WindowDef messageBoxDef(std::string_view message, int type, std::string_view title, int screenWidth,
+                        int screenHeight, Routine answered) {
     const std::vector<std::string> captions =
         type == 4 ? std::vector<std::string>{"&Yes", "&No"} : std::vector<std::string>{"OK"};
     const int buttons = static_cast<int>(captions.size());
@@ -43,9 +43,9 @@ WindowDef messageBoxDef(std::string_view message, int type, std::string_view tit
     for (const std::string& line : lines) {
         longest = std::max(longest, static_cast<int>(line.size()));
     }
-    const int interiorWidth = std::min(
-        screenWidth - 2,
-        std::max({longest + 4, buttonsWidth + 4, static_cast<int>(title.size()) + 4}));
+    const int interiorWidth =
+        std::min(screenWidth - 2,
+                 std::max({longest + 4, buttonsWidth + 4, static_cast<int>(title.size()) + 4}));
     const int lineCount = static_cast<int>(lines.size());
     const int interiorHeight = lineCount + 4;
 

@@ -9,8 +9,8 @@ namespace forms {
 
 /// The definition of a message box of `type` (0 or 4). Its buttons are the control array
 /// "Answer"; the routine `answered` receives the pressed button's index.
-WindowDef messageBoxDef(std::string_view message, int type, std::string_view title,
-                        int screenWidth, int screenHeight, Routine answered);
+WindowDef messageBoxDef(std::string_view message, int type, std::string_view title, int screenWidth,
+                        int screenHeight, Routine answered);
 
 /// The answer code of button `index` of a box of `type`.
 int messageBoxAnswer(int type, int index);

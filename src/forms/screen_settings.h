@@ -10,29 +10,29 @@ namespace forms {
 
 /// Indexes of the screen settings, by what each colours or controls.
 namespace setting {
-inline constexpr int kAccessKey = 0;         ///< access-key letter in menus and captions
-inline constexpr int kPlainFrameBack = 1;    ///< frame of the active window without control box
+inline constexpr int kAccessKey = 0;       ///< access-key letter in menus and captions
+inline constexpr int kPlainFrameBack = 1;  ///< frame of the active window without control box
 inline constexpr int kPlainFrameFore = 2;
-inline constexpr int kShadow = 3;            ///< switch: shadow under the active window
-inline constexpr int kButtonText = 4;        ///< command-button captions
-inline constexpr int kDesktopBack = 5;       ///< the area outside all windows
+inline constexpr int kShadow = 3;       ///< switch: shadow under the active window
+inline constexpr int kButtonText = 4;   ///< command-button captions
+inline constexpr int kDesktopBack = 5;  ///< the area outside all windows
 inline constexpr int kDesktopFore = 6;
-inline constexpr int kDesktopFill = 7;       ///< character code of that area's fill
-inline constexpr int kDisabledText = 8;      ///< disabled menu entries and controls
+inline constexpr int kDesktopFill = 7;   ///< character code of that area's fill
+inline constexpr int kDisabledText = 8;  ///< disabled menu entries and controls
 inline constexpr int kMenuBack = 9;
 inline constexpr int kMenuText = 10;
 inline constexpr int kMenuHighlightBack = 11;
 inline constexpr int kMenuHighlightText = 12;
-inline constexpr int kShadowBack = 13;       ///< the shadow's colours
+inline constexpr int kShadowBack = 13;  ///< the shadow's colours
 inline constexpr int kShadowFore = 14;
-inline constexpr int kSwitch15 = 15;         ///< switch kept for the program; draws nothing
-inline constexpr int kBoxFrameBack = 16;     ///< frame of the active window with control box
+inline constexpr int kSwitch15 = 15;      ///< switch kept for the program; draws nothing
+inline constexpr int kBoxFrameBack = 16;  ///< frame of the active window with control box
 inline constexpr int kBoxFrameFore = 17;
 inline constexpr int kCount = 18;
 }  // namespace setting
 
 class ScreenSettings {
-public:
+  public:
     ScreenSettings();
 
     /// The stored value (switches read 0 or 255).
@@ -46,7 +46,7 @@ public:
     bool set(int index, int value, int screenWidth,
              std::source_location where = std::source_location::current());
 
-private:
+  private:
     std::array<std::uint8_t, setting::kCount> values_;
 };
 

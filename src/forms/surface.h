@@ -12,7 +12,7 @@
 namespace forms {
 
 class Surface {
-public:
+  public:
     /// The whole screen, unclipped beyond its edges.
     explicit Surface(CellScreen& screen);
 
@@ -33,7 +33,7 @@ public:
     void accessText(int x, int y, const AccessText& caption, std::uint8_t attr,
                     std::uint8_t hotAttr);
 
-private:
+  private:
     Surface(CellScreen& screen, int originX, int originY, int width, int height, Rect clip);
 
     CellScreen* screen_;

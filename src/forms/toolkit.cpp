@@ -15,8 +15,7 @@ constexpr int kMinHeight = 25;
 constexpr std::string_view kTooSmall = "Tandril needs a screen of at least 80 x 25 characters.";
 
 bool sameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::toupper(static_cast<unsigned char>(x)) ==
                       std::toupper(static_cast<unsigned char>(y));
            });
@@ -24,13 +23,13 @@ bool sameName(std::string_view a, std::string_view b) {
 
 // Counts the routines that are running, so that unloaded windows live until they end.
 class DispatchDepth {
-public:
+  public:
     explicit DispatchDepth(int& depth) : depth_(depth) { ++depth_; }
     ~DispatchDepth() { --depth_; }
     DispatchDepth(const DispatchDepth&) = delete;
     DispatchDepth& operator=(const DispatchDepth&) = delete;
 
-private:
+  private:
     int& depth_;
 };
 
@@ -191,9 +190,9 @@ void Toolkit::fitScreen(int width, int height) {
 void Toolkit::repaint() {
     ++repaintCount_;
     Surface whole(screen_);
-    whole.fill(Rect{0, 0, screen_.width(), screen_.height()},
-               settings_.get(setting::kDesktopFill),
-               makeAttr(settings_.get(setting::kDesktopBack), settings_.get(setting::kDesktopFore)));
+    whole.fill(
+        Rect{0, 0, screen_.width(), screen_.height()}, settings_.get(setting::kDesktopFill),
+        makeAttr(settings_.get(setting::kDesktopBack), settings_.get(setting::kDesktopFore)));
     Window* active = activeWindow();
     for (const auto& window : windows_) {
         if (window->shown()) {
@@ -286,8 +285,7 @@ void Toolkit::dispatch(const Event& event) {
         return;
     }
     const auto& mouse = std::get<MouseEvent>(event);
-    if (active->popupOpen() || active->modal() ||
-        active->frameArea().contains(mouse.x, mouse.y)) {
+    if (active->popupOpen() || active->modal() || active->frameArea().contains(mouse.x, mouse.y)) {
         active->mouse(mouse);
         return;
     }

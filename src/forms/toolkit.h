@@ -34,7 +34,7 @@ inline constexpr int kYesNo = 4;
 }  // namespace boxtype
 
 class Toolkit {
-public:
+  public:
     Toolkit(std::unique_ptr<Backend> backend, dos::Dos& dos);
     ~Toolkit();
     Toolkit(const Toolkit&) = delete;
@@ -107,7 +107,7 @@ public:
     void unload(Window& window);
     void raiseToTop(Window& window);
 
-private:
+  private:
     void step();
     void dispatch(const Event& event);
     void fitScreen(int width, int height);

@@ -22,8 +22,7 @@ constexpr std::string_view kControlBoxMark = "[\xFE]";  // [■]
 constexpr int kControlBoxX = 1;
 
 bool sameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::toupper(static_cast<unsigned char>(x)) ==
                       std::toupper(static_cast<unsigned char>(y));
            });
@@ -200,15 +199,14 @@ void Window::draw(CellScreen& screen, const ScreenSettings& settings, bool activ
     }
     const Rect frame = frameArea();
     Surface whole = Surface(screen).sub(frame);
-    const std::uint8_t body =
-        makeAttr(static_cast<std::uint8_t>(def_.backColor), static_cast<std::uint8_t>(def_.foreColor));
+    const std::uint8_t body = makeAttr(static_cast<std::uint8_t>(def_.backColor),
+                                       static_cast<std::uint8_t>(def_.foreColor));
     std::uint8_t border = body;
     if (active) {
-        border = def_.controlBox
-                     ? makeAttr(settings.get(setting::kBoxFrameBack),
-                                settings.get(setting::kBoxFrameFore))
-                     : makeAttr(settings.get(setting::kPlainFrameBack),
-                                settings.get(setting::kPlainFrameFore));
+        border = def_.controlBox ? makeAttr(settings.get(setting::kBoxFrameBack),
+                                            settings.get(setting::kBoxFrameFore))
+                                 : makeAttr(settings.get(setting::kPlainFrameBack),
+                                            settings.get(setting::kPlainFrameFore));
     }
     const int w = frame.width;
     const int h = frame.height;

@@ -23,7 +23,7 @@ namespace forms {
 class Toolkit;
 
 class Window {
-public:
+  public:
     /// Made by the toolkit when the window is loaded; creates the controls of `def`.
     Window(Toolkit& toolkit, WindowDef def);
     ~Window();
@@ -109,9 +109,12 @@ public:
         shown_ = shown;
         modal_ = modal;
     }
-    void markUnloaded() { loaded_ = false; shown_ = false; }
+    void markUnloaded() {
+        loaded_ = false;
+        shown_ = false;
+    }
 
-private:
+  private:
     bool accessKey(char key);
     void menuChosen(const MenuDef& entry);
 

@@ -55,7 +55,7 @@ struct ControlDef {
 /// A menu-bar entry with the entries of its drop-down menu, or one of those entries.
 struct MenuDef {
     std::string name{};
-    int index = -1;  ///< element of a menu control array, or -1
+    int index = -1;         ///< element of a menu control array, or -1
     std::string caption{};  ///< "&" marks the access key
     bool enabled = true;
     std::vector<MenuDef> entries{};  ///< only for menu-bar entries

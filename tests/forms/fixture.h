@@ -18,7 +18,7 @@ namespace forms::testing {
 
 /// A temporary folder removed with everything in it when the test ends.
 class TempFolder {
-public:
+  public:
     TempFolder() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "forms-test-XXXXXX").string();
@@ -40,18 +40,18 @@ public:
     void file(const std::string& name, const std::string& content = "x") const {
         std::ofstream(path_ / name) << content;
     }
-    void folder(const std::string& name) const { std::filesystem::create_directories(path_ / name); }
+    void folder(const std::string& name) const {
+        std::filesystem::create_directories(path_ / name);
+    }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
 /// A toolkit on an 80x25 headless screen with drives C: and D: on temporary folders.
 class ToolkitTest : public ::testing::Test {
-protected:
-    ToolkitTest()
-        : dos_({{'C', c_.path()}, {'D', d_.path()}}),
-          toolkit_(makeBackend(), dos_) {}
+  protected:
+    ToolkitTest() : dos_({{'C', c_.path()}, {'D', d_.path()}}), toolkit_(makeBackend(), dos_) {}
 
     std::unique_ptr<Backend> makeBackend() {
         auto backend = std::make_unique<HeadlessBackend>();

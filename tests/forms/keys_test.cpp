@@ -20,7 +20,7 @@ using K = KeyEvent::Key;
 /// A window with buttons, a combo box, a list box and a menu; every routine writes a line
 /// to the log.
 class Keys : public testing::ToolkitTest {
-protected:
+  protected:
     Keys() {
         WindowDef def{.name = "Main",
                       .caption = "Main",
@@ -35,19 +35,57 @@ protected:
                                   {.name = "mnuItem", .index = 1, .caption = "&Close"}}},
                      {.name = "mnuHelp", .caption = "&Help"}};
         def.controls = {
-            {.kind = ControlKind::CommandButton, .name = "cmdA", .index = 0, .top = 15,
-             .left = 2, .height = 3, .width = 10, .tabIndex = 2, .caption = "&One"},
-            {.kind = ControlKind::CommandButton, .name = "cmdA", .index = 1, .top = 15,
-             .left = 14, .height = 3, .width = 10, .tabIndex = 0, .caption = "&Two"},
-            {.kind = ControlKind::CommandButton, .name = "cmdOff", .top = 15, .left = 26,
-             .height = 3, .width = 10, .tabIndex = 1, .caption = "&Zero", .enabled = false},
-            {.kind = ControlKind::ComboBox, .name = "Combo1", .top = 1, .left = 2, .height = 1,
-             .width = 20, .backColor = 0, .foreColor = 15, .tabIndex = 3,
+            {.kind = ControlKind::CommandButton,
+             .name = "cmdA",
+             .index = 0,
+             .top = 15,
+             .left = 2,
+             .height = 3,
+             .width = 10,
+             .tabIndex = 2,
+             .caption = "&One"},
+            {.kind = ControlKind::CommandButton,
+             .name = "cmdA",
+             .index = 1,
+             .top = 15,
+             .left = 14,
+             .height = 3,
+             .width = 10,
+             .tabIndex = 0,
+             .caption = "&Two"},
+            {.kind = ControlKind::CommandButton,
+             .name = "cmdOff",
+             .top = 15,
+             .left = 26,
+             .height = 3,
+             .width = 10,
+             .tabIndex = 1,
+             .caption = "&Zero",
+             .enabled = false},
+            {.kind = ControlKind::ComboBox,
+             .name = "Combo1",
+             .top = 1,
+             .left = 2,
+             .height = 1,
+             .width = 20,
+             .backColor = 0,
+             .foreColor = 15,
+             .tabIndex = 3,
              .caption = " Pick one"},
-            {.kind = ControlKind::ListBox, .name = "List1", .top = 4, .left = 2, .height = 5,
-             .width = 20, .tabIndex = 4},
-            {.kind = ControlKind::Label, .name = "Label1", .top = 12, .left = 2, .width = 10,
-             .tabIndex = 5, .caption = "label"},
+            {.kind = ControlKind::ListBox,
+             .name = "List1",
+             .top = 4,
+             .left = 2,
+             .height = 5,
+             .width = 20,
+             .tabIndex = 4},
+            {.kind = ControlKind::Label,
+             .name = "Label1",
+             .top = 12,
+             .left = 2,
+             .width = 10,
+             .tabIndex = 5,
+             .caption = "label"},
         };
         def.routines = {
             {"cmdA", EventKind::Click, [this](int i) { log("cmdA " + std::to_string(i)); }},
@@ -82,22 +120,33 @@ protected:
 TEST_F(Keys, TabFollowsTheTabOrderAndSkipsWhatCannotTakeTheFocus) {
     std::vector<std::string> seen;
     const auto note = [&] { seen.push_back(focusedName()); };
-    script().check(note).key(K::Tab).check(note).key(K::Tab).check(note).key(K::Tab).check(note)
-        .key(K::Tab).check(note).backTab().check(note);
+    script()
+        .check(note)
+        .key(K::Tab)
+        .check(note)
+        .key(K::Tab)
+        .check(note)
+        .key(K::Tab)
+        .check(note)
+        .key(K::Tab)
+        .check(note)
+        .backTab()
+        .check(note);
     run();
-    const std::vector<std::string> expected = {"cmdA/1", "cmdA/0", "Combo1/-1", "List1/-1",
-                                               "cmdA/1", "List1/-1"};
+    const std::vector<std::string> expected = {"cmdA/1",   "cmdA/0", "Combo1/-1",
+                                               "List1/-1", "cmdA/1", "List1/-1"};
     EXPECT_EQ(seen, expected);
 }
 
 TEST_F(Keys, ButtonsArePressedByEnterSpaceAndAccessKeys) {
     script()
-        .key(K::Enter)              // focused: cmdA 1
-        .type(" ")                  // again
-        .alt('o')                   // access key of cmdA 0, case ignored
-        .key(K::Esc).type("T")      // Esc, then the letter
-        .type("o")                  // a plain letter is no access key in a window
-        .alt('z')                   // disabled button: nothing
+        .key(K::Enter)  // focused: cmdA 1
+        .type(" ")      // again
+        .alt('o')       // access key of cmdA 0, case ignored
+        .key(K::Esc)
+        .type("T")  // Esc, then the letter
+        .type("o")  // a plain letter is no access key in a window
+        .alt('z')   // disabled button: nothing
         .check([&] { EXPECT_EQ(focusedName(), "cmdA/1") << "the access key moves the focus"; });
     run();
     const std::vector<std::string> expected = {"cmdA 1", "cmdA 1", "cmdA 0", "cmdA 1"};
@@ -120,11 +169,15 @@ TEST_F(Keys, ControlBoxClosesTheWindowAndEndsTheLoop) {
 
 TEST_F(Keys, CtrlF4DoesNotCloseAWindowWithoutControlBox) {
     WindowDef def{.name = "NoBox", .width = 20, .height = 5, .controlBox = false};
-    def.controls = {{.kind = ControlKind::CommandButton, .name = "cmdExit", .width = 6,
-                     .caption = "E&xit"}};
+    def.controls = {
+        {.kind = ControlKind::CommandButton, .name = "cmdExit", .width = 6, .caption = "E&xit"}};
     def.routines = {{"cmdExit", EventKind::Click, [&](int) { toolkit_.window("NoBox").unload(); }}};
     toolkit_.define(def);
-    script().ctrl(K::F4).click(2, 0).check([&] { EXPECT_TRUE(toolkit_.isLoaded("NoBox")); }).alt('x');
+    script()
+        .ctrl(K::F4)
+        .click(2, 0)
+        .check([&] { EXPECT_TRUE(toolkit_.isLoaded("NoBox")); })
+        .alt('x');
     toolkit_.start("NoBox");
     toolkit_.run();
     EXPECT_FALSE(toolkit_.isLoaded("NoBox"));
@@ -138,23 +191,29 @@ TEST_F(Keys, ScriptThatRunsDryThrowsInsteadOfWaiting) {
 TEST_F(Keys, MenuByKeysAndByMouse) {
     std::vector<std::string> menuRows;
     script()
-        .key(K::F10).key(K::Enter).key(K::Down)
+        .key(K::F10)
+        .key(K::Enter)
+        .key(K::Down)
         .check([&] { menuRows = screen().rows(1, 1, 12, 5); })
-        .key(K::Enter)                                      // mnuItem 1
-        .key(K::F10).key(K::Right).key(K::Enter)            // Help has no drop-down
-        .key(K::F10).key(K::Down).key(K::Esc).key(K::Esc)   // closed again: nothing
-        .alt('f').type("o")                                 // access keys in the menu
-        .click(3, 1).click(4, 3)                            // File, then Open
-        .click(3, 1).click(40, 10);                         // open, click elsewhere closes
+        .key(K::Enter)  // mnuItem 1
+        .key(K::F10)
+        .key(K::Right)
+        .key(K::Enter)  // Help has no drop-down
+        .key(K::F10)
+        .key(K::Down)
+        .key(K::Esc)
+        .key(K::Esc)  // closed again: nothing
+        .alt('f')
+        .type("o")  // access keys in the menu
+        .click(3, 1)
+        .click(4, 3)  // File, then Open
+        .click(3, 1)
+        .click(40, 10);  // open, click elsewhere closes
     run();
     const std::vector<std::string> expected = {"mnuItem 1", "mnuHelp", "mnuItem 0", "mnuItem 0"};
     EXPECT_EQ(log_, expected);
     const std::vector<std::string> picture = {
-        "  File  Help",
-        "┌───────┐   ",
-        "│ Open  │ne ",
-        "│ Close │   ",
-        "└───────┘   ",
+        "  File  Help", "┌───────┐   ", "│ Open  │ne ", "│ Close │   ", "└───────┘   ",
     };
     EXPECT_EQ(menuRows, picture);
 }
@@ -164,15 +223,21 @@ TEST_F(Keys, MenuColoursComeFromTheSettings) {
     toolkit_.setScreenSetting(12, 14);
     toolkit_.setScreenSetting(9, 1);
     toolkit_.setScreenSetting(10, 14);
-    script().key(K::F10).key(K::Down).key(K::Down).check([&] {
-        EXPECT_EQ(screen().attrAt(4, 1), makeAttr(4, 14)) << "highlighted bar entry";
-        EXPECT_EQ(screen().attrAt(3, 1), makeAttr(4, 15)) << "its access letter";
-        EXPECT_EQ(screen().attrAt(20, 1), makeAttr(1, 14)) << "the rest of the bar";
-        EXPECT_EQ(screen().attrAt(3, 3), makeAttr(1, 15)) << "access letter of Open";
-        EXPECT_EQ(screen().attrAt(4, 3), makeAttr(1, 14)) << "plain entry";
-        EXPECT_EQ(screen().attrAt(4, 4), makeAttr(4, 14)) << "highlighted entry Close";
-        EXPECT_EQ(screen().attrAt(3, 4), makeAttr(4, 15)) << "its access letter";
-    }).key(K::Esc).key(K::Esc);
+    script()
+        .key(K::F10)
+        .key(K::Down)
+        .key(K::Down)
+        .check([&] {
+            EXPECT_EQ(screen().attrAt(4, 1), makeAttr(4, 14)) << "highlighted bar entry";
+            EXPECT_EQ(screen().attrAt(3, 1), makeAttr(4, 15)) << "its access letter";
+            EXPECT_EQ(screen().attrAt(20, 1), makeAttr(1, 14)) << "the rest of the bar";
+            EXPECT_EQ(screen().attrAt(3, 3), makeAttr(1, 15)) << "access letter of Open";
+            EXPECT_EQ(screen().attrAt(4, 3), makeAttr(1, 14)) << "plain entry";
+            EXPECT_EQ(screen().attrAt(4, 4), makeAttr(4, 14)) << "highlighted entry Close";
+            EXPECT_EQ(screen().attrAt(3, 4), makeAttr(4, 15)) << "its access letter";
+        })
+        .key(K::Esc)
+        .key(K::Esc);
     run();
     EXPECT_TRUE(log_.empty());
 }
@@ -185,7 +250,8 @@ TEST_F(Keys, ComboListOpensChoosesAndCloses) {
                 combo().addItem(entry);
             }
         })
-        .key(K::Tab).key(K::Tab)                // focus the combo box
+        .key(K::Tab)
+        .key(K::Tab)  // focus the combo box
         .event(KeyEvent{.code = K::Down, .alt = true})
         .key(K::Down)
         .check([&] { dropped = screen().rows(3, 3, 20, 4); })
@@ -195,11 +261,14 @@ TEST_F(Keys, ComboListOpensChoosesAndCloses) {
             EXPECT_EQ(combo().listIndex(), 1);
             EXPECT_FALSE(combo().dropped());
         })
-        .key(K::F4).key(K::Down).key(K::Esc)    // Esc chooses nothing
+        .key(K::F4)
+        .key(K::Down)
+        .key(K::Esc)  // Esc chooses nothing
         .check([&] { EXPECT_EQ(combo().listIndex(), 1); })
-        .click(10, 3).click(10, 6)              // open by mouse, choose Cherry
+        .click(10, 3)
+        .click(10, 6)  // open by mouse, choose Cherry
         .check([&] { EXPECT_EQ(combo().text(), "Cherry"); })
-        .type("!")                              // typing edits the text line
+        .type("!")  // typing edits the text line
         .check([&] {
             EXPECT_EQ(combo().text(), "!Cherry");
             EXPECT_EQ(combo().listIndex(), -1);
@@ -221,20 +290,28 @@ TEST_F(Keys, ListKeysMoveAndEnterIsTheDoubleClick) {
     const auto note = [&] { seen.push_back(list().listIndex()); };
     script()
         .check([&] {
-            for (const char* entry : {"alpha", "beta", "gamma", "delta", "epsilon", "zeta",
-                                      "eta", "theta"}) {
+            for (const char* entry :
+                 {"alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta", "theta"}) {
                 list().addItem(entry);
             }
         })
-        .key(K::Tab).key(K::Tab).key(K::Tab)    // the list box
-        .key(K::Down).check(note)
-        .key(K::End).check(note)
-        .key(K::Home).check(note)
-        .key(K::PageDown).check(note)
-        .type("e").check(note)                  // the next entry after epsilon with e: eta
-        .type("E").check(note)                  // round again to epsilon
+        .key(K::Tab)
+        .key(K::Tab)
+        .key(K::Tab)  // the list box
+        .key(K::Down)
+        .check(note)
+        .key(K::End)
+        .check(note)
+        .key(K::Home)
+        .check(note)
+        .key(K::PageDown)
+        .check(note)
+        .type("e")
+        .check(note)  // the next entry after epsilon with e: eta
+        .type("E")
+        .check(note)  // round again to epsilon
         .key(K::Enter)
-        .doubleClick(5, 7)                      // row 1 of the list, scrolled to gamma: delta
+        .doubleClick(5, 7)  // row 1 of the list, scrolled to gamma: delta
         .check(note)
         .wheel(5, 7, true)
         .check([&] { EXPECT_EQ(list().topIndex(), 3); });
@@ -247,14 +324,10 @@ TEST_F(Keys, ListAndComboIndexesOutOfRangeRaiseTheirErrors) {
     list().addItem("one");
     combo().addItem("one");
     const std::pair<std::function<void()>, int> cases[] = {
-        {[&] { list().list(1); }, 381},
-        {[&] { list().setListIndex(1); }, 380},
-        {[&] { list().removeItem(-1); }, 5},
-        {[&] { combo().list(-1); }, 381},
-        {[&] { combo().setListIndex(-2); }, 380},
-        {[&] { combo().removeItem(1); }, 5},
-        {[&] { main().setWindowState(3); }, 380},
-        {[&] { main().show(2); }, 5},
+        {[&] { list().list(1); }, 381},           {[&] { list().setListIndex(1); }, 380},
+        {[&] { list().removeItem(-1); }, 5},      {[&] { combo().list(-1); }, 381},
+        {[&] { combo().setListIndex(-2); }, 380}, {[&] { combo().removeItem(1); }, 5},
+        {[&] { main().setWindowState(3); }, 380}, {[&] { main().show(2); }, 5},
     };
     for (const auto& [call, number] : cases) {
         try {
@@ -278,19 +351,22 @@ TEST_F(Keys, ScrollBarShowsWhenEntriesOutnumberRowsAndItsArrowsScroll) {
     }
     script()
         .check([&] { rows = screen().rows(3, 6, 20, 5); })
-        .click(22, 10).check([&] { tops.push_back(list().topIndex()); })
-        .click(22, 10).click(22, 10).check([&] { tops.push_back(list().topIndex()); })
-        .click(22, 6).check([&] { tops.push_back(list().topIndex()); })
-        .wheel(10, 8, true).check([&] { tops.push_back(list().topIndex()); })
-        .wheel(10, 8, false).check([&] { tops.push_back(list().topIndex()); })
+        .click(22, 10)
+        .check([&] { tops.push_back(list().topIndex()); })
+        .click(22, 10)
+        .click(22, 10)
+        .check([&] { tops.push_back(list().topIndex()); })
+        .click(22, 6)
+        .check([&] { tops.push_back(list().topIndex()); })
+        .wheel(10, 8, true)
+        .check([&] { tops.push_back(list().topIndex()); })
+        .wheel(10, 8, false)
+        .check([&] { tops.push_back(list().topIndex()); })
         .check([&] { EXPECT_EQ(list().listIndex(), -1) << "scrolling selects nothing"; });
     run();
     const std::vector<std::string> expected = {
-        "entry 0            ▲",
-        "entry 1            █",
-        "entry 2            ░",
-        "entry 3            ░",
-        "entry 4            ▼",
+        "entry 0            ▲", "entry 1            █", "entry 2            ░",
+        "entry 3            ░", "entry 4            ▼",
     };
     EXPECT_EQ(rows, expected);
     EXPECT_EQ(tops, (std::vector<int>{1, 3, 2, 3, 0}));
@@ -298,18 +374,28 @@ TEST_F(Keys, ScrollBarShowsWhenEntriesOutnumberRowsAndItsArrowsScroll) {
 
 /// A second window shown modally from a button of the first.
 class Modal : public Keys {
-protected:
+  protected:
     Modal() {
-        WindowDef def{.name = "Dialog", .caption = "Dialog", .left = 20, .top = 5, .width = 30,
-                      .height = 10, .backColor = 4, .foreColor = 1};
-        def.controls = {{.kind = ControlKind::CommandButton, .name = "CmdExit", .top = 5,
-                         .left = 2, .height = 1, .width = 8, .caption = "&Exit"}};
-        def.routines = {
-            {"Form", EventKind::Load, [this](int) { log("Dialog load"); }},
-            {"CmdExit", EventKind::Click, [this](int) {
-                 log("Dialog exit");
-                 toolkit_.window("Dialog").unload();
-             }}};
+        WindowDef def{.name = "Dialog",
+                      .caption = "Dialog",
+                      .left = 20,
+                      .top = 5,
+                      .width = 30,
+                      .height = 10,
+                      .backColor = 4,
+                      .foreColor = 1};
+        def.controls = {{.kind = ControlKind::CommandButton,
+                         .name = "CmdExit",
+                         .top = 5,
+                         .left = 2,
+                         .height = 1,
+                         .width = 8,
+                         .caption = "&Exit"}};
+        def.routines = {{"Form", EventKind::Load, [this](int) { log("Dialog load"); }},
+                        {"CmdExit", EventKind::Click, [this](int) {
+                             log("Dialog exit");
+                             toolkit_.window("Dialog").unload();
+                         }}};
         toolkit_.define(def);
         WindowDef main = toolkit_.window("Main").definition();
         main.routines.push_back({"cmdA", EventKind::Click, [this](int i) {
@@ -332,8 +418,8 @@ TEST_F(Modal, ShowRunsANestedLoopUntilTheWindowIsUnloaded) {
             EXPECT_EQ(toolkit_.activeWindow()->name(), "Dialog");
             EXPECT_EQ(screen().rows(31, 5, 8, 1)[0], " Dialog ");
         })
-        .alt('t')        // the main window's keys do not reach it while the dialog is shown
-        .click(15, 18)   // nor its mouse
+        .alt('t')       // the main window's keys do not reach it while the dialog is shown
+        .click(15, 18)  // nor its mouse
         .alt('e')
         .alt('t');
     run();

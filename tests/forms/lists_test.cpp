@@ -1,6 +1,5 @@
 // The drive, directory and file lists over temporary drives C: and D:.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -20,7 +19,7 @@ using K = KeyEvent::Key;
 
 /// A browser window whose lists follow one another as the program's main window does.
 class Lists : public testing::ToolkitTest {
-protected:
+  protected:
     Lists() {
         c_.file("readme.txt");
         c_.file("B.DAT");
@@ -40,17 +39,38 @@ protected:
 
         WindowDef def{.name = "Browser", .left = 0, .top = 0, .width = 60, .height = 16};
         def.controls = {
-            {.kind = ControlKind::DirList, .name = "Dir1", .top = 2, .left = 25, .height = 8,
-             .width = 20, .backColor = 7, .foreColor = 1, .tabIndex = 0},
-            {.kind = ControlKind::FileList, .name = "File1", .top = 0, .left = 1, .height = 8,
-             .width = 20, .backColor = 7, .foreColor = 1, .tabIndex = 1},
-            {.kind = ControlKind::DriveList, .name = "Drive1", .top = 0, .left = 25,
-             .height = 1, .width = 20, .backColor = 7, .foreColor = 1, .tabIndex = 2},
+            {.kind = ControlKind::DirList,
+             .name = "Dir1",
+             .top = 2,
+             .left = 25,
+             .height = 8,
+             .width = 20,
+             .backColor = 7,
+             .foreColor = 1,
+             .tabIndex = 0},
+            {.kind = ControlKind::FileList,
+             .name = "File1",
+             .top = 0,
+             .left = 1,
+             .height = 8,
+             .width = 20,
+             .backColor = 7,
+             .foreColor = 1,
+             .tabIndex = 1},
+            {.kind = ControlKind::DriveList,
+             .name = "Drive1",
+             .top = 0,
+             .left = 25,
+             .height = 1,
+             .width = 20,
+             .backColor = 7,
+             .foreColor = 1,
+             .tabIndex = 2},
         };
         def.routines = {
-            {"Drive1", EventKind::Change,
-             [this](int) { dir().setPath(drive().drive()); }},
-            {"Dir1", EventKind::Change, [this](int) {
+            {"Drive1", EventKind::Change, [this](int) { dir().setPath(drive().drive()); }},
+            {"Dir1", EventKind::Change,
+             [this](int) {
                  changes_.push_back(dir().path());
                  file().setPath(dir().path());
              }},
@@ -85,8 +105,8 @@ protected:
 
 TEST_F(Lists, FileListShowsNormalArchiveAndReadOnlyFilesSortedByName) {
     EXPECT_EQ(file().path(), "C:\\");
-    EXPECT_EQ(files(), (std::vector<std::string>{"a.bat", "B.DAT", "NOEXT", "readme.txt",
-                                                 "ro.txt"}));
+    EXPECT_EQ(files(),
+              (std::vector<std::string>{"a.bat", "B.DAT", "NOEXT", "readme.txt", "ro.txt"}));
     EXPECT_EQ(file().fileName(), "") << "nothing is selected at first";
     std::vector<std::string> tree;
     for (int i = 0; i < dir().listCount(); ++i) {
@@ -136,14 +156,9 @@ TEST_F(Lists, DirectoryTreeReadsAsAPicture) {
     dir().setPath("c:\\docs");
     toolkit_.run();
     const std::vector<std::string> expected = {
-        "▼C:\\                ",
-        " ▼DOCS              ",
-        "  ►NEW              ",
-        "  ►OLD              ",
-        "                    ",
-        "                    ",
-        "                    ",
-        "                    ",
+        "▼C:\\                ", " ▼DOCS              ", "  ►NEW              ",
+        "  ►OLD              ",  "                    ", "                    ",
+        "                    ",  "                    ",
     };
     EXPECT_EQ(rows, expected);
     EXPECT_EQ(screen().attrAt(26, 4), makeAttr(0, 7))
@@ -155,7 +170,8 @@ TEST_F(Lists, CurrentEntryOfAListWithoutFocusInSwappedColours) {
     toolkit_.setScreenSetting(11, 4);
     toolkit_.setScreenSetting(12, 14);
     script()
-        .key(K::Tab).key(K::Down)  // File1: a.bat
+        .key(K::Tab)
+        .key(K::Down)  // File1: a.bat
         .check([&] {
             EXPECT_EQ(screen().attrAt(2, 1), makeAttr(4, 14)) << "File1 has the focus";
             EXPECT_EQ(screen().attrAt(26, 3), makeAttr(1, 7)) << "Dir1's open directory";
@@ -182,11 +198,16 @@ TEST_F(Lists, PathChangesRaiseChangeAndTheFileListFollows) {
 TEST_F(Lists, UserOpensDirectoriesByEnterAndDoubleClick) {
     // Dir1's rows start at screen row 3: C:\ then DOCS, src.
     script()
-        .key(K::Down).key(K::Enter)         // DOCS
+        .key(K::Down)
+        .key(K::Enter)  // DOCS
         .check([&] { EXPECT_EQ(dir().path(), "C:\\DOCS"); })
-        .doubleClick(30, 3)                 // the root
-        .key(K::End).key(K::Enter)          // src
-        .key(K::Tab).key(K::Down).key(K::Down).key(K::Enter)
+        .doubleClick(30, 3)  // the root
+        .key(K::End)
+        .key(K::Enter)  // src
+        .key(K::Tab)
+        .key(K::Down)
+        .key(K::Down)
+        .key(K::Enter)
         .ctrl(K::F4);
     toolkit_.start("Browser");
     toolkit_.run();
@@ -204,15 +225,17 @@ TEST_F(Lists, EnterOnAFileIsItsDoubleClick) {
 TEST_F(Lists, ChoosingADriveSelectsItAndTheChainFollows) {
     std::vector<std::string> dropped;
     script()
-        .key(K::Tab).key(K::Tab)
+        .key(K::Tab)
+        .key(K::Tab)
         .event(KeyEvent{.code = K::Down, .alt = true})
         .check([&] { dropped = screen().rows(26, 1, 20, 3); })
-        .key(K::Down).key(K::Enter)
+        .key(K::Down)
+        .key(K::Enter)
         .ctrl(K::F4);
     toolkit_.start("Browser");
     toolkit_.run();
-    EXPECT_EQ(dropped, (std::vector<std::string>{"C:                 ▼", "C:                  ",
-                                                 "D:                  "}));
+    EXPECT_EQ(dropped, (std::vector<std::string>{"C:                 ▼",
+                                                 "C:                  ", "D:                  "}));
     EXPECT_EQ(dos_.currentDrive(), 3);
     EXPECT_EQ(drive().drive(), "D:");
     EXPECT_EQ(dir().path(), "D:\\");

@@ -16,16 +16,9 @@ TEST_F(MessageBox, OkBoxReadsAsAPictureAndAnswersOne) {
     script().check([&] { picture = screen().rows(30, 7, 19, 10); }).key(K::Enter);
     EXPECT_EQ(toolkit_.msgBox("Line one\rSecond line", 0, "Note"), answer::kOk);
     const std::vector<std::string> expected = {
-        "░░░░░░░░░░░░░░░░░░░",
-        "░      Note       ░",
-        "░                 ░",
-        "░   Line one      ░",
-        "░   Second line   ░",
-        "░                 ░",
-        "░      ►OK◄       ░",
-        "░                 ░",
-        "░                 ░",
-        "░░░░░░░░░░░░░░░░░░░",
+        "░░░░░░░░░░░░░░░░░░░", "░      Note       ░", "░                 ░", "░   Line one      ░",
+        "░   Second line   ░", "░                 ░", "░      ►OK◄       ░", "░                 ░",
+        "░                 ░", "░░░░░░░░░░░░░░░░░░░",
     };
     EXPECT_EQ(picture, expected);
     EXPECT_TRUE(toolkit_.windows().empty()) << "the box is gone after its answer";
@@ -68,7 +61,8 @@ TEST_F(MessageBox, YesNoAnswers) {
         {"other keys do nothing", {letter('q', false), key(K::F4), key(K::Enter)}, answer::kYes},
         {"a click on No", {MouseEvent{.x = 44, .y = 13}}, answer::kNo},
         {"a click outside the box is ignored",
-         {MouseEvent{.x = 2, .y = 2}, key(K::Enter)}, answer::kYes},
+         {MouseEvent{.x = 2, .y = 2}, key(K::Enter)},
+         answer::kYes},
     };
     for (const AnswerCase& c : cases) {
         for (const Event& event : c.keys) {
@@ -84,12 +78,8 @@ TEST_F(MessageBox, YesNoButtonsSitSideBySide) {
     script().check([&] { rows = screen().rows(27, 9, 26, 7); }).key(K::Enter);
     toolkit_.msgBox("README.TXT", 4, "Delete file?");
     const std::vector<std::string> expected = {
-        "       Delete file?       ",
-        "                          ",
-        "  README.TXT              ",
-        "                          ",
-        "    ►Yes◄         No      ",
-        "                          ",
+        "       Delete file?       ", "                          ", "  README.TXT              ",
+        "                          ", "    ►Yes◄         No      ", "                          ",
         "                          ",
     };
     EXPECT_EQ(rows, expected);

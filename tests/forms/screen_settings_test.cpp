@@ -1,9 +1,10 @@
 // The screen settings: defaults, the checks and their errors, repainting only on a change.
+#include "forms/screen_settings.h"
+
 #include <gtest/gtest.h>
 
 #include "fixture.h"
 #include "forms/error.h"
-#include "forms/screen_settings.h"
 
 namespace forms {
 namespace {
@@ -27,7 +28,7 @@ struct Refused {
 
 TEST(ScreenSettings, RefusedValuesRaiseTheirErrors) {
     const Refused cases[] = {
-        {18, 0, 80, 422}, {-1, 0, 80, 422},  {4, 16, 80, 380},  {1, -1, 80, 380},
+        {18, 0, 80, 422},  {-1, 0, 80, 422},  {4, 16, 80, 380}, {1, -1, 80, 380},
         {17, 16, 80, 380}, {7, 256, 80, 380}, {7, -1, 80, 380}, {7, 0, 132, 271},
     };
     for (const Refused& c : cases) {

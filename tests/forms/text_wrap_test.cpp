@@ -1,7 +1,7 @@
 // Line breaking of labels and message boxes.
-#include <gtest/gtest.h>
-
 #include "forms/text_wrap.h"
+
+#include <gtest/gtest.h>
 
 namespace forms {
 namespace {
@@ -23,10 +23,10 @@ TEST(TextWrap, BreaksAfterTheLastBlankThatFits) {
         {"\rtop", 10, {"", "top"}},
         {"For God so loved the world that he gave his only Son.           John 3:16",
          26,
-         {"For God so loved the world", "that he gave his only Son.",
-          "          John 3:16"}},
+         {"For God so loved the world", "that he gave his only Son.", "          John 3:16"}},
         // Padding with blanks puts each item on a line of its own.
-        {"Orvane Software           1 Main Street", 26,
+        {"Orvane Software           1 Main Street",
+         26,
          {"Orvane Software           ", "1 Main Street"}},
     };
     for (const WrapCase& c : cases) {

@@ -6,8 +6,8 @@
 
 #include "fixture.h"
 #include "forms/command_button.h"
-#include "forms/error.h"
 #include "forms/cp437.h"
+#include "forms/error.h"
 #include "forms/label.h"
 
 namespace forms {
@@ -52,7 +52,7 @@ WindowDef demoWindow() {
 }
 
 class Drawing : public testing::ToolkitTest {
-protected:
+  protected:
     Drawing() { toolkit_.define(demoWindow()); }
 };
 
@@ -65,16 +65,11 @@ TEST_F(Drawing, WindowReadsAsAPicture) {
         rows.push_back(cp437ToUtf8(toolkit_.screen().row(y).substr(8, 28)));
     }
     const std::vector<std::string> expected = {
-        "░░░░░░░░░░░░░░░░░░░░░░░░░░░░",
-        "░░ [■]      Demo          ░░",
-        "░░   File  Help           ░░",
-        "░░  Hello big             ░░",
-        "░░  world                 ░░",
-        "░░                        ░░",
-        "░░               ►Go◄     ░░",
-        "░░                        ░░",
-        "░░                        ░░",
-        "░░░░░░░░░░░░░░░░░░░░░░░░░░░░",
+        "░░░░░░░░░░░░░░░░░░░░░░░░░░░░", "░░ [■]      Demo          ░░",
+        "░░   File  Help           ░░", "░░  Hello big             ░░",
+        "░░  world                 ░░", "░░                        ░░",
+        "░░               ►Go◄     ░░", "░░                        ░░",
+        "░░                        ░░", "░░░░░░░░░░░░░░░░░░░░░░░░░░░░",
     };
     EXPECT_EQ(rows, expected);
 }
@@ -127,7 +122,7 @@ TEST_F(Drawing, ShadowFallsOneRowDownAndTwoColumnsRight) {
         bool shaded;
     };
     const Cell cells[] = {
-        {34, 5, false}, {34, 6, true},  {35, 6, true},  {36, 6, false}, {35, 13, true},
+        {34, 5, false}, {34, 6, true},  {35, 6, true},   {36, 6, false}, {35, 13, true},
         {34, 12, true}, {12, 13, true}, {11, 13, false}, {33, 13, true}, {20, 14, false},
     };
     for (const Cell& c : cells) {
