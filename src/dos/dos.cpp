@@ -116,11 +116,11 @@ std::uint8_t Dos::currentDrive() const {
 Status Dos::changeDirectory(std::string_view path) {
     return guarded([&] {
         return impl_->perform(Function::ChangeDirectory, [&](const std::optional<Fault>&) {
+            // A drive alone ("C:") or nothing names no directory to change to.
             DosPath parsed;
-            if (path.empty() || parsePath(path, parsed) == PathError::None) {
-                if (parsed.components.empty() && !parsed.absolute) {
-                    return Outcome::fail(err::kPathNotFound);
-                }
+            if (parsePath(path, parsed) == PathError::None && parsed.components.empty() &&
+                !parsed.absolute) {
+                return Outcome::fail(err::kPathNotFound);
             }
             Located located;
             if (auto failure = impl_->locate(path, Purpose::Directory, located)) {
@@ -134,19 +134,18 @@ Status Dos::changeDirectory(std::string_view path) {
 
 Status Dos::currentDirectory(std::uint8_t drive, std::string& path) const {
     return guarded([&] {
-        char letter = drive == 0 ? impl_->currentDrive : static_cast<char>('A' + drive - 1);
-        if (drive > 26 || !impl_->findDrive(letter)) {
-            impl_->lastError = describeError(err::kInvalidDrive);
-            return Status::fail(err::kInvalidDrive);
-        }
-        const auto& components = impl_->currentDirectories[letter];
-        std::string text;
-        for (std::size_t i = 0; i < components.size(); ++i) {
-            if (i > 0) text += '\\';
-            text += components[i];
-        }
-        path = std::move(text);
-        return Status::ok();
+        return impl_->perform(Function::CurrentDirectory, [&](const std::optional<Fault>&) {
+            char letter = drive == 0 ? impl_->currentDrive : static_cast<char>('A' + drive - 1);
+            if (drive > 26 || !impl_->findDrive(letter)) return Outcome::fail(err::kInvalidDrive);
+            const auto& components = impl_->currentDirectories[letter];
+            std::string text;
+            for (std::size_t i = 0; i < components.size(); ++i) {
+                if (i > 0) text += '\\';
+                text += components[i];
+            }
+            path = std::move(text);
+            return Outcome::ok();
+        });
     });
 }
 
