@@ -189,6 +189,10 @@ void Toolkit::fitScreen(int width, int height) {
 
 void Toolkit::repaint() {
     ++repaintCount_;
+    draw();
+}
+
+void Toolkit::draw() {
     Surface whole(screen_);
     whole.fill(
         Rect{0, 0, screen_.width(), screen_.height()}, settings_.get(setting::kDesktopFill),
@@ -233,7 +237,7 @@ void Toolkit::drawShadow(const Window& window) {
 }
 
 void Toolkit::present() {
-    repaint();
+    draw();
     if (tooSmall_) {
         CellScreen notice(std::max(1, backend_->width()), std::max(1, backend_->height()));
         const std::uint8_t colour =

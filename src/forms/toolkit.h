@@ -92,13 +92,15 @@ class Toolkit {
     int screenWidth() const { return screen_.width(); }
     int screenHeight() const { return screen_.height(); }
     const CellScreen& screen() const { return screen_; }
-    /// Draws the whole screen: background, windows bottom to top, the active window's
+    /// Repaints the whole screen: background, windows bottom to top, the active window's
     /// shadow, an open drop-down.
     void repaint();
-    /// How many times the whole screen has been drawn (a test sees that an unchanged
-    /// setting causes none).
+    /// How many times the whole screen was repainted on request (a changed screen setting,
+    /// or a call of `repaint`), so that a test sees that an unchanged setting causes none.
+    /// The event loop's own drawing before it waits for input is not counted: it draws the
+    /// same cells again, and the backend sends only the cells that changed.
     unsigned long repaintCount() const { return repaintCount_; }
-    /// Draws and hands the screen to the backend.
+    /// Draws the screen and hands it to the backend.
     void present();
 
     // --- Used by windows ----------------------------------------------------------------
@@ -108,6 +110,7 @@ class Toolkit {
     void raiseToTop(Window& window);
 
   private:
+    void draw();
     void step();
     void dispatch(const Event& event);
     void fitScreen(int width, int height);

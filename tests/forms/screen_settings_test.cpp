@@ -68,6 +68,29 @@ TEST_F(ScreenSettingRepaint, OnlyAChangedValueRepaintsExceptTheFillCharacter) {
     EXPECT_EQ(toolkit_.screen().at(0, 0).attr, makeAttr(0, 7));
 }
 
+TEST_F(ScreenSettingRepaint, TheLoopSendsOnlyChangedCells) {
+    toolkit_.define(WindowDef{.name = "W", .width = 10, .height = 4});
+    unsigned long repaints = 0;
+    script()
+        .check([&] { repaints = toolkit_.repaintCount(); })
+        .key(KeyEvent::Key::F12)  // changes nothing
+        .check([&] {
+            EXPECT_EQ(screen().lastCellsSent(), 0u);
+            EXPECT_EQ(toolkit_.repaintCount(), repaints);
+            toolkit_.setScreenSetting(5, 4);
+            EXPECT_EQ(toolkit_.repaintCount(), repaints + 1);
+        })
+        .key(KeyEvent::Key::F12)
+        .check([&] {
+            // The background outside the window (and its shadow) took the new colour.
+            EXPECT_EQ(screen().lastCellsSent(), 80u * 25u - 10u * 4u - 2u * 4u - 8u);
+            EXPECT_EQ(screen().attrAt(50, 20), makeAttr(4, 7));
+        })
+        .ctrl(KeyEvent::Key::F4);
+    toolkit_.start("W");
+    toolkit_.run();
+}
+
 TEST_F(ScreenSettingRepaint, ARefusedValueLeavesTheSettingAndNamesTheCaller) {
     const int line = __LINE__ + 2;
     try {
