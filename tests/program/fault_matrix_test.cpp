@@ -1,0 +1,447 @@
+// What Copy and Move do when the disk, the folders or DOS fail them: one journey per fault,
+// made as a user makes it (the source file opened from the main window's file list, the
+// destination opened in the Copy/Move window's directory list, Copy or Move pressed), with
+// the fault raised by the DOS layer where the host cannot make it. Every journey is checked
+// on the error box, the usage log, the exit code and both drives, where nothing may change
+// but what the journey asked for.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "copymove/copy_move_window.h"
+#include "dos/types.h"
+#include "forms/combo_box.h"
+#include "forms/event.h"
+#include "forms/file_list.h"
+#include "forms/label.h"
+#include "mainwin/main_window.h"
+#include "program_fixture.h"
+
+namespace program_test {
+namespace {
+
+namespace fs = std::filesystem;
+using forms::KeyEvent;
+using test_support::fingerprint;
+using test_support::writeFile;
+
+enum class Operation { Copy, Move };
+
+// Every file of both drives with a hash of its bytes.
+struct Disk {
+    std::map<std::string, std::size_t> c;
+    std::map<std::string, std::size_t> d;
+};
+
+std::size_t hashOf(const std::string& bytes) { return std::hash<std::string>{}(bytes); }
+
+// A file longer than the copy's 4096-byte buffer, so that a fault can fall inside it; its
+// bytes differ from one buffer-full to the next.
+std::string bigFile() {
+    std::string bytes;
+    for (int i = 0; bytes.size() < 20000; ++i) {
+        bytes += "block " + std::to_string(i) + ";";
+    }
+    return bytes;
+}
+
+const std::string kBig = bigFile();
+const std::string kOld = "an older file";
+constexpr std::size_t kBufferSize = 4096;  // the copy's buffer with plenty of free memory
+
+// A FIFO, a socket and a link to nothing: host entries that are no DOS file.
+void makeSpecialEntries(const fs::path& folder) {
+    fs::create_directories(folder);
+    ASSERT_EQ(::mkfifo((folder / "PIPE").c_str(), 0644), 0);
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(socket, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = (folder / "SOCKET").string();
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    const int bound = ::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    ::close(socket);
+    ASSERT_EQ(bound, 0);
+    fs::create_symlink(folder / "GONE.TXT", folder / "DANGLING");
+}
+
+// One journey and what it must leave.
+struct Row {
+    const char* title;
+    Operation operation;
+    /// The host files of C: before the run.
+    std::function<void(const fs::path& c)> prepare;
+    /// Directories opened, one after another, in the main window's Dir1 (rows of its tree).
+    std::vector<int> sourceFolder;
+    /// The file's entry in the main window's file list, and the name it shows.
+    int fileEntry;
+    const char* file;
+    /// Directories opened, one after another, in the Copy/Move window's Dir1.
+    std::vector<int> destination;
+    /// Made just before Copy or Move is pressed: a fault planned in the DOS layer, or a change
+    /// behind the program's back.
+    std::function<void(dos::Dos&, const fs::path& c)> beforePress;
+    /// The error box's text; empty when no box may come.
+    const char* box;
+    const char* usageLine;
+    /// What the drives hold afterwards, from what they held before the run.
+    std::function<void(Disk&)> change;
+    /// The main window's file list when the window is opened; empty: not checked.
+    std::vector<std::string> listed = {};
+    /// Checks of the host afterwards that a fingerprint cannot make.
+    std::function<void(const fs::path& c)> afterRun = nullptr;
+};
+
+void PrintTo(const Row& row, std::ostream* out) { *out << row.title; }
+
+// The usual layout: the file in C:\, C:\DEST holding an older file (the tree: C:\, DEST).
+std::function<void(const fs::path&)> fileAndDest(std::string name, std::string bytes) {
+    return [name, bytes](const fs::path& c) {
+        writeFile(c / name, bytes);
+        writeFile(c / "DEST" / "OLD.TXT", kOld);
+    };
+}
+
+// The fault plan: one fault, and the DOS version 30h reports.
+std::function<void(dos::Dos&, const fs::path&)> fault(dos::Fault planned,
+                                                      dos::Version version = {}) {
+    return [planned, version](dos::Dos& dos, const fs::path&) {
+        dos.setVersion(version);
+        dos.injectFault(planned);
+    };
+}
+
+void nothingMore(dos::Dos&, const fs::path&) {}
+
+void unchanged(Disk&) {}
+
+// The drives after a copy of `bytes` that arrived as `path` on C:.
+std::function<void(Disk&)> arrives(std::string path, std::string bytes) {
+    return [path, bytes](Disk& disk) { disk.c[path] = hashOf(bytes); };
+}
+
+// The drives after a move from `from` to `to` on C:.
+std::function<void(Disk&)> moves(std::string from, std::string to) {
+    return [from, to](Disk& disk) {
+        disk.c[to] = disk.c.at(from);
+        disk.c.erase(from);
+    };
+}
+
+dos::Fault shortWrite(unsigned nth, std::uint16_t stored) {
+    return {.function = dos::Function::Write,
+            .nth = nth,
+            .kind = dos::Fault::Kind::ShortWrite,
+            .bytesStored = stored};
+}
+
+dos::Fault critical(dos::Function function, unsigned nth, std::uint16_t code,
+                    std::uint16_t extended = 0) {
+    return {.function = function,
+            .nth = nth,
+            .kind = dos::Fault::Kind::Critical,
+            .code = code,
+            .extended = extended};
+}
+
+constexpr dos::Version kDos2{2, 11};
+
+const char* const kSharing = "Error 86 occurred on the source drive or path.";
+const char* const kLock = "Error 85 occurred on the source drive or path.";
+const char* const kTableValue = "Error 127 occurred on the source drive or path.";
+
+// clang-format off
+const Row kRows[] = {
+    // --- The disk fills up: no partial copy remains, a Move keeps its source.
+    {"DiskFullOnTheFirstWriteOfACopy", Operation::Copy, fileAndDest("BIG.DAT", kBig),
+     {}, 0, "BIG.DAT", {1}, fault(shortWrite(1, 0)),
+     "Error 61 occurred on the source drive or path.", "BIG.DAT copied to C:\\DEST", unchanged},
+    {"DiskFullInTheMiddleOfAMove", Operation::Move, fileAndDest("BIG.DAT", kBig),
+     {}, 0, "BIG.DAT", {1}, fault(shortWrite(3, 1000)),
+     "Error 61 occurred on the source drive or path.", "BIG.DAT moved to C:\\DEST", unchanged},
+
+    // --- The source cannot be read. A critical read fault leaves the destination closed with
+    // the bytes written before it; a read DOS refuses leaves none.
+    {"CriticalReadFaultDuringACopy", Operation::Copy, fileAndDest("BIG.DAT", kBig),
+     {}, 0, "BIG.DAT", {1},
+     fault(critical(dos::Function::Read, 2, dos::critical::kReadFault)),
+     "Error 57 occurred on the source drive or path.", "BIG.DAT copied to C:\\DEST",
+     arrives("DEST/BIG.DAT", kBig.substr(0, kBufferSize))},
+    {"RefusedReadDuringAMove", Operation::Move, fileAndDest("BIG.DAT", kBig),
+     {}, 0, "BIG.DAT", {1},
+     fault({.function = dos::Function::Read, .nth = 2, .kind = dos::Fault::Kind::DosError,
+            .code = dos::err::kAccessDenied}),
+     "Error 75 occurred on the source drive or path.", "BIG.DAT moved to C:\\DEST", unchanged},
+
+    // --- The destination refuses the file.
+    {"WriteProtectedDestinationOnAMove", Operation::Move, fileAndDest("README.TXT", "read me"),
+     {}, 0, "README.TXT", {1},
+     fault(critical(dos::Function::Create, 1, dos::critical::kWriteProtected)),
+     "Error 70 occurred on the source drive or path.", "README.TXT moved to C:\\DEST", unchanged},
+    {"ReadOnlyFileOfTheSameNameInTheDestination", Operation::Copy,
+     [](const fs::path& c) {
+         writeFile(c / "README.TXT", "the new text");
+         writeFile(c / "DEST" / "README.TXT", "the old text, kept");
+         test_support::makeReadOnly(c / "DEST" / "README.TXT");
+     },
+     {}, 0, "README.TXT", {1}, nothingMore,
+     "Error 87 occurred on the source drive or path.", "README.TXT copied to C:\\DEST",
+     unchanged},
+
+    // --- Folders change behind the program's back.
+    {"SourceRemovedBetweenTheListingAndTheCopy", Operation::Copy,
+     fileAndDest("README.TXT", "goes before the copy"), {}, 0, "README.TXT", {1},
+     [](dos::Dos&, const fs::path& c) { fs::remove(c / "README.TXT"); },
+     "Error 53 occurred on the source drive or path.", "README.TXT copied to C:\\DEST",
+     [](Disk& disk) { disk.c.erase("README.TXT"); }},
+    {"DestinationRemovedWhileTheWindowIsOpen", Operation::Copy,
+     fileAndDest("README.TXT", "stays where it is"), {}, 0, "README.TXT", {1},
+     [](dos::Dos&, const fs::path& c) { fs::remove_all(c / "DEST"); },
+     "Error 76 occurred on the source drive or path.", "README.TXT copied to C:\\DEST",
+     [](Disk& disk) { disk.c.erase("DEST/OLD.TXT"); }},
+
+    // --- The same file under two names: refused, nothing lost, a Move deletes nothing.
+    {"DestinationIsTheSourceFolderThroughARelativeLink", Operation::Move,
+     [](const fs::path& c) {
+         writeFile(c / "SRC" / "KEEP.DAT", "stays");
+         writeFile(c / "SRC" / "README.TXT", "must survive");
+         fs::create_directories(c / "DEST");
+         fs::create_directory_symlink("../SRC", c / "DEST" / "INSRC");
+     },
+     {2}, 1, "README.TXT", {1, 2}, nothingMore,  // trees: C:\, DEST, SRC and C:\, DEST, INSRC
+     "Error 70 occurred on the source drive or path.", "README.TXT moved to C:\\DEST\\INSRC",
+     unchanged},
+    {"CopyOntoAHardLinkOfTheSource", Operation::Copy,
+     [](const fs::path& c) {
+         writeFile(c / "DATA.BIN", "one file, two names");
+         fs::create_directories(c / "DEST");
+         fs::create_hard_link(c / "DATA.BIN", c / "DEST" / "DATA.BIN");
+     },
+     {}, 0, "DATA.BIN", {1}, nothingMore,
+     "Error 70 occurred on the source drive or path.", "DATA.BIN copied to C:\\DEST", unchanged},
+    {"MoveOntoAHardLinkOfTheSource", Operation::Move,
+     [](const fs::path& c) {
+         writeFile(c / "DATA.BIN", "one file, two names");
+         fs::create_directories(c / "DEST");
+         fs::create_hard_link(c / "DATA.BIN", c / "DEST" / "DATA.BIN");
+     },
+     {}, 0, "DATA.BIN", {1}, nothingMore,
+     "Error 70 occurred on the source drive or path.", "DATA.BIN moved to C:\\DEST", unchanged},
+
+    // --- Host entries that are no DOS file are not listed; the files beside them copy.
+    {"FolderWithAFifoASocketAndADanglingLink", Operation::Copy,
+     [](const fs::path& c) {
+         writeFile(c / "SRC" / "A.TXT", "first");
+         writeFile(c / "SRC" / "B.TXT", "second");
+         makeSpecialEntries(c / "SRC");
+         fs::create_directories(c / "DEST");
+     },
+     {2}, 1, "B.TXT", {1}, nothingMore, "", "B.TXT copied to C:\\DEST",
+     arrives("DEST/B.TXT", "second"), {"A.TXT", "B.TXT"},
+     [](const fs::path& c) {
+         EXPECT_EQ(fs::symlink_status(c / "SRC" / "PIPE").type(), fs::file_type::fifo);
+         EXPECT_EQ(fs::symlink_status(c / "SRC" / "SOCKET").type(), fs::file_type::socket);
+         EXPECT_EQ(fs::symlink_status(c / "SRC" / "DANGLING").type(), fs::file_type::symlink);
+         EXPECT_EQ(std::distance(fs::directory_iterator(c / "DEST"), fs::directory_iterator()),
+                   1);
+     }},
+
+    // The same entries in the destination under the file's own name: the create is refused
+    // as for a name that holds no file; the FIFO is not opened (no hang) and nothing is
+    // written where the link points.
+    {"DestinationHoldsAFifoOfTheFilesName", Operation::Copy,
+     [](const fs::path& c) {
+         writeFile(c / "PIPE", "not a pipe here");
+         makeSpecialEntries(c / "DEST");
+     },
+     {}, 0, "PIPE", {1}, nothingMore,
+     "Error 67 occurred on the source drive or path.", "PIPE copied to C:\\DEST", unchanged, {},
+     [](const fs::path& c) {
+         EXPECT_EQ(fs::symlink_status(c / "DEST" / "PIPE").type(), fs::file_type::fifo);
+     }},
+    {"DestinationHoldsADanglingLinkOfTheFilesName", Operation::Move,
+     [](const fs::path& c) {
+         writeFile(c / "DANGLING", "goes nowhere else");
+         makeSpecialEntries(c / "DEST");
+     },
+     {}, 0, "DANGLING", {1}, nothingMore,
+     "Error 67 occurred on the source drive or path.", "DANGLING moved to C:\\DEST", unchanged,
+     {},
+     [](const fs::path& c) {
+         EXPECT_EQ(fs::symlink_status(c / "DEST" / "DANGLING").type(), fs::file_type::symlink);
+     }},
+
+    // --- Host names are kept: the copy arrives under the source's own name.
+    {"CopyOfALongName", Operation::Copy, fileAndDest("My Report.docx", "a report"),
+     {}, 0, "MYREPO~1.DOC", {1}, nothingMore, "", "MYREPO~1.DOC copied to C:\\DEST",
+     arrives("DEST/My Report.docx", "a report"), {"MYREPO~1.DOC"}},
+    {"MoveOfALongMixedCaseName", Operation::Move, fileAndDest("Quarterly Plan.Txt", "a plan"),
+     {}, 0, "QUARTE~1.TXT", {1}, nothingMore, "", "QUARTE~1.TXT moved to C:\\DEST",
+     moves("Quarterly Plan.Txt", "DEST/Quarterly Plan.Txt"), {"QUARTE~1.TXT"}},
+    {"MoveOfAMixedCaseShortName", Operation::Move, fileAndDest("ReadMe.Txt", "mixed case"),
+     {}, 0, "ReadMe.Txt", {1}, nothingMore, "", "README.TXT moved to C:\\DEST",
+     moves("ReadMe.Txt", "DEST/ReadMe.Txt"), {"ReadMe.Txt"}},
+    {"DestinationHoldsAnotherFileOfTheSameAlias", Operation::Copy,
+     [](const fs::path& c) {
+         writeFile(c / "My Report.docx", "the new report");
+         writeFile(c / "DEST" / "My Report Old.doc", "another file, MYREPO~1.DOC there");
+     },
+     {}, 0, "MYREPO~1.DOC", {1}, nothingMore, "", "MYREPO~1.DOC copied to C:\\DEST",
+     arrives("DEST/My Report.docx", "the new report")},
+
+    // --- Sharing and lock violations raised as critical errors: their own numbers on DOS 3
+    // and later, the critical-error table's value on DOS 2. A lock met by the first read
+    // leaves the destination created and empty.
+    {"SharingViolationOnDos5", Operation::Copy, fileAndDest("SHARED.DAT", "in use"),
+     {}, 0, "SHARED.DAT", {1},
+     fault(critical(dos::Function::Open, 1, dos::critical::kSharingViolation,
+                    dos::err::kSharingViolation)),
+     kSharing, "SHARED.DAT copied to C:\\DEST", unchanged},
+    {"LockViolationOnDos5", Operation::Move, fileAndDest("LOCKED.DAT", "locked"),
+     {}, 0, "LOCKED.DAT", {1},
+     fault(critical(dos::Function::Read, 1, dos::critical::kSharingViolation,
+                    dos::err::kLockViolation)),
+     kLock, "LOCKED.DAT moved to C:\\DEST", arrives("DEST/LOCKED.DAT", "")},
+    {"SharingViolationOnDos2", Operation::Move, fileAndDest("SHARED.DAT", "in use"),
+     {}, 0, "SHARED.DAT", {1},
+     fault(critical(dos::Function::Open, 1, dos::critical::kSharingViolation,
+                    dos::err::kSharingViolation), kDos2),
+     kTableValue, "SHARED.DAT moved to C:\\DEST", unchanged},
+    {"LockViolationOnDos2", Operation::Copy, fileAndDest("LOCKED.DAT", "locked"),
+     {}, 0, "LOCKED.DAT", {1},
+     fault(critical(dos::Function::Read, 1, dos::critical::kSharingViolation,
+                    dos::err::kLockViolation), kDos2),
+     kTableValue, "LOCKED.DAT copied to C:\\DEST", arrives("DEST/LOCKED.DAT", "")},
+};
+// clang-format on
+
+class FaultMatrix : public ProgramTest, public ::testing::WithParamInterface<Row> {
+  protected:
+    Disk disk() const { return {fingerprint(hostC()), fingerprint(hostD())}; }
+
+    forms::FileList& mainFileList() {
+        return toolkit().control<forms::FileList>(mainwin::kMainWindow, "File1");
+    }
+    std::vector<std::string> usageLines() {
+        auto& usage = toolkit().control<forms::ComboBox>(mainwin::kMainWindow, "Usage");
+        std::vector<std::string> lines;
+        for (int i = 0; i < usage.listCount(); ++i) {
+            lines.push_back(usage.list(i));
+        }
+        return lines;
+    }
+    /// The text of the screen row that reports a failed copy, without the blank cells and
+    /// the shade around it; empty when no row does.
+    std::string errorBoxLine() const {
+        const std::string shade = "\u2591";
+        for (int y = 0; y < 25; ++y) {
+            std::string text = row(y);
+            if (text.find("occurred on the") == std::string::npos) {
+                continue;
+            }
+            for (bool trimmed = true; trimmed;) {
+                trimmed = false;
+                if (!text.empty() && text.front() == ' ') {
+                    text.erase(0, 1);
+                    trimmed = true;
+                } else if (text.rfind(shade, 0) == 0) {
+                    text.erase(0, shade.size());
+                    trimmed = true;
+                }
+                if (!text.empty() && text.back() == ' ') {
+                    text.pop_back();
+                    trimmed = true;
+                } else if (text.size() >= shade.size() &&
+                           text.compare(text.size() - shade.size(), shade.size(), shade) == 0) {
+                    text.erase(text.size() - shade.size());
+                    trimmed = true;
+                }
+            }
+            return text;
+        }
+        return "";
+    }
+
+    /// Opens the directory in row `entry` of the focused directory list's tree.
+    void openDirectory(int entry) {
+        script().key(KeyEvent::Key::Home);
+        for (int i = 0; i < entry; ++i) {
+            script().key(KeyEvent::Key::Down);
+        }
+        script().key(KeyEvent::Key::Enter);
+    }
+};
+
+TEST_P(FaultMatrix, LeavesTheDrivesAsTheJourneyAsked) {
+    const Row& journey = GetParam();
+    journey.prepare(hostC());
+    writeFile(hostD() / "OTHER.TXT", "on the other drive");
+    const Disk before = disk();
+
+    // The main window's Dir1 has the focus at start-up; Tab goes on to File1.
+    for (int entry : journey.sourceFolder) {
+        openDirectory(entry);
+    }
+    script().key(KeyEvent::Key::Tab).key(KeyEvent::Key::Home);
+    for (int i = 0; i < journey.fileEntry; ++i) {
+        script().key(KeyEvent::Key::Down);
+    }
+    script().key(KeyEvent::Key::Enter);
+    script().check([this, &journey] {
+        auto& window = toolkit().window(copymove::kCopyMoveWindow);
+        EXPECT_EQ(window.control<forms::Label>("Label1").caption(), journey.file);
+        if (!journey.listed.empty()) {
+            std::vector<std::string> names;
+            for (int i = 0; i < mainFileList().listCount(); ++i) {
+                names.push_back(mainFileList().list(i));
+            }
+            EXPECT_EQ(names, journey.listed);
+        }
+    });
+    for (int entry : journey.destination) {
+        openDirectory(entry);
+    }
+    script().check([this, &journey] { journey.beforePress(dos(), hostC()); });
+    script().alt(journey.operation == Operation::Copy ? 'c' : 'm');
+
+    const std::string box = journey.box;
+    script().check([this, box] {
+        // The box, when there is one, comes after the window is gone.
+        EXPECT_FALSE(toolkit().isLoaded(copymove::kCopyMoveWindow));
+        EXPECT_EQ(errorBoxLine(), box);
+    });
+    if (!box.empty()) {
+        script().key(KeyEvent::Key::Enter);  // OK
+    }
+    script().check(
+        [this, &journey] { EXPECT_EQ(usageLines(), std::vector<std::string>{journey.usageLine}); });
+    script().alt('x');
+
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(reportText(), "");
+    Disk expected = before;
+    journey.change(expected);
+    const Disk after = disk();
+    EXPECT_EQ(after.c, expected.c) << "drive C:";
+    EXPECT_EQ(after.d, expected.d) << "drive D:";
+    if (journey.afterRun) {
+        journey.afterRun(hostC());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CopyAndMove, FaultMatrix, ::testing::ValuesIn(kRows),
+                         [](const auto& info) { return std::string(info.param.title); });
+
+}  // namespace
+}  // namespace program_test
