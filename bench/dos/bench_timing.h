@@ -33,17 +33,32 @@ class TempFolder {
     std::filesystem::path path_;
 };
 
-/// The median wall time in seconds of `runs` calls of `body`.
-inline double medianSeconds(int runs, const std::function<void()>& body) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        auto start = std::chrono::steady_clock::now();
-        body();
-        auto end = std::chrono::steady_clock::now();
-        times.push_back(std::chrono::duration<double>(end - start).count());
+/// Wall times of repeated runs of one side of a comparison.
+struct Timings {
+    std::vector<double> seconds;
+
+    double median() const {
+        std::vector<double> sorted = seconds;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[sorted.size() / 2];
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    /// The fastest run: the least disturbed by other work on the machine.
+    double best() const { return *std::min_element(seconds.begin(), seconds.end()); }
+};
+
+/// Times one call of `body` into `timings`.
+inline void timeOnce(Timings& timings, const std::function<void()>& body) {
+    auto start = std::chrono::steady_clock::now();
+    body();
+    auto end = std::chrono::steady_clock::now();
+    timings.seconds.push_back(std::chrono::duration<double>(end - start).count());
+}
+
+/// `runs` timed calls of `body`.
+inline Timings timeRuns(int runs, const std::function<void()>& body) {
+    Timings timings;
+    for (int i = 0; i < runs; ++i) timeOnce(timings, body);
+    return timings;
 }
 
 /// The value of `--name=value` among the arguments, or `fallback`.

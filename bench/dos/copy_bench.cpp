@@ -83,24 +83,35 @@ int main(int argc, char** argv) {
     const auto rawTarget = place.path() / "raw.bin";
     const auto layerTarget = place.path() / "LAYER.BIN";
     rawCopy(source, rawTarget);  // warm the page cache with the source
-    std::vector<double> raws;
-    std::vector<double> layers;
+    Timings raws;
+    Timings layers;
+    auto runRaw = [&] {
+        timeOnce(raws, [&] { rawBytes = rawCopy(source, rawTarget); });
+        ::unlink(rawTarget.c_str());
+    };
+    auto runLayer = [&] {
+        timeOnce(layers, [&] { dosBytes = dosCopy(dos); });
+        ::unlink(layerTarget.c_str());
+    };
+    ::unlink(rawTarget.c_str());
     for (int r = 0; r < runs; ++r) {
-        ::unlink(rawTarget.c_str());
-        raws.push_back(medianSeconds(1, [&] { rawBytes = rawCopy(source, rawTarget); }));
-        ::unlink(rawTarget.c_str());
-        ::unlink(layerTarget.c_str());
-        layers.push_back(medianSeconds(1, [&] { dosBytes = dosCopy(dos); }));
-        ::unlink(layerTarget.c_str());
+        // Which side goes first alternates too.
+        if (r % 2 == 0) {
+            runRaw();
+            runLayer();
+        } else {
+            runLayer();
+            runRaw();
+        }
     }
-    std::sort(raws.begin(), raws.end());
-    std::sort(layers.begin(), layers.end());
-    double raw = raws[raws.size() / 2];
-    double layer = layers[layers.size() / 2];
-    std::printf("copy of %lld MiB in %zu-byte transfers (raw %lld bytes, layer %lld bytes)\n", mib,
-                kUnit, rawBytes, dosBytes);
-    std::printf("  raw descriptors   %8.3f s  %8.1f MiB/s\n", raw, static_cast<double>(mib) / raw);
-    std::printf("  through the layer %8.3f s  %8.1f MiB/s  ratio %.3f\n", layer,
-                static_cast<double>(mib) / layer, layer / raw);
+    std::printf(
+        "copy of %lld MiB in %zu-byte transfers, %d runs each (raw %lld bytes, layer %lld)\n", mib,
+        kUnit, runs, rawBytes, dosBytes);
+    std::printf("  raw descriptors    median %7.3f s  best %7.3f s  %7.1f MiB/s\n", raws.median(),
+                raws.best(), static_cast<double>(mib) / raws.best());
+    std::printf("  through the layer  median %7.3f s  best %7.3f s  %7.1f MiB/s\n", layers.median(),
+                layers.best(), static_cast<double>(mib) / layers.best());
+    std::printf("  ratio  median %.3f  best %.3f\n", layers.median() / raws.median(),
+                layers.best() / raws.best());
     return 0;
 }

@@ -63,7 +63,7 @@ void runFolder(long long files, int runs) {
     readdirFstatat(place.path());  // warm the host's caches for both sides alike
 
     long long baseCount = 0;
-    double base = medianSeconds(runs, [&] { baseCount = readdirFstatat(place.path()); });
+    Timings base = timeRuns(runs, [&] { baseCount = readdirFstatat(place.path()); });
     // Each first listing runs on a fresh layer; the layers are dropped after the timing.
     long long firstCount = 0;
     std::vector<std::unique_ptr<dos::Dos>> fresh;
@@ -72,12 +72,12 @@ void runFolder(long long files, int runs) {
             std::make_unique<dos::Dos>(std::vector<dos::Drive>{{'C', place.path()}}, 'C'));
     }
     int used = 0;
-    double first = medianSeconds(runs, [&] { firstCount = listThroughDos(*fresh[used++]); });
+    Timings first = timeRuns(runs, [&] { firstCount = listThroughDos(*fresh[used++]); });
     fresh.clear();
     dos::Dos cached({{'C', place.path()}}, 'C');
     listThroughDos(cached);
     long long secondCount = 0;
-    double second = medianSeconds(runs, [&] { secondCount = listThroughDos(cached); });
+    Timings second = timeRuns(runs, [&] { secondCount = listThroughDos(cached); });
 
     // Resolving one name in the cached folder, against one fstatat of a host name.
     std::vector<std::string> dosNames;
@@ -95,7 +95,7 @@ void runFolder(long long files, int runs) {
         }
     }
     int folderFd = ::open(place.path().c_str(), O_RDONLY | O_DIRECTORY);
-    double statOne = medianSeconds(runs, [&] {
+    Timings statOne = timeRuns(runs, [&] {
         for (int k = 0; k < 100; ++k) {
             for (const auto& name : hostNames) {
                 struct stat st {};
@@ -104,7 +104,7 @@ void runFolder(long long files, int runs) {
         }
     });
     ::close(folderFd);
-    double resolveOne = medianSeconds(runs, [&] {
+    Timings resolveOne = timeRuns(runs, [&] {
         for (int k = 0; k < 100; ++k) {
             for (const auto& name : dosNames) {
                 std::uint8_t attributes = 0;
@@ -114,16 +114,24 @@ void runFolder(long long files, int runs) {
     });
     double lookups = 100.0 * static_cast<double>(dosNames.size());
 
-    std::printf("folder of %lld files (%lld listed; baseline %lld, second %lld)\n", files,
-                firstCount, baseCount, secondCount);
-    std::printf("  readdir + fstatat      %8.3f ms  %6.3f us/entry\n", base * 1e3,
-                base * 1e6 / static_cast<double>(files));
-    std::printf("  first listing (DOS)    %8.3f ms  %6.3f us/entry  ratio %.2f\n", first * 1e3,
-                first * 1e6 / static_cast<double>(files), first / base);
-    std::printf("  second listing (DOS)   %8.3f ms  %6.3f us/entry  ratio %.2f\n", second * 1e3,
-                second * 1e6 / static_cast<double>(files), second / base);
-    std::printf("  resolve one name       %8.3f us  (one fstatat %.3f us)  ratio %.2f\n",
-                resolveOne * 1e6 / lookups, statOne * 1e6 / lookups, resolveOne / statOne);
+    double n = static_cast<double>(files);
+    auto line = [&](const char* what, const Timings& t) {
+        std::printf("  %-22s median %8.3f ms  best %8.3f ms  %6.3f us/entry", what,
+                    t.median() * 1e3, t.best() * 1e3, t.best() * 1e6 / n);
+    };
+    std::printf("folder of %lld files (%lld listed; baseline %lld, second %lld), %d runs each\n",
+                files, firstCount, baseCount, secondCount, runs);
+    line("readdir + fstatat", base);
+    std::printf("\n");
+    line("first listing (DOS)", first);
+    std::printf("  ratio median %.2f best %.2f\n", first.median() / base.median(),
+                first.best() / base.best());
+    line("second listing (DOS)", second);
+    std::printf("  ratio median %.2f best %.2f\n", second.median() / base.median(),
+                second.best() / base.best());
+    std::printf("  resolve one name       %.3f us  (one fstatat %.3f us)  ratio %.2f\n",
+                resolveOne.best() * 1e6 / lookups, statOne.best() * 1e6 / lookups,
+                resolveOne.best() / statOne.best());
 }
 
 }  // namespace
