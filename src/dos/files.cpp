@@ -70,14 +70,13 @@ Outcome Dos::Impl::createFile(std::string_view path, std::uint8_t attributes) {
     }
     std::string newHostName;
     if (!target) {
-        // 2. A file open for reading under NAME lends its host name, unless that host name
-        // already stands for another DOS name in this folder.
+        // 2. A file open for reading under NAME lends its host name: a copy of
+        // "My Report.docx" makes or replaces "My Report.docx", whatever its alias here.
         if (const OpenFile* source = handles.openForReading(name)) {
-            auto existing = folder.findHostName(source->hostName);
-            if (!existing) {
-                newHostName = source->hostName;
-            } else if (equalIgnoringCase(folder.dosNames[*existing], name)) {
+            if (auto existing = folder.findHostName(source->hostName)) {
                 target = existing;
+            } else {
+                newHostName = source->hostName;
             }
         }
     }

@@ -139,6 +139,23 @@ TEST_F(DosFilesTest, CreateOverwritesTheSameNamedFileOnly) {
     EXPECT_EQ(testing::readFile(c_ / "dst" / "My Report.docx"), "");
 }
 
+TEST_F(DosFilesTest, CreateReplacesTheSameHostNameWhateverItsAliasThere) {
+    // In DST "My Report Old.docx" sorts first and holds MYREPO~1.DOC; "My Report.docx" is
+    // MYREPO~2.DOC there, while in SRC "My Report.docx" is MYREPO~1.DOC.
+    testing::writeFile(c_ / "dst" / "My Report Old.docx", "old report");
+    testing::writeFile(c_ / "dst" / "My Report.docx", "previous copy");
+    testing::writeFile(c_ / "src" / "My Report.docx", "report");
+    Status source = dos_.open("C:\\SRC\\MYREPO~1.DOC");
+    ASSERT_FALSE(source.carry);
+    Status copy = dos_.create("C:\\DST\\MYREPO~1.DOC");
+    ASSERT_FALSE(copy.carry);
+    dos_.write(copy.ax, bytesOf("report"));
+    dos_.close(copy.ax);
+    dos_.close(source.ax);
+    EXPECT_EQ(testing::readFile(c_ / "dst" / "My Report Old.docx"), "old report");
+    EXPECT_EQ(testing::readFile(c_ / "dst" / "My Report.docx"), "report");
+}
+
 TEST_F(DosFilesTest, CreateRefusesAFileOpenInTheProcessThroughALink) {
     testing::writeFile(c_ / "data" / "a.txt", "keep these bytes");
     Status reading = dos_.open("C:\\DATA\\A.TXT");
