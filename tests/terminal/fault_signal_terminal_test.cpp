@@ -1,0 +1,135 @@
+// SIGTERM in the middle of a long Copy, on the built program in tmux: the program holds the
+// signal back while the file is copied, so the copy ends complete, never half-written; then
+// the program ends and the terminal's modes are as before it started.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/host_files.h"
+#include "tmux_session.h"
+
+namespace terminal_test {
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::readFile;
+
+const std::string kProgram = TANDRIL_PATH;
+const std::string kMainCaption = "+ + + Orvane Software Tandril + + +";
+
+// Long enough that the copy, one 4096-byte buffer at a time, is still running when the
+// signal comes.
+constexpr std::uintmax_t kBigFileSize = 320ull << 20;
+constexpr std::size_t kChunk = 1 << 20;
+
+// Rows of the Copy/Move window's label and directory list on 80x25, where CenterForm puts it
+// (the main window shows no file name in the label's row).
+constexpr int kLabelRow = 5;
+constexpr int kDirFirstRow = 6;
+constexpr int kDirLastRow = 16;
+
+// A file of `size` bytes in which every 4096-byte block names its own number, so that a
+// block out of place or missing shows in a comparison.
+void writeBigFile(const fs::path& path, std::uintmax_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::string chunk(kChunk, '.');
+    for (std::uintmax_t offset = 0; offset < size; offset += kChunk) {
+        for (std::size_t block = 0; block < kChunk; block += 4096) {
+            const std::string label = "block " + std::to_string((offset + block) / 4096) + "\n";
+            std::copy(label.begin(), label.end(), chunk.begin() + static_cast<long>(block));
+        }
+        out.write(chunk.data(),
+                  static_cast<std::streamsize>(std::min<std::uintmax_t>(kChunk, size - offset)));
+    }
+}
+
+// Whether two files hold the same bytes, read a chunk at a time.
+bool sameBytes(const fs::path& a, const fs::path& b) {
+    if (fs::file_size(a) != fs::file_size(b)) {
+        return false;
+    }
+    std::ifstream left(a, std::ios::binary);
+    std::ifstream right(b, std::ios::binary);
+    std::string x(kChunk, '\0');
+    std::string y(kChunk, '\0');
+    while (left && right) {
+        left.read(x.data(), static_cast<std::streamsize>(kChunk));
+        right.read(y.data(), static_cast<std::streamsize>(kChunk));
+        if (left.gcount() != right.gcount() ||
+            x.compare(0, static_cast<std::size_t>(left.gcount()), y, 0,
+                      static_cast<std::size_t>(right.gcount())) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST(SignalDuringACopy, SigtermLeavesNoHalfWrittenFileAndGivesTheTerminalBack) {
+    if (!tmuxAvailable()) {
+        GTEST_SKIP() << "tmux is not available";
+    }
+    test_support::TempFolder folder;   // the program's current directory
+    test_support::TempFolder records;  // what the shell around it writes down
+    const fs::path source = folder / "BIG.DAT";
+    const fs::path copy = folder / "DEST" / "BIG.DAT";
+    fs::create_directories(folder / "DEST");
+    writeBigFile(source, kBigFileSize);
+
+    // The terminal's modes before the program starts and after it has ended, and how it ended.
+    TmuxOptions options;
+    options.directory = folder.path().string();
+    TmuxSession session({"/bin/sh", "-c",
+                         "stty -a > \"$2/before\"; \"$1\"; echo $? > \"$2/status\"; "
+                         "stty -a > \"$2/after\"",
+                         "sh", kProgram, records.path().string()},
+                        options);
+    ASSERT_TRUE(session.waitForText(kMainCaption)) << session.screenText();
+
+    // BIG.DAT from the file list, DEST opened in the Copy/Move window, Copy.
+    session.sendKeys({"Tab", "Home", "Enter"});
+    ASSERT_TRUE(session.waitForScreen([](const std::vector<std::string>& rows) {
+        return rows[kLabelRow].find("BIG.DAT") != std::string::npos;
+    })) << session.screenText();
+    session.sendKeys({"Down", "Enter"});
+    ASSERT_TRUE(session.waitForScreen([](const std::vector<std::string>& rows) {
+        for (int y = kDirFirstRow; y <= kDirLastRow; ++y) {
+            if (rows[y].find("▼DEST") != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    })) << session.screenText();
+    session.sendKeys({"M-c"});
+
+    // The signal goes as soon as the copy has created its file.
+    const auto created =
+        session.waitForScreen([&](const std::vector<std::string>&) { return fs::exists(copy); });
+    ASSERT_TRUE(created) << session.screenText();
+    std::error_code ignored;
+    const std::uintmax_t copiedWhenSignalled = fs::file_size(copy, ignored);
+    session.signal(SIGTERM, /*toChild=*/true);
+    RecordProperty("bytes_copied_when_signalled", std::to_string(copiedWhenSignalled));
+
+    const auto ended = session.waitForExit(std::chrono::minutes(2));
+    ASSERT_TRUE(ended.has_value()) << session.screenText();
+    // The shell records 128 + the signal for a program that the signal ended.
+    EXPECT_EQ(readFile(records / "status"), std::to_string(128 + SIGTERM) + "\n");
+    EXPECT_EQ(readFile(records / "after"), readFile(records / "before"));
+    EXPECT_FALSE(readFile(records / "before").empty());
+
+    // The signal came after the create, while the copy held it back: the file was completed
+    // before the program ended, and no partial file is left.
+    ASSERT_TRUE(fs::exists(copy));
+    EXPECT_TRUE(sameBytes(copy, source)) << fs::file_size(copy) << " of " << kBigFileSize;
+    EXPECT_EQ(fs::file_size(source), kBigFileSize);
+}
+
+}  // namespace
+}  // namespace terminal_test
