@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 
 #include "dos/dos.h"
 #include "temp_folder.h"
@@ -137,6 +138,39 @@ TEST_F(DosPathTest, MalformedPathsGetDosErrorsFromEveryRequest) {
         EXPECT_TRUE(dos_.getAttributes(p, attributes).carry) << p;
     }
     EXPECT_TRUE(std::filesystem::exists(c_ / "docs" / "readme.txt"));
+}
+
+TEST_F(DosPathTest, ArbitraryBytesGetAResultAndLeaveOtherFilesAlone) {
+    // Paths of bytes DOS paths are made of, and some they are not: every request answers
+    // with a result, and the file no path here can name keeps its bytes.
+    const std::string alphabet = std::string("Aa.\\/:*? ~1CDx\xff\x01", 17);  // with its NUL
+    std::mt19937 random(7);
+    for (int n = 0; n < 3000; ++n) {
+        std::string path;
+        std::size_t length = random() % 90;
+        for (std::size_t i = 0; i < length; ++i) path += alphabet[random() % alphabet.size()];
+        std::string out;
+        std::uint8_t attributes = 0;
+        bool same = false;
+        std::vector<DirEntry> entries;
+        FindRecord record;
+        dos_.setDiskTransferArea(&record);
+        dos_.qualify(path, out);
+        dos_.getAttributes(path, attributes);
+        dos_.sameFile(path, "C:\\DOCS\\README.TXT", same);
+        dos_.searchDirectory(path, "*.*", EntryKind::Files, entries);
+        if (!dos_.findFirst(path, 0x37).carry) dos_.findNext();
+        Status opened = dos_.open(path, static_cast<std::uint8_t>(random() % 4));
+        if (!opened.carry) dos_.close(opened.ax);
+        Status created = dos_.create(path);
+        if (!created.carry) {
+            dos_.close(created.ax);
+            dos_.deleteFile(path);
+        }
+        dos_.changeDirectory(path);
+        dos_.hostPath(path);
+    }
+    EXPECT_EQ(testing::readFile(c_ / "docs" / "readme.txt"), "hello");
 }
 
 TEST(DosDefaultDrive, StartsInTheWorkingDirectory) {
