@@ -1,5 +1,5 @@
 // The glyph each code page 437 byte shows as on the terminal.
-#include "forms/terminal/cp437.h"
+#include "forms/cp437.h"
 
 #include <gtest/gtest.h>
 
@@ -32,11 +32,12 @@ TEST(TerminalCp437, EveryByteHasItsOwnPrintableGlyph) {
     }
 }
 
-TEST(TerminalCp437, TypedCharactersMapBack) {
-    for (int byte = 0x80; byte < 256; ++byte) {
+TEST(TerminalCp437, EveryGlyphMapsBackToItsByte) {
+    for (int byte = 1; byte < 256; ++byte) {
         const auto ch = static_cast<std::uint8_t>(byte);
         EXPECT_EQ(unicodeToCp437(cp437ToUnicode(ch)), ch) << "byte " << byte;
     }
+    EXPECT_EQ(unicodeToCp437(U' '), ' ');
     EXPECT_EQ(unicodeToCp437(U'€'), std::nullopt);
 }
 

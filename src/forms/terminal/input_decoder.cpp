@@ -3,7 +3,7 @@
 #include <charconv>
 #include <vector>
 
-#include "forms/terminal/cp437.h"
+#include "forms/cp437.h"
 
 namespace forms::terminal {
 

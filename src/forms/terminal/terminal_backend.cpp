@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "forms/terminal/cp437.h"
+#include "forms/cp437.h"
 #include "forms/terminal/signal_restore.h"
 
 namespace forms::terminal {
