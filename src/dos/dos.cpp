@@ -11,22 +11,6 @@
 
 namespace dos {
 
-namespace {
-
-// Every request answers with DOS's result, also when the host runs out of memory.
-template <class Body>
-Status guarded(Body&& body) {
-    try {
-        return body();
-    } catch (const std::bad_alloc&) {
-        return Status::fail(err::kInsufficientMemory);
-    } catch (...) {
-        return Status::fail(err::kGeneralFailure);
-    }
-}
-
-}  // namespace
-
 Dos::Dos() : Dos(std::vector<Drive>{Drive{'C', "/"}}, 'C') {
     // The working directory in DOS form: each host component by its DOS name. A directory
     // that has no DOS form (too deep, gone) leaves the drive at its root.

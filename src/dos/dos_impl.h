@@ -6,6 +6,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -111,6 +112,19 @@ struct Dos::Impl {
     static Kind kindOf(const host::FileInfo& info);
     static std::uint8_t attributesOf(std::string_view hostName, const host::FileInfo& info);
 };
+
+/// Runs a request body so that it answers with DOS's result whatever happens, also when the
+/// host runs out of memory: nothing leaves the layer as an exception.
+template <class Body>
+Status guarded(Body&& body) {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        return Status::fail(err::kInsufficientMemory);
+    } catch (...) {
+        return Status::fail(err::kGeneralFailure);
+    }
+}
 
 /// The host path of `name` in the host folder `folder`.
 std::string joinHost(const std::string& folder, std::string_view name);

@@ -16,28 +16,15 @@ namespace dos {
 
 namespace {
 
-template <class Body>
-Status guarded(Body&& body) {
-    try {
-        return body();
-    } catch (const std::bad_alloc&) {
-        return Status::fail(err::kInsufficientMemory);
-    } catch (...) {
-        return Status::fail(err::kGeneralFailure);
-    }
-}
-
 bool equalIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && upperAscii(a) == upperAscii(b);
 }
 
 constexpr int kOpenFlags = O_NOCTTY | O_NONBLOCK;
 
-}  // namespace
-
 // Opens an existing regular file by host path and checks that it is still the one that was
 // located (no swap between the look-up and the open).
-static host::FileDescriptor openLocated(const Located& located, int flags, int& error) {
+host::FileDescriptor openLocated(const Located& located, int flags, int& error) {
     host::FileDescriptor fd = host::openPath(located.hostPath, flags | kOpenFlags, 0, error);
     if (!fd.valid()) return fd;
     host::FileInfo now;
@@ -48,6 +35,8 @@ static host::FileDescriptor openLocated(const Located& located, int flags, int& 
     }
     return fd;
 }
+
+}  // namespace
 
 Outcome Dos::Impl::createFile(std::string_view path, std::uint8_t attributes) {
     Located located;

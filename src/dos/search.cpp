@@ -49,17 +49,6 @@ bool fits(std::uint8_t attributes, std::uint8_t wanted) {
     return (attributes & kAskedFor & ~wanted) == 0;
 }
 
-template <class Body>
-Status guarded(Body&& body) {
-    try {
-        return body();
-    } catch (const std::bad_alloc&) {
-        return Status::fail(err::kInsufficientMemory);
-    } catch (...) {
-        return Status::fail(err::kGeneralFailure);
-    }
-}
-
 }  // namespace
 
 bool Dos::Impl::advanceSearch(Search& search, FindRecord& record) {
