@@ -239,6 +239,15 @@ const Row kRows[] = {
      {}, 0, "DATA.BIN", {1}, nothingMore,
      "Error 70 occurred on the source drive or path.", "DATA.BIN moved to C:\\DEST", unchanged},
 
+    {"CopyOntoALinkToTheSourceFile", Operation::Move,
+     [](const fs::path& c) {
+         writeFile(c / "DATA.BIN", "one file, two names");
+         fs::create_directories(c / "DEST");
+         fs::create_symlink("../DATA.BIN", c / "DEST" / "DATA.BIN");
+     },
+     {}, 0, "DATA.BIN", {1}, nothingMore,
+     "Error 70 occurred on the source drive or path.", "DATA.BIN moved to C:\\DEST", unchanged},
+
     // --- Host entries that are no DOS file are not listed; the files beside them copy.
     {"FolderWithAFifoASocketAndADanglingLink", Operation::Copy,
      [](const fs::path& c) {
@@ -299,6 +308,26 @@ const Row kRows[] = {
      },
      {}, 0, "MYREPO~1.DOC", {1}, nothingMore, "", "MYREPO~1.DOC copied to C:\\DEST",
      arrives("DEST/My Report.docx", "the new report")},
+    // The alias the copy is created under stands for another file in the destination, and
+    // the source's own host name is there under an alias of its own: that same-named file
+    // takes the copy, the other is left alone.
+    {"DestinationHoldsTheSameNameUnderAnotherAlias", Operation::Copy,
+     [](const fs::path& c) {
+         writeFile(c / "My Report.docx", "the new report");
+         writeFile(c / "DEST" / "My Report!.doc", "another file, MYREPO~1.DOC there");
+         writeFile(c / "DEST" / "My Report.docx", "the old report, MYREPO~2.DOC there");
+     },
+     {}, 0, "MYREPO~1.DOC", {1}, nothingMore, "", "MYREPO~1.DOC copied to C:\\DEST",
+     arrives("DEST/My Report.docx", "the new report")},
+    // The destination holds the name in other letters: DOS overwrites that file, under its
+    // own host name, rather than making a second one.
+    {"DestinationHoldsTheNameInOtherLetters", Operation::Copy,
+     [](const fs::path& c) {
+         writeFile(c / "README.TXT", "the new text");
+         writeFile(c / "DEST" / "readme.txt", "the old text");
+     },
+     {}, 0, "README.TXT", {1}, nothingMore, "", "README.TXT copied to C:\\DEST",
+     arrives("DEST/readme.txt", "the new text")},
 
     // --- Sharing and lock violations raised as critical errors: their own numbers on DOS 3
     // and later, the critical-error table's value on DOS 2. A lock met by the first read
