@@ -47,10 +47,13 @@ Outcome Dos::Impl::createFile(std::string_view path, std::uint8_t attributes) {
         }
         return Outcome::from(*failure);
     }
+    // Nothing is truncated or made when no handle would be left to hand it out.
+    if (handles.full()) return Outcome::fail(err::kTooManyOpenFiles);
     const FolderTable& folder = *located.folder;
     const std::string& name = located.components.back();
 
-    // 1. A file whose own host name is NAME ignoring case (the one that shows that name first).
+    // 1. A file whose own host name is NAME ignoring case (of several, the one whose DOS name
+    // is NAME).
     std::optional<std::size_t> target;
     for (std::size_t i = 0; i < folder.hostNames.size(); ++i) {
         if (!equalIgnoringCase(folder.hostNames[i], name)) continue;
@@ -96,7 +99,7 @@ Outcome Dos::Impl::createFile(std::string_view path, std::uint8_t attributes) {
             return Outcome::from(mapHostError(e, HostOp::Create, true));
         }
     } else {
-        // The DOS name as typed, upper case as DOS stores it.
+        // A new file: the lent host name, or NAME in upper case as DOS stores it.
         hostName = newHostName;
         std::string hostPath = joinHost(located.folderHost, hostName);
         fd = host::openPath(hostPath, O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0666, error);

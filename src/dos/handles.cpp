@@ -15,6 +15,11 @@ std::optional<Handle> HandleTable::add(OpenFile file) {
     return handle;
 }
 
+bool HandleTable::full() const {
+    return files_.size() >= static_cast<std::size_t>(kLast - kFirst + 1) &&
+           std::all_of(files_.begin(), files_.end(), [](const auto& f) { return f.has_value(); });
+}
+
 OpenFile* HandleTable::find(Handle handle) {
     if (handle < kFirst || handle - kFirst >= static_cast<int>(files_.size())) return nullptr;
     auto& slot = files_[handle - kFirst];

@@ -32,6 +32,8 @@ class HandleTable {
     /// The lowest free handle for `file`, or nothing when the table is full.
     std::optional<Handle> add(OpenFile file);
     OpenFile* find(Handle handle);
+    /// Whether every handle is in use.
+    bool full() const;
     /// Takes the file out of the table (nothing for a handle not open).
     std::optional<OpenFile> remove(Handle handle);
     /// Whether a handle has this host file open.

@@ -90,6 +90,11 @@ TEST_F(DosFilesTest, HandlesAreReusedAndRunOut) {
         ASSERT_LT(handles.size(), 1000u);
     }
     ASSERT_GT(handles.size(), 15u);
+    // With no handle left, a create neither empties a file nor makes one.
+    EXPECT_EQ(dos_.create("A.TXT").ax, err::kTooManyOpenFiles);
+    EXPECT_EQ(dos_.create("NEW.TXT").ax, err::kTooManyOpenFiles);
+    EXPECT_EQ(testing::readFile(c_ / "a.txt"), "a");
+    EXPECT_FALSE(std::filesystem::exists(c_ / "NEW.TXT"));
     EXPECT_TRUE(dos_.close(handles[3]));
     EXPECT_EQ(dos_.open("A.TXT").ax, handles[3]);
     for (Handle h : handles) dos_.close(h);
