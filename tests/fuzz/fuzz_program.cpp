@@ -206,7 +206,8 @@ constexpr std::string_view kAltLetters = "xfdecmhaoynXFDECM0123456789";
 // Decodes the input into the script, tracking the screen size for the mouse's cells.
 class EventStream {
 public:
-    explicit EventStream(forms::Script& script) : script_(script) {}
+    explicit EventStream(forms::HeadlessBackend& backend)
+        : backend_(backend), script_(backend.script()) {}
 
     void decode(fuzz::InputReader& in) {
         for (int events = 0; events < kMaxEvents && !in.done(); ++events) {
@@ -288,6 +289,16 @@ private:
                     height_ = 25 + static_cast<int>(in.below(16));
                 }
                 script_.resize(width_, height_);
+                // Resizing redraws: by the time the program waits for the next event, the
+                // screen it last presented has the new size.
+                script_.check([backend = &backend_, width = width_, height = height_] {
+                    require(backend->screen().width() == width &&
+                                backend->screen().height() == height,
+                            "the screen was not redrawn at its new size",
+                            std::to_string(width) + "x" + std::to_string(height) + " shown as " +
+                                std::to_string(backend->screen().width()) + "x" +
+                                std::to_string(backend->screen().height()));
+                });
                 break;
             case 12:
                 script_.key(Key::Enter);
@@ -304,6 +315,7 @@ private:
         return {x, y};
     }
 
+    forms::HeadlessBackend& backend_;
     forms::Script& script_;
     int width_ = 80;
     int height_ = 25;
@@ -318,7 +330,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         dos::Dos dos(std::vector<dos::Drive>{{'C', drives.c()}, {'D', drives.d()}}, 'C');
         auto backend = std::make_unique<forms::HeadlessBackend>(80, 25);
         fuzz::InputReader in(data, size);
-        EventStream(backend->script()).decode(in);
+        EventStream(*backend).decode(in);
         frame::Program program(dos, std::move(backend),
                                frame::ReportConsole{drives.report(), false, -1});
         tandril::DefineWindows(program);
