@@ -165,6 +165,7 @@ TEST_F(TerminalProgramLook, HelpWindowAndItsThirtyThreeLines) {
 }
 
 TEST_F(TerminalProgramLook, AboutWindowVerseContactsAndCross) {
+    folder_.file("readme.txt", 10);
     start();
     session_->sendKeys({"F10", "Enter", "Down", "Enter"});
     ASSERT_TRUE(waitFor("About Orvane Software"));
@@ -221,13 +222,14 @@ TEST_F(TerminalProgramLook, AboutWindowVerseContactsAndCross) {
         }
     }
 
-    // No control box: neither Ctrl+F4 nor Esc closes the window; its Exit does.
-    session_->sendKeys({"C-F4", "Escape"});
-    session_->sendText("q");
-    session_->sendKeys({"M-e"});
+    // No control box: neither Ctrl+F4 nor Esc closes the window; its Exit does. Had either
+    // closed it, the Tab and Down after them would have selected the main window's first file.
+    session_->sendKeys({"C-F4", "Escape", "Tab", "Down", "M-e"});
     ASSERT_TRUE(waitForGone("About Orvane Software"));
-    EXPECT_FALSE(session_->exitStatus().has_value());
-    expectWindow(settledScreen(), kMainLook);
+    const StyledScreen after = settledScreen();
+    expectWindow(after, kMainLook);
+    EXPECT_EQ(textAt(after, 18, 6, 10), "readme.txt");
+    EXPECT_EQ(coloursAt(after, 18, 6), (DosColours{7, 1})) << "no file was selected";
 }
 
 TEST_F(TerminalProgramLook, CopyMoveWindowAndTheCopyErrorBox) {
