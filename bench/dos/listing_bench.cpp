@@ -58,8 +58,9 @@ long long listThroughDos(dos::Dos& dos) {
 void runFolder(long long files, int runs) {
     TempFolder place;
     fillFolder(place.path(), files);
-    // Let the folder's change time fall behind the clock, as in a folder not just written.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Let the folder's change time fall behind the clock, as in a folder not just written
+    // (the layer reads a folder changed in the last two seconds again on each use).
+    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
     readdirFstatat(place.path());  // warm the host's caches for both sides alike
 
     long long baseCount = 0;

@@ -9,9 +9,10 @@ namespace dos {
 
 namespace {
 
-// Host file systems stamp folder changes with a coarse clock: a folder read within this
-// margin of its last change may change again without its time moving.
-constexpr long kTimestampMarginNs = 100'000'000;
+// Host file systems stamp folder changes with a coarse clock (a few milliseconds; two
+// seconds on FAT media): a folder read within this margin of its last change may change
+// again without its time moving, so its table is read again on the next use.
+constexpr long long kTimestampMarginNs = 2'100'000'000LL;
 
 bool sameTime(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
