@@ -184,6 +184,14 @@ const Row kRows[] = {
             .code = dos::err::kAccessDenied}),
      "Error 75 occurred on the source drive or path.", "BIG.DAT moved to C:\\DEST", unchanged},
 
+    // A write fault when the destination is closed (flushed) after the last write: the Move
+    // keeps its source, since the copy cannot be trusted; the destination stays as written.
+    {"WriteFaultClosingTheDestinationOfAMove", Operation::Move, fileAndDest("BIG.DAT", kBig),
+     {}, 0, "BIG.DAT", {1},
+     fault(critical(dos::Function::Close, 1, dos::critical::kWriteFault)),
+     "Error 25 occurred on the source drive or path.", "BIG.DAT moved to C:\\DEST",
+     arrives("DEST/BIG.DAT", kBig)},
+
     // --- The destination refuses the file.
     {"WriteProtectedDestinationOnAMove", Operation::Move, fileAndDest("README.TXT", "read me"),
      {}, 0, "README.TXT", {1},
