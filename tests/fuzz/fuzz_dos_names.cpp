@@ -136,6 +136,60 @@ bool isValidShortName(std::string_view name) {
            std::all_of(ext.begin(), ext.end(), isShortNameChar);
 }
 
+// The names a folder seen for the first time gives its entries, worked out here from the
+// rules on their own: host names that are valid 8.3 names keep their spelling (the first in
+// byte order of those equal ignoring case), then every other entry, in byte order, takes the
+// lowest free tail of its alias basis.
+std::map<std::string, std::string> expectedNames(std::vector<std::string> hostNames) {
+    std::sort(hostNames.begin(), hostNames.end());
+    std::map<std::string, std::string> names;
+    std::set<std::string> taken;  // upper case
+    for (const std::string& host : hostNames) {
+        if (isValidShortName(host) && taken.insert(upper(host)).second) {
+            names[host] = host;
+        }
+    }
+    for (const std::string& host : hostNames) {
+        if (names.count(host) != 0) {
+            continue;
+        }
+        // The basis: leading periods dropped, the extension after the last period, spaces
+        // and the other periods dropped, upper case, what 8.3 names refuse as '_'.
+        std::string_view rest(host);
+        rest.remove_prefix(std::min(rest.find_first_not_of('.'), rest.size()));
+        const std::size_t period = rest.rfind('.');
+        auto convert = [](std::string_view part, std::size_t limit) {
+            std::string out;
+            for (const char ch : part) {
+                const auto c = static_cast<unsigned char>(ch);
+                if (c == ' ' || c == '.') {
+                    continue;
+                }
+                if (out.size() < limit) {
+                    out += isShortNameChar(c) ? upper(std::string(1, ch)) : "_";
+                }
+            }
+            return out;
+        };
+        std::string base = convert(rest.substr(0, period), 8);
+        const std::string ext =
+            period == std::string_view::npos ? std::string() : convert(rest.substr(period + 1), 3);
+        if (base.empty()) {
+            base = "_";
+        }
+        for (unsigned tail = 1;; ++tail) {
+            const std::string digits = std::to_string(tail);
+            std::string alias = base.substr(0, std::min<std::size_t>(6, 7 - digits.size())) +
+                                "~" + digits + (ext.empty() ? "" : "." + ext);
+            if (taken.insert(upper(alias)).second) {
+                names[host] = alias;
+                break;
+            }
+        }
+    }
+    return names;
+}
+
 // A folder that the input has seen listed, by its DOS path and its host path.
 struct KnownFolder {
     std::string dosPath;  // "C:\" or "C:\SUB\DIR"
@@ -393,6 +447,37 @@ private:
             }
             require(visible == reached.size(), "a host entry is not listed", folder.dosPath);
         }
+        checkFreshNames(folder);
+    }
+
+    // A run that sees the folder for the first time (a drive of its own on it) gives every
+    // entry the name the rules give it.
+    void checkFreshNames(const KnownFolder& folder) {
+        dos::Dos fresh({{'C', folder.host}}, 'C');
+        std::vector<std::string> hostNames;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(folder.host, error)) {
+            hostNames.push_back(entry.path().filename().string());
+        }
+        const std::map<std::string, std::string> expected = expectedNames(hostNames);
+        std::map<std::string, std::string> given;
+        for (auto kind : {dos::EntryKind::Files, dos::EntryKind::Directories}) {
+            std::vector<dos::DirEntry> entries;
+            require(!fresh.searchDirectory("C:\\", "*.*", kind, entries).carry,
+                    "directory search of a drive's root failed", folder.host.string());
+            for (const dos::DirEntry& entry : entries) {
+                const auto host = fresh.hostPath("C:\\" + entry.name);
+                require(host.has_value(), "a listed name does not resolve", entry.name);
+                given[host->filename().string()] = entry.name;
+            }
+        }
+        for (const auto& [host, name] : expected) {
+            auto found = given.find(host);
+            require(found != given.end(), "a host entry is not listed", host);
+            require(found->second == name, "a host entry's DOS name is not the one the rules give",
+                    host + " -> " + found->second + ", not " + name);
+        }
+        require(given.size() == expected.size(), "more names listed than host entries");
     }
 
     // A DOS path from the input: raw bytes, or put together from drives, names seen in
