@@ -1,0 +1,172 @@
+// How the program ends and what it leaves on a real terminal: the default error report with
+// its prompt at a terminal and without it when the output goes to a file, the signals that end
+// it, and resizes below and above 80x25 while it runs.
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "program_session.h"
+
+namespace program_terminal {
+namespace {
+
+const std::regex kAccessErrorLine(
+    "Path/File access error in module [A-Z0-9 ]{8} at address [0-9A-F]{4}:[0-9A-F]{4}");
+const std::string kPrompt = "Press any key to return to system";
+
+std::string trimmed(std::string text) {
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+class TerminalProgramEnd : public ProgramTest {
+  protected:
+    /// A read-only file: the DOS layer refuses to delete it, whoever runs the program.
+    void makeLockedFile() {
+        folder_.file("locked.txt", 3);
+        ::chmod((folder_.path() / "locked.txt").c_str(), 0444);
+    }
+    /// Selects locked.txt and answers Yes to deleting it.
+    void deleteLockedFile() {
+        session_->sendKeys({"Tab"});
+        session_->sendText("l");
+        session_->sendKeys({"M-d"});
+        ASSERT_TRUE(waitFor("LOCKED.TXT"));
+        session_->sendText("y");
+    }
+    /// The rows of the screen that hold the report line.
+    int reportLines(const std::vector<std::string>& rows) {
+        int count = 0;
+        for (const std::string& row : rows) {
+            count += std::regex_match(trimmed(row), kAccessErrorLine) ? 1 : 0;
+        }
+        return count;
+    }
+};
+
+TEST_F(TerminalProgramEnd, ErrorReportAtATerminalWaitsForOneKey) {
+    makeLockedFile();
+    start();
+    deleteLockedFile();
+    ASSERT_TRUE(waitFor(kPrompt));
+    const std::vector<std::string> rows = session_->screen();
+    EXPECT_EQ(reportLines(rows), 1) << session_->screenText();
+    // The report comes first, the prompt on a line of its own after it.
+    std::size_t report = rows.size();
+    std::size_t prompt = rows.size();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (std::regex_match(trimmed(rows[i]), kAccessErrorLine)) {
+            report = i;
+        }
+        if (trimmed(rows[i]) == kPrompt) {
+            prompt = i;
+        }
+    }
+    EXPECT_LT(report, prompt) << session_->screenText();
+    // The program gave the terminal back before writing: the normal screen, no shade.
+    EXPECT_EQ(session_->format("#{alternate_on}"), "0");
+    EXPECT_EQ(session_->screenText().find("░"), std::string::npos);
+    // It waits for the key. Keys typed in the short pause after the prompt are discarded,
+    // so the key is typed again until the program has taken one.
+    EXPECT_FALSE(session_->exitStatus().has_value());
+    std::optional<terminal_test::PaneExit> exit;
+    for (int tries = 0; tries < 50 && !exit; ++tries) {
+        session_->sendKeys({"x"});
+        exit = session_->waitForExit(std::chrono::milliseconds(200));
+    }
+    ASSERT_TRUE(exit.has_value());
+    EXPECT_EQ(exit->status, 255);
+    EXPECT_EQ(exit->signal, 0);
+    EXPECT_TRUE(std::filesystem::exists(folder_.path() / "locked.txt"));
+}
+
+TEST_F(TerminalProgramEnd, ErrorReportToARedirectedOutputHasNoPrompt) {
+    makeLockedFile();
+    start({"sh", "-c",
+           "ulimit -c 0; " + kProgram + " > out.txt; echo \"Program status $?\"; read line"});
+    ASSERT_TRUE(waitFor("+ + + Orvane Software Tandril + + +"));
+    deleteLockedFile();
+    ASSERT_TRUE(waitFor("Program status 255"));
+    EXPECT_EQ(session_->screenText().find(kPrompt), std::string::npos);
+    std::ifstream in(folder_.path() / "out.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string written = text.str();
+    EXPECT_TRUE(std::regex_search(written, kAccessErrorLine)) << written;
+    EXPECT_EQ(written.find(kPrompt), std::string::npos) << written;
+    EXPECT_TRUE(std::filesystem::exists(folder_.path() / "locked.txt"));
+}
+
+TEST_F(TerminalProgramEnd, ResizesBelowAndAbove80x25) {
+    folder_.file("readme.txt", 1);
+    start();
+    const WindowLook main{layout::kMain, "+ + + Orvane Software Tandril + + +", {1, 15}, {7, 0},
+                          true, true};
+
+    session_->resize(60, 20);
+    ASSERT_TRUE(waitFor(kTooSmall));
+    EXPECT_EQ(session_->screenText().find("░"), std::string::npos);
+    EXPECT_EQ(session_->screenText().find("Orvane"), std::string::npos);
+
+    session_->resize(80, 25);
+    ASSERT_TRUE(waitFor("+ + + Orvane Software Tandril + + +"));
+    StyledScreen screen = settledScreen();
+    EXPECT_EQ(findText(screen, kTooSmall), std::nullopt);
+    expectWindow(screen, main);
+    expectBackground(screen, {withShadow(layout::kMain)});
+
+    // A larger terminal: the window stays where it was drawn, the rest is the shade.
+    session_->resize(100, 30);
+    std::string shadeRow;
+    for (int x = 0; x < 100; ++x) {
+        shadeRow += "░";
+    }
+    ASSERT_TRUE(session_->waitForScreen([&](const std::vector<std::string>& rows) {
+        return rows.size() == 30 && rows[29] == shadeRow;
+    })) << session_->screenText();
+    screen = settledScreen();
+    ASSERT_EQ(screen.width(), 100);
+    expectWindow(screen, main);
+    expectBackground(screen, {withShadow(layout::kMain)});
+    // The program still answers: the file list is there and Exit ends it.
+    EXPECT_TRUE(findText(screen, "readme.txt", layout::kFileList).has_value());
+    session_->sendKeys({"M-x"});
+    const auto exit = session_->waitForExit();
+    ASSERT_TRUE(exit.has_value());
+    EXPECT_EQ(exit->status, 0);
+}
+
+TEST_F(TerminalProgramEnd, SignalsEndItAndGiveTheTerminalBack) {
+    struct Case {
+        int signal;
+        std::vector<std::string> keys;  // what is open when the signal comes
+        std::string shown;
+    };
+    folder_.file("readme.txt", 1);
+    const std::vector<Case> cases = {
+        {SIGTERM, {}, "+ + + Orvane Software Tandril + + +"},
+        {SIGHUP, {"F10", "Enter", "Enter"}, "COPYING/MOVING FILES"},
+        {SIGINT, {"Tab", "Down", "M-d"}, "Delete file?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(strsignal(c.signal));
+        startRecorded();
+        ASSERT_TRUE(waitFor("+ + + Orvane Software Tandril + + +"));
+        session_->sendKeys(c.keys);
+        ASSERT_TRUE(waitFor(c.shown));
+        // The program is the shell's child.
+        session_->signal(c.signal, true);
+        expectTerminalGivenBack(128 + c.signal);
+        session_.reset();
+    }
+    EXPECT_TRUE(std::filesystem::exists(folder_.path() / "readme.txt"));
+}
+
+}  // namespace
+}  // namespace program_terminal
