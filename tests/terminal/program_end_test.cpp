@@ -52,7 +52,8 @@ class TerminalProgramEnd : public ProgramTest {
 
 TEST_F(TerminalProgramEnd, ErrorReportAtATerminalWaitsForOneKey) {
     makeLockedFile();
-    start();
+    startRecorded();
+    ASSERT_TRUE(waitFor("+ + + Orvane Software Tandril + + +"));
     deleteLockedFile();
     ASSERT_TRUE(waitFor(kPrompt));
     const std::vector<std::string> rows = session_->screen();
@@ -74,15 +75,15 @@ TEST_F(TerminalProgramEnd, ErrorReportAtATerminalWaitsForOneKey) {
     EXPECT_EQ(session_->screenText().find("░"), std::string::npos);
     // It waits for the key. Keys typed in the short pause after the prompt are discarded,
     // so the key is typed again until the program has taken one.
-    EXPECT_FALSE(session_->exitStatus().has_value());
-    std::optional<terminal_test::PaneExit> exit;
-    for (int tries = 0; tries < 50 && !exit; ++tries) {
+    EXPECT_EQ(session_->screenText().find("Program status"), std::string::npos);
+    bool ended = false;
+    for (int tries = 0; tries < 50 && !ended; ++tries) {
         session_->sendKeys({"x"});
-        exit = session_->waitForExit(std::chrono::milliseconds(200));
+        ended = session_->waitForText("Program status", std::chrono::milliseconds(200));
     }
-    ASSERT_TRUE(exit.has_value());
-    EXPECT_EQ(exit->status, 255);
-    EXPECT_EQ(exit->signal, 0);
+    ASSERT_TRUE(ended) << session_->screenText();
+    // The prompt's own terminal settings are undone as well.
+    expectTerminalGivenBack(255);
     EXPECT_TRUE(std::filesystem::exists(folder_.path() / "locked.txt"));
 }
 

@@ -230,11 +230,16 @@ TEST_F(TerminalProgramKeys, HelpAndAboutThroughTheMenuAndClosed) {
 }
 
 TEST_F(TerminalProgramKeys, ExitEndsWithZeroAndGivesTheTerminalBack) {
-    startRecorded();
-    ASSERT_TRUE(waitFor("+ + + Orvane Software Tandril + + +"));
-    // Ctrl+C is a key like any other: it does not end the program.
-    session_->sendKeys({"C-c", "M-x"});
-    expectTerminalGivenBack(0);
+    // Exit by its access key, and the main window closed through its control box (the last
+    // window unloaded). Ctrl+C before them is a key like any other: it ends nothing.
+    for (const char* key : {"M-x", "C-F4"}) {
+        SCOPED_TRACE(key);
+        startRecorded();
+        ASSERT_TRUE(waitFor("+ + + Orvane Software Tandril + + +"));
+        session_->sendKeys({"C-c", key});
+        expectTerminalGivenBack(0);
+        session_.reset();
+    }
 }
 
 }  // namespace
