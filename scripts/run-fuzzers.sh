@@ -40,9 +40,12 @@ for target in "${targets[@]}"; do
   corpus="$out/corpus/$target"
   log="$out/$target.log"
   mkdir -p "$corpus" "$seeds" "$out/artifacts"
+  # The program's journeys need event streams of some length from the start.
+  options=()
+  [ "$target" = fuzz_program ] && options=(-len_control=0 -max_len=800)
   echo "== $target: ${seconds}s, log in $log"
   status=0
-  TMPDIR="$scratch" "$binary" "$corpus" "$seeds" \
+  TMPDIR="$scratch" "$binary" "$corpus" "$seeds" "${options[@]}" \
     -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
     -artifact_prefix="$out/artifacts/$target-" >"$log" 2>&1 || status=$?
   if [ "$status" -ne 0 ]; then

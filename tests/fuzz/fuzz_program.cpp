@@ -329,6 +329,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         dos::Dos dos(std::vector<dos::Drive>{{'C', drives.c()}, {'D', drives.d()}}, 'C');
         auto backend = std::make_unique<forms::HeadlessBackend>(80, 25);
+        const forms::HeadlessBackend* screen = backend.get();
         fuzz::InputReader in(data, size);
         EventStream(*backend).decode(in);
         frame::Program program(dos, std::move(backend),
@@ -337,6 +338,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         try {
             const int code = program.run(tandril::StartWindow());
             require(code == 0 || code == 255, "the run ended with another exit code",
+                    std::to_string(code));
+            require(screen->shutDown(), "the run ended without giving the terminal back",
                     std::to_string(code));
             if (code == 255) {
                 drives.noteReport();
