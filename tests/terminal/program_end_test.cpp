@@ -91,7 +91,19 @@ TEST_F(TerminalProgramEnd, ErrorReportToARedirectedOutputHasNoPrompt) {
     makeLockedFile();
     start({"sh", "-c",
            "ulimit -c 0; " + kProgram + " > out.txt; echo \"Program status $?\"; read line"});
-    ASSERT_TRUE(waitFor("+ + + Orvane Software Tandril + + +"));
+    // The windows go to the terminal although the output goes to the file.
+    session_->waitForScreen([](const std::vector<std::string>& rows) {
+        for (const std::string& row : rows) {
+            if (row.find("Orvane Software Tandril") != std::string::npos ||
+                row.find("Program status") != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    });
+    const std::string screen = session_->screenText();
+    ASSERT_TRUE(screen.find("+ + + Orvane Software Tandril + + +") != std::string::npos)
+        << screen;
     deleteLockedFile();
     ASSERT_TRUE(waitFor("Program status 255"));
     EXPECT_EQ(session_->screenText().find(kPrompt), std::string::npos);
