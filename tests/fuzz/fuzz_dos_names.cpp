@@ -293,7 +293,20 @@ private:
                 }
             }
         }
-        if (name == "." || name == ".." || made_.size() >= kMaxEntries) {
+        if ((form & 0x0E) == 0x0C) {
+            // A series of names with one basis, so that tails reach two digits ("PROGR~10").
+            const unsigned count = 2 + in.below(13);
+            for (unsigned i = 0; i < count; ++i) {
+                makeHostEntry(parent, name + std::to_string(i), folder, form);
+            }
+            return;
+        }
+        makeHostEntry(parent, name, folder, form);
+    }
+
+    void makeHostEntry(const KnownFolder& parent, const std::string& name, bool folder,
+                       std::uint8_t form) {
+        if (name == "." || name == ".." || name.size() > 255 || made_.size() >= kMaxEntries) {
             return;
         }
         const fs::path host = parent.host / name;
@@ -486,6 +499,26 @@ private:
         const std::uint8_t form = in.byte();
         if ((form & 0x03) == 0) {
             return in.bytes(140);
+        }
+        if ((form & 0x03) == 1 && (form & 0x40) != 0) {
+            // Below a folder seen in a listing: a name listed anywhere, a pattern or bytes.
+            const KnownFolder& folder =
+                folders_[in.below(static_cast<unsigned>(folders_.size()))];
+            std::string path = folder.dosPath;
+            if (path.back() != '\\') {
+                path += '\\';
+            }
+            const std::uint8_t pick = in.byte();
+            if (pick % 3 == 0 && !given_.empty()) {
+                auto it = given_.begin();
+                std::advance(it, in.below(static_cast<unsigned>(given_.size())));
+                path += (pick & 0x80) != 0 ? it->second : upper(it->second);
+            } else if (pick % 3 == 1) {
+                path += (pick & 0x80) != 0 ? "*.*" : "*";
+            } else {
+                path += in.bytes(14);
+            }
+            return path;
         }
         static constexpr std::string_view kStarts[] = {"",    "C:",  "D:",  "C:\\", "D:\\",
                                                       "\\",  "E:\\", "c:",  "d:/",  "/"};

@@ -60,6 +60,13 @@ constexpr StartFile kStartFiles[] = {
     {"c/DOCS/OLD/NOTES.TXT", "notes in a folder two levels down"},
     {"c/My Folder/report 2024.doc", "a report in a folder with a space"},
     {"c/EMPTY.TXT", ""},
+    // Host names that only aliases can show: a case collision, non-ASCII bytes, a long name.
+    {"c/readme.txt", "the second readme, its name equal ignoring case\r\n"},
+    {"c/caf\xc3\xa9 menu.txt", "non-ASCII bytes in the host name"},
+    {"c/DOCS/a very long host name of a file that goes on and on for more than "
+     "a hundred bytes before it ends.text",
+     "a long host name"},
+    {"d/README.TXT", "a readme on D with other bytes than those on C"},
     {"d/X.BIN", std::string_view("\x00\x01\x02\xff binary", 11)},
     {"d/TOOLS/RUN.BAT", "@echo off\r\n"},
 };
