@@ -10,6 +10,7 @@
 
 #include "bench_timing.h"
 #include "dos/dos.h"
+#include "figure.h"
 
 namespace dos_bench {
 namespace {
@@ -113,5 +114,7 @@ int main(int argc, char** argv) {
                 layers.best(), static_cast<double>(mib) / layers.best());
     std::printf("  ratio  median %.3f  best %.3f\n", layers.median() / raws.median(),
                 layers.best() / raws.best());
+    bench::printFigure("copy through the DOS layer, 4 KiB transfers", "raw 4 KiB read/write loop",
+                       layers.median() / raws.median(), "at most 1.1");
     return 0;
 }

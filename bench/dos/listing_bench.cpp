@@ -15,6 +15,7 @@
 
 #include "bench_timing.h"
 #include "dos/dos.h"
+#include "figure.h"
 
 namespace dos_bench {
 namespace {
@@ -133,6 +134,11 @@ void runFolder(long long files, int runs) {
     std::printf("  resolve one name       %.3f us  (one fstatat %.3f us)  ratio %.2f\n",
                 resolveOne.best() * 1e6 / lookups, statOne.best() * 1e6 / lookups,
                 resolveOne.best() / statOne.best());
+    const std::string size = std::to_string(files) + " names";
+    bench::printFigure(("DOS listing with aliases, " + size).c_str(), "readdir + fstatat loop",
+                       first.median() / base.median(), "at most 1.5");
+    bench::printFigure(("DOS listing again, unchanged folder, " + size).c_str(),
+                       "readdir + fstatat loop", second.median() / base.median(), "at most 1.2");
 }
 
 }  // namespace

@@ -11,6 +11,9 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <string>
+
+#include "figure.h"
 
 namespace filesvc_bench {
 
@@ -80,6 +83,14 @@ inline void printRatio(const char* what, double measured, double baseline, doubl
         return;
     }
     const double ratio = measured / baseline;
+    // "FIGURE / BASELINE" also goes into the table of figures.
+    const std::string text(what);
+    if (const auto slash = text.find(" / "); slash != std::string::npos) {
+        const std::string goal = target > 0.0 ? "at most " + std::to_string(target).substr(0, 4)
+                                              : "none (shown beside)";
+        bench::printFigure(text.substr(0, slash).c_str(), text.substr(slash + 3).c_str(), ratio,
+                           goal.c_str());
+    }
     if (target > 0.0) {
         std::printf("%-44s %6.3fx  (target at most %.2fx: %s)\n", what, ratio, target,
                     ratio <= target ? "met" : "NOT met");

@@ -12,6 +12,7 @@
 #include "forms/cell_screen.h"
 #include "forms/terminal/terminal_backend.h"
 #include "pty_run.h"
+#include "figure.h"
 
 namespace {
 
@@ -107,5 +108,11 @@ int main(int argc, char** argv) {
     std::printf("one row of 20 cells changes attribute: %zu bytes (target at most 200)\n",
                 steps[1].size());
     std::printf("unchanged screen presented again: %zu bytes (target 0)\n", steps[2].size());
+    bench::printFigure("start to first full frame", "minimal ncursesw program",
+                       demoMedian / baselineMedian, "at most 2");
+    bench::printFigure("bytes sent: selection moves one entry (bytes)", "none",
+                       static_cast<double>(steps[1].size()), "at most 200");
+    bench::printFigure("bytes sent: unchanged screen presented (bytes)", "none",
+                       static_cast<double>(steps[2].size()), "0");
     return 0;
 }
