@@ -2,6 +2,9 @@
 // terminal, a prompt that waits for one key.
 #include "frame/error_report.h"
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -37,12 +40,50 @@ std::uint16_t segmentOf(std::string_view unit) {
     return static_cast<std::uint16_t>(hash ^ (hash >> 16));
 }
 
+// The signals that end the program (SIGTERM, SIGHUP, SIGINT), held back while the prompt has
+// the terminal in its own settings and delivered once they are restored, so that a signal
+// during the wait still leaves the terminal as it was. Those the program's parent ignores
+// stay ignored.
+class EndingSignalsHeld {
+  public:
+    EndingSignalsHeld() {
+        sigemptyset(&held_);
+        for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+            struct sigaction current {};
+            if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {
+                sigaddset(&held_, signal);
+            }
+        }
+        sigprocmask(SIG_BLOCK, &held_, &previous_);
+        fd_ = signalfd(-1, &held_, SFD_CLOEXEC | SFD_NONBLOCK);
+    }
+    ~EndingSignalsHeld() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+        // A signal that came meanwhile is still pending: it takes effect here.
+        sigprocmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+    /// Readable once one of the signals is pending; -1 when it cannot be watched.
+    int fd() const { return fd_; }
+
+  private:
+    sigset_t held_{};
+    sigset_t previous_{};
+    int fd_ = -1;
+};
+
 void waitForOneKey(int fd) {
+    const EndingSignalsHeld signals;
     termios saved{};
     const bool isTty = tcgetattr(fd, &saved) == 0;
     if (isTty) {
         termios raw = saved;
-        raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+        // Every key counts, Ctrl+C and Ctrl+\ too: the keyboard raises no signal here.
+        raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG));
         raw.c_cc[VMIN] = 1;
         raw.c_cc[VTIME] = 0;
         tcsetattr(fd, TCSANOW, &raw);
@@ -51,8 +92,23 @@ void waitForOneKey(int fd) {
         nanosleep(&pause, nullptr);
         tcflush(fd, TCIFLUSH);
     }
-    char key = 0;
-    while (read(fd, &key, 1) < 0 && errno == EINTR) {
+    while (true) {
+        pollfd watched[2] = {{fd, POLLIN, 0}, {signals.fd(), POLLIN, 0}};
+        if (poll(watched, signals.fd() >= 0 ? 2 : 1, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            break;
+        }
+        if ((watched[1].revents & POLLIN) != 0) {
+            break;  // an ending signal: delivered once the terminal is restored
+        }
+        if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+            char key = 0;
+            while (read(fd, &key, 1) < 0 && errno == EINTR) {
+            }
+            break;
+        }
     }
     if (isTty) {
         tcflush(fd, TCIFLUSH);

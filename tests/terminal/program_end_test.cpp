@@ -87,6 +87,41 @@ TEST_F(TerminalProgramEnd, ErrorReportAtATerminalWaitsForOneKey) {
     EXPECT_TRUE(std::filesystem::exists(folder_.path() / "locked.txt"));
 }
 
+// Whatever ends the prompt, the terminal is as it was before the program started: Ctrl+C is
+// the one key it waits for, and a signal while it waits still gives the terminal back.
+TEST_F(TerminalProgramEnd, ErrorReportPromptEndedByCtrlCOrASignal) {
+    struct Case {
+        std::string name;
+        std::string key;  // typed until the program ends, or
+        int signal;       // sent once
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"Ctrl+C", "C-c", 0, 255},
+        {"SIGTERM", "", SIGTERM, 128 + SIGTERM},
+        {"SIGHUP", "", SIGHUP, 128 + SIGHUP},
+    };
+    makeLockedFile();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startRecorded();
+        ASSERT_TRUE(waitFor("+ + + Orvane Software Tandril + + +"));
+        deleteLockedFile();
+        ASSERT_TRUE(waitFor(kPrompt));
+        if (c.signal != 0) {
+            session_->signal(c.signal, true);
+        } else {
+            bool ended = false;
+            for (int tries = 0; tries < 50 && !ended; ++tries) {
+                session_->sendKeys({c.key});
+                ended = session_->waitForText("Program status", std::chrono::milliseconds(200));
+            }
+        }
+        expectTerminalGivenBack(c.status);
+        session_.reset();
+    }
+}
+
 TEST_F(TerminalProgramEnd, ErrorReportToARedirectedOutputHasNoPrompt) {
     makeLockedFile();
     start({"sh", "-c",
@@ -102,8 +137,7 @@ TEST_F(TerminalProgramEnd, ErrorReportToARedirectedOutputHasNoPrompt) {
         return false;
     });
     const std::string screen = session_->screenText();
-    ASSERT_TRUE(screen.find("+ + + Orvane Software Tandril + + +") != std::string::npos)
-        << screen;
+    ASSERT_TRUE(screen.find("+ + + Orvane Software Tandril + + +") != std::string::npos) << screen;
     deleteLockedFile();
     ASSERT_TRUE(waitFor("Program status 255"));
     EXPECT_EQ(session_->screenText().find(kPrompt), std::string::npos);
@@ -119,8 +153,8 @@ TEST_F(TerminalProgramEnd, ErrorReportToARedirectedOutputHasNoPrompt) {
 TEST_F(TerminalProgramEnd, ResizesBelowAndAbove80x25) {
     folder_.file("readme.txt", 1);
     start();
-    const WindowLook main{layout::kMain, "+ + + Orvane Software Tandril + + +", {1, 15}, {7, 0},
-                          true, true};
+    const WindowLook main{
+        layout::kMain, "+ + + Orvane Software Tandril + + +", {1, 15}, {7, 0}, true, true};
 
     session_->resize(60, 20);
     ASSERT_TRUE(waitFor(kTooSmall));
