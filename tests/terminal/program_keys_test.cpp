@@ -18,7 +18,8 @@ class TerminalProgramKeys : public ProgramTest {
         std::vector<std::string> names;
         for (int y = layout::kFileList.top; y < layout::kFileList.top + layout::kFileList.height;
              ++y) {
-            std::string name = textAt(screen, layout::kFileList.left, y, layout::kFileList.width - 1);
+            std::string name =
+                textAt(screen, layout::kFileList.left, y, layout::kFileList.width - 1);
             name.erase(name.find_last_not_of(' ') + 1);
             if (!name.empty()) {
                 names.push_back(name);
@@ -117,7 +118,7 @@ TEST_F(TerminalProgramKeys, TypeFilterNarrowsTheFileList) {
         // The drop-down lists the entries in the order of the table, below the text line.
         const StyledScreen screen = settledScreen();
         const std::vector<std::string> first = {
-            "All files",        "BAT: Batch files", "BAK: Backup files",
+            "All files",        "BAT: Batch files",  "BAK: Backup files",
             "BAS: Basic files", "BMP: Bitmap files", "COM: Com files",
         };
         const auto top = findText(screen, first[0]);

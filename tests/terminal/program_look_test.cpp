@@ -9,16 +9,16 @@
 namespace program_terminal {
 namespace {
 
-constexpr DosColours kActiveFrame{1, 15};     // bright white on blue
-constexpr DosColours kNoControlBox{1, 14};    // yellow on blue: About and the message boxes
-constexpr DosColours kMenu{1, 14};            // yellow on blue
-constexpr DosColours kMenuHighlight{4, 14};   // yellow on red
-constexpr DosColours kGreyWindow{7, 0};       // main, Help and the message boxes
+constexpr DosColours kActiveFrame{1, 15};    // bright white on blue
+constexpr DosColours kNoControlBox{1, 14};   // yellow on blue: About and the message boxes
+constexpr DosColours kMenu{1, 14};           // yellow on blue
+constexpr DosColours kMenuHighlight{4, 14};  // yellow on red
+constexpr DosColours kGreyWindow{7, 0};      // main, Help and the message boxes
 // A focused list shows its current entry in the highlight colours, yellow on red.
 constexpr DosColours kFocusedEntry{4, 14};
 
-const WindowLook kMainLook{layout::kMain, "+ + + Orvane Software Tandril + + +", kActiveFrame,
-                           kGreyWindow, true, true};
+const WindowLook kMainLook{
+    layout::kMain, "+ + + Orvane Software Tandril + + +", kActiveFrame, kGreyWindow, true, true};
 
 using TerminalProgramLook = ProgramTest;
 
@@ -70,7 +70,8 @@ TEST_F(TerminalProgramLook, HelpWindowAndItsThirtyThreeLines) {
     session_->sendKeys({"F10", "Enter", "Enter"});
     ASSERT_TRUE(waitFor("COPYING/MOVING FILES"));
     const StyledScreen screen = settledScreen();
-    expectWindow(screen, {layout::kHelp, "How to copy/move files", kActiveFrame, kGreyWindow, true});
+    expectWindow(screen,
+                 {layout::kHelp, "How to copy/move files", kActiveFrame, kGreyWindow, true});
     expectBackground(screen, {layout::kMain, withShadow(layout::kHelp)});
     // The main window underneath is inactive: its frame in its own colours.
     expectColours(screen, layout::kMain.left, layout::kMain.top + 5, kGreyWindow, "main frame");
@@ -151,9 +152,9 @@ TEST_F(TerminalProgramLook, HelpWindowAndItsThirtyThreeLines) {
             expected.resize(kTextWidth, ' ');
             EXPECT_EQ(textAt(s, kListLeft, kListTop + row, kTextWidth), expected)
                 << "entry " << entry;
-            const DosColours colours =
-                kListTop + row == selectedRow ? kFocusedEntry : kGreyWindow;
-            expectColours(s, kListLeft + 1, kListTop + row, colours, "entry " + std::to_string(entry));
+            const DosColours colours = kListTop + row == selectedRow ? kFocusedEntry : kGreyWindow;
+            expectColours(s, kListLeft + 1, kListTop + row, colours,
+                          "entry " + std::to_string(entry));
         }
         shown = std::max(shown, view.firstShown + kRows);
     }

@@ -53,7 +53,8 @@ void TestFolder::file(const std::string& relative, std::size_t size, std::time_t
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out << std::string(size, 'x');
     }
-    const auto stamp = std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(when));
+    const auto stamp =
+        std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(when));
     std::filesystem::last_write_time(file, stamp);
 }
 
@@ -123,9 +124,7 @@ std::optional<std::pair<int, int>> findText(const StyledScreen& screen, const st
     return std::nullopt;
 }
 
-Rect withShadow(const Rect& rect) {
-    return {rect.left, rect.top, rect.width + 2, rect.height + 1};
-}
+Rect withShadow(const Rect& rect) { return {rect.left, rect.top, rect.width + 2, rect.height + 1}; }
 
 void expectWindow(const StyledScreen& screen, const WindowLook& look) {
     const Rect& r = look.rect;
@@ -199,8 +198,8 @@ void expectBackground(const StyledScreen& screen, const std::vector<Rect>& cover
             const bool colours = coloursAt(screen, x, y) == kShade ||
                                  coloursAt(screen, x, y) == kShadow;  // under a shadow
             if ((!shade || !colours) && ++wrong <= 5) {
-                ADD_FAILURE() << "background at " << x << "," << y << ": \""
-                              << screen.at(x, y).text << "\" " << coloursAt(screen, x, y);
+                ADD_FAILURE() << "background at " << x << "," << y << ": \"" << screen.at(x, y).text
+                              << "\" " << coloursAt(screen, x, y);
             }
         }
     }
@@ -248,17 +247,16 @@ void ProgramTest::start(std::vector<std::string> argv, std::string term) {
 }
 
 void ProgramTest::startRecorded(const std::string& redirect) {
-    const std::string script = "ulimit -c 0; echo 'Before the run'; stty -a > before; " +
-                               kProgram + " " + redirect +
-                               "; echo \"Program status $?\"; stty -a > after; echo Done; read line";
+    const std::string script =
+        "ulimit -c 0; echo 'Before the run'; stty -a > before; " + kProgram + " " + redirect +
+        "; echo \"Program status $?\"; stty -a > after; echo Done; read line";
     start({"sh", "-c", script});
 }
 
 void ProgramTest::expectTerminalGivenBack(int status) {
     ASSERT_TRUE(waitFor("Done"));
     const std::string screen = session_->screenText();
-    EXPECT_NE(screen.find("Program status " + std::to_string(status)), std::string::npos)
-        << screen;
+    EXPECT_NE(screen.find("Program status " + std::to_string(status)), std::string::npos) << screen;
     bool before = false;
     bool shade = false;
     for (const std::string& row : session_->screenWithHistory()) {
