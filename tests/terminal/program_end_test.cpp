@@ -168,6 +168,19 @@ TEST_F(TerminalProgramEnd, ResizesBelowAndAbove80x25) {
     expectWindow(screen, main);
     expectBackground(screen, {withShadow(layout::kMain)});
 
+    // A message box open while the terminal is too small comes back with the windows.
+    session_->sendKeys({"Tab", "Down", "M-d"});
+    ASSERT_TRUE(waitFor("README.TXT"));
+    session_->resize(79, 25);
+    ASSERT_TRUE(waitFor(kTooSmall));
+    session_->resize(80, 25);
+    ASSERT_TRUE(waitFor("Delete file?"));
+    const StyledScreen box = settledScreen();
+    EXPECT_EQ(textAt(box, 29, 11, 10), "README.TXT");
+    expectBackground(box, {layout::kMain, withShadow(Rect{26, 9, 28, 7})});
+    session_->sendText("n");
+    ASSERT_TRUE(waitForGone("Delete file?"));
+
     // A larger terminal: the window stays where it was drawn, the rest is the shade.
     session_->resize(100, 30);
     std::string shadeRow;

@@ -231,13 +231,16 @@ TEST_F(TerminalProgramKeys, HelpAndAboutThroughTheMenuAndClosed) {
 }
 
 TEST_F(TerminalProgramKeys, ExitEndsWithZeroAndGivesTheTerminalBack) {
-    // Exit by its access key, and the main window closed through its control box (the last
-    // window unloaded). Ctrl+C before them is a key like any other: it ends nothing.
-    for (const char* key : {"M-x", "C-F4"}) {
-        SCOPED_TRACE(key);
+    // Exit by its access key, with Alt or as Esc then the letter, and the main window closed
+    // through its control box (the last window unloaded). Ctrl+C before them is a key like
+    // any other: it ends nothing.
+    const std::vector<std::vector<std::string>> ways = {{"M-x"}, {"Escape", "x"}, {"C-F4"}};
+    for (const auto& keys : ways) {
+        SCOPED_TRACE(keys.front());
         startRecorded();
         ASSERT_TRUE(waitFor("+ + + Orvane Software Tandril + + +"));
-        session_->sendKeys({"C-c", key});
+        session_->sendKeys({"C-c"});
+        session_->sendKeys(keys);
         expectTerminalGivenBack(0);
         session_.reset();
     }

@@ -79,5 +79,37 @@ TEST_F(TerminalProgramMouse, AboutMenuEntriesOpenHelpAndAbout) {
     EXPECT_EQ(exit->status, 0);
 }
 
+TEST_F(TerminalProgramMouse, DoubleClickOpensADirectoryAndTheWheelScrollsHelp) {
+    folder_.file("top.txt", 1);
+    folder_.file("docs/letter.doc", 1);
+    start();
+    ASSERT_TRUE(findText(settledScreen(), "top.txt", layout::kFileList).has_value());
+    const auto docs = findText(settledScreen(), "►docs", layout::kDirList);
+    ASSERT_TRUE(docs.has_value()) << session_->screenText();
+    const std::string at = std::to_string(docs->first + 2) + ";" + std::to_string(docs->second + 1);
+    const std::string press = "\x1b[<0;" + at + "M";
+    const std::string release = "\x1b[<0;" + at + "m";
+    session_->sendBytes(press + release + press + release);
+    ASSERT_TRUE(waitFor("letter.doc"));
+    EXPECT_FALSE(findText(settledScreen(), "top.txt", layout::kFileList).has_value());
+    EXPECT_TRUE(findText(settledScreen(), "▼docs", layout::kDirList).has_value());
+
+    // The wheel over Help's list moves its view down and back up.
+    clickText("About", Rect{layout::kMain.left, layout::kMain.top + 1, layout::kMain.width, 1});
+    ASSERT_TRUE(waitFor("How to copy/move files"));
+    clickText("How to copy/move files", Rect{layout::kMain.left, layout::kMain.top + 2, 30, 4});
+    ASSERT_TRUE(waitFor("COPYING/MOVING FILES"));
+    const std::string overList = "30;10M";
+    for (int i = 0; i < 3; ++i) {
+        session_->sendBytes("\x1b[<65;" + overList);
+    }
+    ASSERT_TRUE(waitForGone("COPYING/MOVING FILES"));
+    for (int i = 0; i < 20; ++i) {
+        session_->sendBytes("\x1b[<64;" + overList);
+    }
+    ASSERT_TRUE(waitFor("COPYING/MOVING FILES"));
+    EXPECT_EQ(findText(settledScreen(), "COPYING/MOVING FILES")->second, 6);
+}
+
 }  // namespace
 }  // namespace program_terminal
