@@ -79,9 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (data[i] == kTimeoutMark && i + 1 < size && data[i + 1] == kTimeoutMark) {
             // Two marks: the wait passes here (a single 0xFF stays a byte of the input).
             ++i;
+            const bool wasPending = decoder.pending();
             decoder.timeoutElapsed();
             fuzz::require(!decoder.pending(), "still pending after the wait passed");
-            fuzz::require(drain(decoder) <= 1, "more than one event from the wait");
+            const int events = drain(decoder);
+            fuzz::require(events <= 1, "more than one event from the wait");
+            fuzz::require(wasPending || events == 0, "an event from the wait with nothing begun");
             continue;
         }
         decoder.feed(data[i]);
