@@ -36,13 +36,13 @@ constexpr std::size_t kMaxEntries = 48;
 constexpr std::size_t kMaxFindSteps = 80;
 constexpr std::size_t kMaxQualifiedLength = 127;
 // Attributes of a search that lists every entry (hidden, system, directories).
-constexpr std::uint8_t kEveryEntry = dos::attr::kHidden | dos::attr::kSystem |
-                                     dos::attr::kDirectory;
+constexpr std::uint8_t kEveryEntry =
+    dos::attr::kHidden | dos::attr::kSystem | dos::attr::kDirectory;
 
 // The folders of one fuzzing process: C: and D: and a folder beside them that no request may
 // reach, made once and emptied before each input.
 class Drives {
-public:
+  public:
     Drives() {
         std::string pattern = (fs::temp_directory_path() / "tandril-fuzz-dos-XXXXXX").string();
         require(::mkdtemp(pattern.data()) != nullptr, "no temporary folder");
@@ -86,7 +86,7 @@ public:
         return false;
     }
 
-private:
+  private:
     static void removeAll(const fs::path& path) {
         std::error_code ignored;
         // Read-only folders made by an input must not keep their contents from going.
@@ -179,8 +179,8 @@ std::map<std::string, std::string> expectedNames(std::vector<std::string> hostNa
         }
         for (unsigned tail = 1;; ++tail) {
             const std::string digits = std::to_string(tail);
-            std::string alias = base.substr(0, std::min<std::size_t>(6, 7 - digits.size())) +
-                                "~" + digits + (ext.empty() ? "" : "." + ext);
+            std::string alias = base.substr(0, std::min<std::size_t>(6, 7 - digits.size())) + "~" +
+                                digits + (ext.empty() ? "" : "." + ext);
             if (taken.insert(upper(alias)).second) {
                 names[host] = alias;
                 break;
@@ -198,7 +198,7 @@ struct KnownFolder {
 
 // One input's run: the DOS layer on the emptied drives and what the input made there.
 class Run {
-public:
+  public:
     explicit Run(Drives& drives)
         : drives_(drives), dos_({{'C', drives.c()}, {'D', drives.d()}}, 'C') {
         folders_.push_back({"C:\\", drives.c()});
@@ -253,7 +253,7 @@ public:
         require(seen.size() == made_.size(), "a host entry appeared");
     }
 
-private:
+  private:
     // Status answers that only come from an exception caught inside the layer (the drives
     // are neither out of memory nor failing).
     static void requireNoSwallowedException(const dos::Status& status, std::string_view what,
@@ -502,8 +502,7 @@ private:
         }
         if ((form & 0x03) == 1 && (form & 0x40) != 0) {
             // Below a folder seen in a listing: a name listed anywhere, a pattern or bytes.
-            const KnownFolder& folder =
-                folders_[in.below(static_cast<unsigned>(folders_.size()))];
+            const KnownFolder& folder = folders_[in.below(static_cast<unsigned>(folders_.size()))];
             std::string path = folder.dosPath;
             if (path.back() != '\\') {
                 path += '\\';
@@ -520,8 +519,8 @@ private:
             }
             return path;
         }
-        static constexpr std::string_view kStarts[] = {"",    "C:",  "D:",  "C:\\", "D:\\",
-                                                      "\\",  "E:\\", "c:",  "d:/",  "/"};
+        static constexpr std::string_view kStarts[] = {"",   "C:",   "D:", "C:\\", "D:\\",
+                                                       "\\", "E:\\", "c:", "d:/",  "/"};
         std::string path(kStarts[in.below(std::size(kStarts))]);
         const unsigned parts = in.below(6);
         for (unsigned i = 0; i < parts; ++i) {
@@ -587,8 +586,7 @@ private:
         if (!status.carry) {
             require(host.has_value(), "get attributes found what host path does not", path);
             std::error_code error;
-            require(fs::is_directory(*host, error) ==
-                        ((attributes & dos::attr::kDirectory) != 0),
+            require(fs::is_directory(*host, error) == ((attributes & dos::attr::kDirectory) != 0),
                     "get attributes' kind differs on the host", path);
         }
 
@@ -600,8 +598,7 @@ private:
             require(fs::is_regular_file(*host, error), "open reached what is not a file", path);
             std::uint8_t buffer[16];
             dos::Status read = dos_.read(status.ax, buffer);
-            require(!read.carry && read.ax <= sizeof buffer, "read of an opened file failed",
-                    path);
+            require(!read.carry && read.ax <= sizeof buffer, "read of an opened file failed", path);
             require(!dos_.close(status.ax).carry, "close failed", path);
         }
 
@@ -633,8 +630,7 @@ private:
         require(qualified.find("\\\\") == std::string::npos,
                 "qualified name holds a doubled separator", path);
         const std::string tail = qualified + "\\";
-        require(tail.find("\\.\\") == std::string::npos &&
-                    tail.find("\\..\\") == std::string::npos,
+        require(tail.find("\\.\\") == std::string::npos && tail.find("\\..\\") == std::string::npos,
                 "qualified name holds . or ..", path);
         std::string again;
         dos::Status status = dos_.qualify(qualified, again);

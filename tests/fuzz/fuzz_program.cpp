@@ -70,13 +70,13 @@ constexpr StartFile kStartFiles[] = {
     {"d/X.BIN", std::string_view("\x00\x01\x02\xff binary", 11)},
     {"d/TOOLS/RUN.BAT", "@echo off\r\n"},
 };
-constexpr std::string_view kStartFolders[] = {"c/DOCS/OLD", "c/My Folder", "c/EMPTYDIR",
-                                              "d/TOOLS", "d/EMPTY"};
+constexpr std::string_view kStartFolders[] = {"c/DOCS/OLD", "c/My Folder", "c/EMPTYDIR", "d/TOOLS",
+                                              "d/EMPTY"};
 
 // The folders of one fuzzing process: C:, D: and a folder beside them that the program can
 // never reach, made once; the drives are filled afresh before each input.
 class Drives {
-public:
+  public:
     Drives() {
         std::string pattern = (fs::temp_directory_path() / "tandril-fuzz-run-XXXXXX").string();
         require(::mkdtemp(pattern.data()) != nullptr, "no temporary folder");
@@ -179,12 +179,12 @@ public:
             require(name == "c" || name == "d" || name == "beside",
                     "an entry appeared beside the drives", name.string());
         }
-        require(std::distance(fs::directory_iterator(root_ / "beside"),
-                              fs::directory_iterator{}) == 1,
-                "an entry appeared in the folder beside the drives");
+        require(
+            std::distance(fs::directory_iterator(root_ / "beside"), fs::directory_iterator{}) == 1,
+            "an entry appeared in the folder beside the drives");
     }
 
-private:
+  private:
     static void removeAll(const fs::path& path) {
         std::error_code ignored;
         // Read-only files must not keep a drive from being emptied.
@@ -201,18 +201,17 @@ private:
 };
 
 // The keys a user presses that are not typed characters.
-constexpr Key kKeys[] = {Key::Enter,  Key::Esc,      Key::Tab,    Key::BackTab, Key::Backspace,
-                         Key::Delete, Key::Insert,   Key::Up,     Key::Down,    Key::Left,
-                         Key::Right,  Key::PageUp,   Key::PageDown, Key::Home,  Key::End,
-                         Key::F1,     Key::F2,       Key::F3,     Key::F4,      Key::F5,
-                         Key::F6,     Key::F7,       Key::F8,     Key::F9,      Key::F10,
-                         Key::F11,    Key::F12};
+constexpr Key kKeys[] = {
+    Key::Enter, Key::Esc,  Key::Tab,  Key::BackTab, Key::Backspace, Key::Delete,   Key::Insert,
+    Key::Up,    Key::Down, Key::Left, Key::Right,   Key::PageUp,    Key::PageDown, Key::Home,
+    Key::End,   Key::F1,   Key::F2,   Key::F3,      Key::F4,        Key::F5,       Key::F6,
+    Key::F7,    Key::F8,   Key::F9,   Key::F10,     Key::F11,       Key::F12};
 // Access keys of the program's windows and a few others.
 constexpr std::string_view kAltLetters = "xfdecmhaoynXFDECM0123456789";
 
 // Decodes the input into the script, tracking the screen size for the mouse's cells.
 class EventStream {
-public:
+  public:
     explicit EventStream(forms::HeadlessBackend& backend)
         : backend_(backend), script_(backend.script()) {}
 
@@ -229,7 +228,7 @@ public:
         }
     }
 
-private:
+  private:
     void nextEvent(fuzz::InputReader& in) {
         const std::uint8_t op = in.byte();
         switch (op % 14) {
@@ -299,12 +298,12 @@ private:
                 // Resizing redraws: by the time the program waits for the next event, the
                 // screen it last presented has the new size.
                 script_.check([backend = &backend_, width = width_, height = height_] {
-                    require(backend->screen().width() == width &&
-                                backend->screen().height() == height,
-                            "the screen was not redrawn at its new size",
-                            std::to_string(width) + "x" + std::to_string(height) + " shown as " +
-                                std::to_string(backend->screen().width()) + "x" +
-                                std::to_string(backend->screen().height()));
+                    require(
+                        backend->screen().width() == width && backend->screen().height() == height,
+                        "the screen was not redrawn at its new size",
+                        std::to_string(width) + "x" + std::to_string(height) + " shown as " +
+                            std::to_string(backend->screen().width()) + "x" +
+                            std::to_string(backend->screen().height()));
                 });
                 break;
             case 12:

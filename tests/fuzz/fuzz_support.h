@@ -34,7 +34,7 @@ inline void require(bool holds, std::string_view what, std::string_view detail =
 
 /// The fuzz input read front to back; past its end every read gives zeros.
 class InputReader {
-public:
+  public:
     InputReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
 
     bool done() const { return pos_ >= size_; }
@@ -51,7 +51,7 @@ public:
         return text;
     }
 
-private:
+  private:
     const std::uint8_t* data_;
     std::size_t size_;
     std::size_t pos_ = 0;
