@@ -195,8 +195,7 @@ void expectBackground(const StyledScreen& screen, const std::vector<Rect>& cover
                 continue;
             }
             const bool shade = screen.at(x, y).text == kShadeCharacter;
-            const bool colours = coloursAt(screen, x, y) == kShade ||
-                                 coloursAt(screen, x, y) == kShadow;  // under a shadow
+            const bool colours = coloursAt(screen, x, y) == kShade;
             if ((!shade || !colours) && ++wrong <= 5) {
                 ADD_FAILURE() << "background at " << x << "," << y << ": \"" << screen.at(x, y).text
                               << "\" " << coloursAt(screen, x, y);

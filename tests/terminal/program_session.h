@@ -103,7 +103,8 @@ struct WindowLook {
 /// bottom, one row down and two columns right, in dark grey on black.
 void expectWindow(const StyledScreen& screen, const WindowLook& look);
 
-/// Checks that every cell outside `covered` is the light shade in light grey on black.
+/// Checks that every cell outside `covered` is the light shade in light grey on black (so no
+/// shadow but the active window's, which `covered` includes).
 void expectBackground(const StyledScreen& screen, const std::vector<Rect>& covered);
 
 /// `rect` with its shadow.
