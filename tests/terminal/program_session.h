@@ -46,7 +46,7 @@ class TestFolder {
     void folder(const std::string& relative);
 
     /// 3 May 1994, 14:07 UTC.
-    static constexpr std::time_t kDefaultTime = 768492420;
+    static constexpr std::time_t kDefaultTime = 767974020;
 
   private:
     std::filesystem::path path_;
