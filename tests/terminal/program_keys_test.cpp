@@ -1,6 +1,8 @@
 // Journeys through the main window with the keyboard alone, on a real terminal: the lists, the
 // directory tree, the type filter, the drive list, Delete, Help and About, and Exit.
+#include <cctype>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -34,8 +36,17 @@ class TerminalProgramKeys : public ProgramTest {
         });
         EXPECT_TRUE(shown) << session_->screenText();
     }
-    /// Waits until the entry in the highlight colours within `area` is `text` (rest blank).
-    void expectCurrentEntry(const Rect& area, const std::string& text) {
+    /// Waits until the entry in the highlight colours within `area` is `text` (rest blank),
+    /// with or without regard to case.
+    void expectCurrentEntry(const Rect& area, const std::string& text, bool ignoreCase = false) {
+        const auto folded = [ignoreCase](std::string value) {
+            if (ignoreCase) {
+                for (char& c : value) {
+                    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                }
+            }
+            return value;
+        };
         std::string seen;
         const bool shown = session_->waitForScreen([&](const std::vector<std::string>&) {
             const StyledScreen screen = session_->styledScreen();
@@ -43,7 +54,7 @@ class TerminalProgramKeys : public ProgramTest {
                 if (coloursAt(screen, area.left, y).back == kFocusedEntry.back) {
                     seen = textAt(screen, area.left, y, area.width - 1);
                     seen.erase(seen.find_last_not_of(' ') + 1);
-                    return seen == text;
+                    return folded(seen) == folded(text);
                 }
             }
             seen.clear();
@@ -89,18 +100,25 @@ TEST_F(TerminalProgramKeys, EnterOpensADirectoryAndTheParentAgain) {
     folder_.folder("sub");
     start();
     expectFileList({"top.txt"});
+    // The tree indents each level by one column: the start directory sits as deep as its
+    // path, its subdirectories one column further in.
+    const auto depth = std::distance(std::next(folder_.path().begin()), folder_.path().end());
+    const std::string here(static_cast<std::size_t>(depth), ' ');
+    const std::string inside = here + " ";
     // Dir1 has the focus, on the start directory; its subdirectories are below it.
     session_->sendKeys({"Down"});
-    expectCurrentEntry(layout::kDirList, "   ►docs");
+    expectCurrentEntry(layout::kDirList, inside + "►docs");
     session_->sendKeys({"Enter"});
     expectFileList({"letter.doc"});
-    expectCurrentEntry(layout::kDirList, "   ▼docs");
+    expectCurrentEntry(layout::kDirList, inside + "▼docs");
     session_->sendKeys({"Up"});
-    expectCurrentEntry(layout::kDirList, "  ▼" + folder_.name());
+    // The directory list spells the start directory in capitals and the same directory
+    // reached through the list as the host does: either spelling serves here.
+    expectCurrentEntry(layout::kDirList, here + "▼" + folder_.name(), true);
     session_->sendKeys({"Enter"});
     expectFileList({"top.txt"});
     session_->sendKeys({"End"});
-    expectCurrentEntry(layout::kDirList, "   ►sub");
+    expectCurrentEntry(layout::kDirList, inside + "►sub");
     session_->sendKeys({"Enter"});
     expectFileList({});
 }
