@@ -2,7 +2,8 @@
 // under an event stream decoded from the input: keys with Alt, Ctrl and Shift, function
 // keys, typed characters, mouse presses, clicks, double-clicks and wheel turns at cells of
 // the screen, and resizes to 80 x 25 and more. A script ends with keys that leave every
-// window, so most runs end by themselves.
+// window, so most runs end by themselves. The drives also hold what they never show: a link
+// that leads nowhere, a FIFO, and links to folders, one of them back up the tree.
 //
 // What must hold: the run ends through EndProgram (0) or the default report (255), or waits
 // for input when the script has run dry; nothing else leaves the run. The program may copy,
@@ -60,6 +61,7 @@ constexpr StartFile kStartFiles[] = {
     {"c/DOCS/OLD/NOTES.TXT", "notes in a folder two levels down"},
     {"c/My Folder/report 2024.doc", "a report in a folder with a space"},
     {"c/EMPTY.TXT", ""},
+    {"c/DOCS/ESCAPE.TXT", "a file named as the link on C's root"},
     // Host names that only aliases can show: a case collision, non-ASCII bytes, a long name.
     {"c/readme.txt", "the second readme, its name equal ignoring case\r\n"},
     {"c/caf\xc3\xa9 menu.txt", "non-ASCII bytes in the host name"},
@@ -144,6 +146,14 @@ class Drives {
                 ::chmod(host.c_str(), 0444);
             }
         }
+        // Entries of the kinds the drives never show: a link that leads nowhere (to the
+        // folder beside the drives, so that a file made through it would be seen there) with
+        // the name of a file that can be copied next to it, and a FIFO, which would hold up
+        // any read. A link to a folder, and one back up the tree, show as folders.
+        fs::create_symlink("../beside/made-through-a-link.txt", c() / "ESCAPE.TXT");
+        require(::mkfifo((c() / "PIPE.TXT").c_str(), 0644) == 0, "no FIFO on the drive");
+        fs::create_directory_symlink("DOCS", c() / "LINKDIR");
+        fs::create_directory_symlink("..", c() / "DOCS" / "UP");
         std::fflush(report_);
         require(::ftruncate(fileno(report_), 0) == 0, "the report file cannot be emptied");
         std::rewind(report_);
@@ -219,10 +229,11 @@ class EventStream {
         for (int events = 0; events < kMaxEvents && !in.done(); ++events) {
             nextEvent(in);
         }
-        // Leave whatever window is open: a message box, the Copy/Move, Help or About
-        // window, then the main window.
+        // Leave whatever window is open: a message box (Esc, or Enter for its default
+        // button), the Copy/Move, Help or About window, then the main window.
         for (int i = 0; i < 4; ++i) {
             script_.key(Key::Esc);
+            script_.key(Key::Enter);
             script_.alt('e');
             script_.alt('x');
         }
