@@ -59,7 +59,7 @@ class Drives {
     fs::path c() const { return root_ / "c"; }
     fs::path d() const { return root_ / "d"; }
 
-    /// Empties both drives; checks that the folder beside them is as made.
+    /// Empties both drives.
     void reset() {
         for (const fs::path& drive : {c(), d()}) {
             std::error_code ignored;
@@ -67,6 +67,10 @@ class Drives {
                 removeAll(entry.path());
             }
         }
+    }
+
+    /// The folder beside the drives is as made, and nothing else appeared next to them.
+    void checkBeside() const {
         std::error_code error;
         require(fs::file_size(root_ / "beside" / "keep.txt", error) == 4 && !error,
                 "a file beside the drives changed");
@@ -688,6 +692,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             run.step(in);
         }
         run.checkHostUnchanged();
+        drives.checkBeside();
     } catch (const std::exception& error) {
         require(false, "exception out of the DOS layer", error.what());
     }
