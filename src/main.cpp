@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <exception>
 #include <memory>
 
 #include "dos/dos.h"
@@ -12,7 +13,14 @@
 
 int main() {
     dos::Dos dos;
-    auto terminal = std::make_unique<forms::terminal::TerminalBackend>();
+    std::unique_ptr<forms::terminal::TerminalBackend> terminal;
+    try {
+        terminal = std::make_unique<forms::terminal::TerminalBackend>();
+    } catch (const std::exception& error) {
+        // No terminal to run in (or one of an unknown type): nothing has been drawn yet.
+        std::fprintf(stderr, "tandril: %s\n", error.what());
+        return 1;
+    }
     frame::Program program(dos, std::move(terminal),
                            {stdout, frame::consoleIsInteractive(), STDIN_FILENO});
     tandril::DefineWindows(program);

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <fcntl.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -38,6 +39,50 @@ std::string capability(const char* name) {
 
 }  // namespace
 
+// The terminal the screen is drawn on and the keys are read from: standard input and output
+// when both are the terminal, otherwise the controlling terminal, so that the program still
+// runs with its output (and so the error report) sent to a file.
+struct TerminalBackend::Device {
+    std::FILE* in = stdin;
+    std::FILE* out = stdout;
+    bool owned = false;
+
+    Device() {
+        if (::isatty(STDIN_FILENO) != 0 && ::isatty(STDOUT_FILENO) != 0) {
+            return;
+        }
+        const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            throw std::runtime_error("Tandril needs a terminal");
+        }
+        const int second = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        out = second < 0 ? nullptr : ::fdopen(fd, "w");
+        in = out == nullptr ? nullptr : ::fdopen(second, "r");
+        if (in == nullptr) {
+            if (out != nullptr) {
+                std::fclose(out);
+            } else {
+                ::close(fd);
+            }
+            if (second >= 0) {
+                ::close(second);
+            }
+            throw std::runtime_error("Tandril needs a terminal");
+        }
+        owned = true;
+    }
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+    ~Device() {
+        if (owned) {
+            std::fclose(in);
+            std::fclose(out);
+        }
+    }
+    int inFd() const { return ::fileno(in); }
+    int outFd() const { return ::fileno(out); }
+};
+
 // The ncurses screen and the resize signal's descriptor, handed back in reverse order.
 struct TerminalBackend::Curses {
     SCREEN* screen = nullptr;
@@ -70,16 +115,14 @@ struct TerminalBackend::Curses {
 };
 
 TerminalBackend::TerminalBackend() {
-    if (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0) {
-        throw std::runtime_error("Tandril needs a terminal on its standard input and output");
-    }
+    device_ = std::make_unique<Device>();
     // The code page's pictures go out as UTF-8 in the user's locale.
     std::setlocale(LC_ALL, "");
-    if (::tcgetattr(STDOUT_FILENO, &savedSettings_) != 0) {
+    if (::tcgetattr(device_->outFd(), &savedSettings_) != 0) {
         throw std::runtime_error("the terminal's settings cannot be read");
     }
     // The handlers go in before ncurses starts, so that ncurses leaves these signals to us.
-    signalRestore_ = std::make_unique<SignalRestore>(STDOUT_FILENO, savedSettings_);
+    signalRestore_ = std::make_unique<SignalRestore>(device_->outFd(), savedSettings_);
     curses_ = std::make_unique<Curses>();
 
     // Resizes are read from a descriptor next to the keyboard, not handled in a signal.
@@ -93,7 +136,7 @@ TerminalBackend::TerminalBackend() {
         throw std::runtime_error("the terminal's resize signal cannot be read");
     }
 
-    curses_->screen = newterm(nullptr, stdout, stdin);
+    curses_->screen = newterm(nullptr, device_->out, device_->in);
     if (curses_->screen == nullptr) {
         throw std::runtime_error("the terminal's type is unknown");
     }
@@ -241,7 +284,7 @@ void TerminalBackend::present(const CellScreen& screen) {
 
 void TerminalBackend::applyResize() {
     winsize size{};
-    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    if (::ioctl(device_->outFd(), TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
         resizeterm(size.ws_row, size.ws_col);
     }
     width_ = COLS;
@@ -275,7 +318,7 @@ void TerminalBackend::queueDecoded() {
 
 bool TerminalBackend::readInput() {
     unsigned char bytes[256];
-    const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
+    const ssize_t n = ::read(device_->inFd(), bytes, sizeof bytes);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
         return true;
     }
@@ -299,7 +342,7 @@ Event TerminalBackend::nextEvent() {
             events_.pop_front();
             return event;
         }
-        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {curses_->resizeFd, POLLIN, 0}};
+        pollfd fds[2] = {{device_->inFd(), POLLIN, 0}, {curses_->resizeFd, POLLIN, 0}};
         const int ready = ::poll(fds, 2, decoder_.pending() ? kEscDelayMs : -1);
         if (ready < 0) {
             if (errno == EINTR) {

@@ -28,9 +28,10 @@ inline constexpr const char* kTooSmallNotice =
 /// signal descriptor, so none of ncurses' input functions is used.
 class TerminalBackend : public Backend {
   public:
-    /// Takes over the terminal on standard input and output. Throws std::runtime_error when
-    /// they are not a terminal or its type is unknown, std::logic_error when another backend
-    /// exists in the process.
+    /// Takes over the terminal on standard input and output, or the process's controlling
+    /// terminal when either of them is redirected. Throws std::runtime_error when there is no
+    /// terminal or its type is unknown, std::logic_error when another backend exists in the
+    /// process.
     TerminalBackend();
     ~TerminalBackend() override;
     TerminalBackend(const TerminalBackend&) = delete;
@@ -47,6 +48,7 @@ class TerminalBackend : public Backend {
     ColorDepth colorDepth() const { return depth_; }
 
   private:
+    struct Device;
     struct Curses;
 
     bool tooSmall() const { return width_ < 80 || height_ < 25; }
@@ -58,6 +60,7 @@ class TerminalBackend : public Backend {
     void queueDecoded();
 
     termios savedSettings_{};
+    std::unique_ptr<Device> device_;  ///< the terminal's input and output, given back last
     std::unique_ptr<SignalRestore> signalRestore_;
     std::unique_ptr<Curses> curses_;
     bool active_ = false;
