@@ -1,4 +1,4 @@
-// Timing helpers of the DOS benchmarks: a temporary folder, a median of repeated runs and
+// Timing helpers of the DOS benchmarks: the shared temporary folder, a median of repeated runs and
 // `--name=value` flags.
 #pragma once
 
@@ -12,26 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "support/host_files.h"
+
 namespace dos_bench {
 
-class TempFolder {
-  public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "dosbench.XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
+using test_support::TempFolder;
 
 /// Wall times of repeated runs of one side of a comparison.
 struct Timings {

@@ -27,7 +27,7 @@ std::string sourceBytes(std::size_t size = 1000) {
 class CopyOneFile : public TempDrives {
   protected:
     CopyOneFile() {
-        writeHostFile(onC("SRC.TXT"), sourceBytes());
+        writeFile(onC("SRC.TXT"), sourceBytes());
         setLocalTime(onC("SRC.TXT"), 1994, 5, 3, 14, 7, 10);
         fs::create_directories(onD("OUT"));
     }
@@ -61,28 +61,28 @@ TEST_F(CopyOneFile, CopiesBytesAndTheSourcesTime) {
     for (const auto& c : {Case{0, 100}, Case{10, 100}, Case{195, 65}, Case{1000, 65},
                           Case{1000, 4096}, Case{200'000, 70'000}}) {
         const std::string bytes = sourceBytes(c.size);
-        writeHostFile(onC("SRC.TXT"), bytes);
+        writeFile(onC("SRC.TXT"), bytes);
         setLocalTime(onC("SRC.TXT"), 2001, 2, 3, 4, 5, 6);
-        writeHostFile(onD("OUT/DST.TXT"), std::string(3000, 'z'));  // replaced
+        writeFile(onD("OUT/DST.TXT"), std::string(3000, 'z'));  // replaced
         EXPECT_EQ(copy("C:\\SRC.TXT", "D:\\OUT\\DST.TXT", c.buffer), 2);
         EXPECT_EQ(services_.DOSError(), 0);
-        EXPECT_EQ(readHostFile(onD("OUT/DST.TXT")), bytes) << c.size << "/" << c.buffer;
+        EXPECT_EQ(readFile(onD("OUT/DST.TXT")), bytes) << c.size << "/" << c.buffer;
         EXPECT_EQ(fs::last_write_time(onD("OUT/DST.TXT")), fs::last_write_time(onC("SRC.TXT")));
     }
 }
 
 TEST_F(CopyOneFile, Failures) {
-    writeHostFile(onD("OUT/RO.TXT"), "read-only");
+    writeFile(onD("OUT/RO.TXT"), "read-only");
     fs::permissions(onD("OUT/RO.TXT"), fs::perms::owner_write, fs::perm_options::remove);
-    writeHostFile(onD("OUT/OLD.TXT"), "old");
+    writeFile(onD("OUT/OLD.TXT"), "old");
     std::string deep = "C:\\";
     std::string deepHost;
     for (int i = 0; i < 6; ++i) {
         deep += "AAAAAAAA\\";
         deepHost += "AAAAAAAA/";
     }
-    writeHostFile(onC(deepHost + "ABC.TXT"), "abc");
-    writeHostFile(onC(deepHost + "ABCD.TXT"), "abcd");
+    writeFile(onC(deepHost + "ABC.TXT"), "abc");
+    writeFile(onC(deepHost + "ABCD.TXT"), "abcd");
     const std::string source65 = deep + "ABCD.TXT";
     ASSERT_EQ(source65.size(), 65u);
 
@@ -251,12 +251,12 @@ TEST_F(CopyOneFile, Failures) {
         EXPECT_EQ(services_.DOSError(), c.number);
         dos_.clearFaults();
         EXPECT_EQ(openDescriptors(), descriptors);  // both handles closed
-        EXPECT_EQ(readHostFile(onC("SRC.TXT")), sourceBytes());
+        EXPECT_EQ(readFile(onC("SRC.TXT")), sourceBytes());
         const std::string target = c.destination == "D:\\OUT\\RO.TXT"    ? "OUT/RO.TXT"
                                    : c.destination == "D:\\OUT\\OLD.TXT" ? "OUT/OLD.TXT"
                                                                          : "OUT/DST.TXT";
         if (c.left) {
-            EXPECT_EQ(readHostFile(onD(target)), *c.left);
+            EXPECT_EQ(readFile(onD(target)), *c.left);
         } else {
             EXPECT_FALSE(fs::exists(onD(target)));
         }
@@ -270,11 +270,11 @@ TEST_F(CopyOneFile, SixtyFourCharactersAndSixtyFiveBytesOfBufferAreAccepted) {
         deep += "AAAAAAAA\\";
         deepHost += "AAAAAAAA/";
     }
-    writeHostFile(onC(deepHost + "ABC.TXT"), "abc");
+    writeFile(onC(deepHost + "ABC.TXT"), "abc");
     ASSERT_EQ((deep + "ABC.TXT").size(), 64u);
     EXPECT_EQ(copy(deep + "ABC.TXT", "D:\\OUT\\ABC.TXT", 65), 2);
     EXPECT_EQ(services_.DOSError(), 0);
-    EXPECT_EQ(readHostFile(onD("OUT/ABC.TXT")), "abc");
+    EXPECT_EQ(readFile(onD("OUT/ABC.TXT")), "abc");
 }
 
 TEST_F(CopyOneFile, SharingAndLockViolationsOnEachVersion) {

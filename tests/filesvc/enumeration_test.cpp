@@ -37,8 +37,8 @@ TEST_F(Enumeration, AnEmptyDirectoryCountsNothingButNamesNothingAsAnError) {
 }
 
 TEST_F(Enumeration, HiddenFilesAreFoundAndDirectoriesAreNot) {
-    writeHostFile(onC("DOCS/.hidden"), "h");
-    writeHostFile(onC("DOCS/PLAIN.TXT"), "p");
+    writeFile(onC("DOCS/.hidden"), "h");
+    writeFile(onC("DOCS/PLAIN.TXT"), "p");
     fs::create_directory(onC("DOCS/SUB.TXT"));
 
     EXPECT_EQ(services_.FileCount("C:\\DOCS\\*.*"), 2);
@@ -56,7 +56,7 @@ TEST_F(Enumeration, HiddenFilesAreFoundAndDirectoriesAreNot) {
 
 TEST_F(Enumeration, FailuresOfTheFourRoutines) {
     fs::create_directories(onC("DOCS"));
-    writeHostFile(onC("DOCS/A.TXT"), "a");
+    writeFile(onC("DOCS/A.TXT"), "a");
     const std::string tooLong = "C:\\DOCS\\" + std::string(68, 'A') + "*.*";  // 79
     struct Case {
         const char* what;
@@ -97,7 +97,7 @@ TEST_F(Enumeration, FailuresOfTheFourRoutines) {
 
 TEST_F(Enumeration, SeventyEightCharactersAreSearched) {
     // C:\ and 36 times ".\": 75 characters that name the root, then the name.
-    writeHostFile(onC("ABC.TXT"), "x");
+    writeFile(onC("ABC.TXT"), "x");
     std::string path = "C:\\";
     for (int i = 0; i < 36; ++i) {
         path += ".\\";
@@ -113,7 +113,7 @@ TEST_F(Enumeration, SeventyEightCharactersAreSearched) {
 }
 
 TEST_F(Enumeration, ElementsAreFilledToTheirLengthAndNoFurther) {
-    writeHostFile(onC("ABCDEFGH.TXT"), "x");
+    writeFile(onC("ABCDEFGH.TXT"), "x");
     // Exactly 12 characters: the whole name, no blank after it.
     auto names = blankArray("C:\\*.*", 1, 12);
     services_.ReadFileNames(names);
@@ -135,9 +135,9 @@ TEST_F(Enumeration, ElementsAreFilledToTheirLengthAndNoFurther) {
 }
 
 TEST_F(Enumeration, AShortElementStopsTheFillWithEarlierElementsWritten) {
-    writeHostFile(onC("A.TXT"), "a");
-    writeHostFile(onC("B.TXT"), "b");
-    writeHostFile(onC("C.TXT"), "c");
+    writeFile(onC("A.TXT"), "a");
+    writeFile(onC("B.TXT"), "b");
+    writeFile(onC("C.TXT"), "c");
     struct Case {
         void (filesvc::FileServices::*fill)(std::vector<std::string>&);
         std::size_t length;
@@ -156,9 +156,9 @@ TEST_F(Enumeration, AShortElementStopsTheFillWithEarlierElementsWritten) {
 }
 
 TEST_F(Enumeration, MoreFilesThanElementsWritesNothingPastTheLast) {
-    writeHostFile(onC("A.TXT"), "a");
-    writeHostFile(onC("B.TXT"), "b");
-    writeHostFile(onC("C.TXT"), "c");
+    writeFile(onC("A.TXT"), "a");
+    writeFile(onC("B.TXT"), "b");
+    writeFile(onC("C.TXT"), "c");
     auto names = blankArray("C:\\*.TXT", 2, 12);
     services_.ReadFileNames(names);
     ASSERT_EQ(names.size(), 3u);
@@ -192,7 +192,7 @@ TEST_F(Enumeration, ListingLinesFromTheDisk) {
     };
     for (const auto& c : cases) {
         const fs::path path = onC(std::string("LIST/") + c.name);
-        writeHostFile(path, std::string(c.size, 'x'));
+        writeFile(path, std::string(c.size, 'x'));
         setLocalTime(path, c.year, c.month, c.day, c.hour, c.minute);
         auto lines = blankArray(std::string("C:\\LIST\\") + c.name, 1, 37);
         services_.ReadFileInfo(lines);
@@ -213,7 +213,7 @@ TEST_F(Enumeration, SizesOfTwoGigabytesAndMoreAreNeitherNegativeNorWrapped) {
     };
     for (const auto& c : cases) {
         const fs::path path = onC("BIG/BIG.DAT");
-        writeHostFile(path, "");
+        writeFile(path, "");
         fs::resize_file(path, c.size);  // sparse: takes no room
         auto lines = blankArray("C:\\BIG\\BIG.DAT", 1, 37);
         services_.ReadFileInfo(lines);
@@ -224,19 +224,19 @@ TEST_F(Enumeration, SizesOfTwoGigabytesAndMoreAreNeitherNegativeNorWrapped) {
 
 TEST_F(Enumeration, ACountThatDoesNotFitSixteenBitsIsAnError) {
     for (int i = 0; i < 32767; ++i) {
-        writeHostFile(onC("MANY/" + std::to_string(i)), "");
+        writeFile(onC("MANY/" + std::to_string(i)), "");
     }
     EXPECT_EQ(services_.FileCount("C:\\MANY\\*.*"), 32767);
     EXPECT_EQ(services_.ErrPending(), 0);
 
-    writeHostFile(onC("MANY/LAST"), "");
+    writeFile(onC("MANY/LAST"), "");
     EXPECT_EQ(services_.FileCount("C:\\MANY\\*.*"), 0);
     EXPECT_EQ(services_.DOSError(), 67);
 }
 
 TEST_F(Enumeration, CriticalErrorsStopAtTheRecoveryPoint) {
-    writeHostFile(onC("A.TXT"), "a");
-    writeHostFile(onC("B.TXT"), "b");
+    writeFile(onC("A.TXT"), "a");
+    writeFile(onC("B.TXT"), "b");
     Fault fault;
     fault.kind = Fault::Kind::Critical;
     fault.code = dos::critical::kNotReady;

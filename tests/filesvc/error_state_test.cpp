@@ -14,7 +14,7 @@ using dos::Function;
 
 class ErrorState : public TempDrives {
   protected:
-    ErrorState() { writeHostFile(onC("A.TXT"), "a"); }
+    ErrorState() { writeFile(onC("A.TXT"), "a"); }
 
     // Fills a two-element array from "C:\*.*": one search, one error number.
     std::int16_t readNamesAfter(const Fault& fault) {
@@ -129,7 +129,7 @@ TEST_F(ErrorState, TheLibrarysHandlerIsInForceOnlyDuringAService) {
     fault.kind = Fault::Kind::Critical;
     fault.code = dos::critical::kNotReady;
     dos_.injectFault(fault);
-    writeHostFile(onC("B.TXT"), "b");
+    writeFile(onC("B.TXT"), "b");
     EXPECT_EQ(services_.FileCount("C:\\*.*"), 0);  // the request completed, still abandoned
     EXPECT_EQ(services_.DOSError(), 71);
     EXPECT_EQ(programHandler.calls, 0);

@@ -21,10 +21,10 @@ using dos::Function;
 class FileCopy : public TempDrives {
   protected:
     FileCopy() {
-        writeHostFile(onC("DOCS/ONE.TXT"), "one");
-        writeHostFile(onC("DOCS/TWO.TXT"), std::string(5000, '2'));  // more than one buffer
-        writeHostFile(onC("DOCS/THREE.TXT"), "three");
-        writeHostFile(onC("DOCS/OTHER.DAT"), "other");
+        writeFile(onC("DOCS/ONE.TXT"), "one");
+        writeFile(onC("DOCS/TWO.TXT"), std::string(5000, '2'));  // more than one buffer
+        writeFile(onC("DOCS/THREE.TXT"), "three");
+        writeFile(onC("DOCS/OTHER.DAT"), "other");
         setLocalTime(onC("DOCS/TWO.TXT"), 2010, 6, 7, 8, 9, 10);
         fs::create_directories(onD("OUT"));
     }
@@ -78,14 +78,14 @@ TEST_F(FileCopy, CopiesEveryMatchIntoTheDestination) {
         EXPECT_EQ(services_.DOSError(), 0);
         EXPECT_EQ(side_, 1);
         EXPECT_EQ(stage_, 2);
-        EXPECT_EQ(readHostFile(folder / "TWO.TXT"), std::string(5000, '2'));
+        EXPECT_EQ(readFile(folder / "TWO.TXT"), std::string(5000, '2'));
         EXPECT_EQ(fs::last_write_time(folder / "TWO.TXT"),
                   fs::last_write_time(onC("DOCS/TWO.TXT")));
         const bool all = std::string(c.source).find('?') == std::string::npos;
         EXPECT_EQ(fs::exists(folder / "ONE.TXT"), all);
         EXPECT_EQ(fs::exists(folder / "THREE.TXT"), all);
         if (all) {
-            EXPECT_EQ(readHostFile(folder / "THREE.TXT"), "three");
+            EXPECT_EQ(readFile(folder / "THREE.TXT"), "three");
         }
         EXPECT_FALSE(fs::exists(folder / "OTHER.DAT"));
     }
@@ -177,9 +177,9 @@ TEST_F(FileCopy, NeverCopiesAFileOntoItself) {
         EXPECT_EQ(services_.DOSError(), 70) << c.source << " -> " << c.destination;
         EXPECT_EQ(side_, 1);
         EXPECT_EQ(stage_, 99);
-        EXPECT_EQ(readHostFile(onC("DOCS/ONE.TXT")), "one");
-        EXPECT_EQ(readHostFile(onC("DOCS/TWO.TXT")), std::string(5000, '2'));
-        EXPECT_EQ(readHostFile(onC("DOCS/THREE.TXT")), "three");
+        EXPECT_EQ(readFile(onC("DOCS/ONE.TXT")), "one");
+        EXPECT_EQ(readFile(onC("DOCS/TWO.TXT")), std::string(5000, '2'));
+        EXPECT_EQ(readFile(onC("DOCS/THREE.TXT")), "three");
     }
 }
 
@@ -219,7 +219,7 @@ TEST_F(FileCopy, LowMemory) {
     dos_.setFreeStringMemory(1124);
     copyFiles("C:\\DOCS\\TWO.TXT", "D:\\OUT");
     EXPECT_EQ(services_.DOSError(), 0);
-    EXPECT_EQ(readHostFile(onD("OUT/TWO.TXT")), std::string(5000, '2'));
+    EXPECT_EQ(readFile(onD("OUT/TWO.TXT")), std::string(5000, '2'));
 
     // No buffer at all: the buffer error on the first file.
     dos_.setFreeStringMemory(1123);
