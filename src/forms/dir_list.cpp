@@ -107,44 +107,21 @@ void DirList::draw(Surface& surface, const DrawContext& context) const {
 }
 
 bool DirList::key(const KeyEvent& key) {
-    bool moved = false;
     // A typed letter finds a directory by its name, not by its indentation or mark.
-    if (view_.navigate(
-            key,
-            [this](int i) {
-                std::string_view shown(rows_[static_cast<std::size_t>(i)].shown);
-                const auto mark = shown.find_first_of("\x1F\x10");
-                return mark == std::string_view::npos ? shown : shown.substr(mark + 1);
-            },
-            moved)) {
-        return true;
-    }
-    if (key.code == KeyEvent::Key::Enter && !key.alt && view_.current() >= 0) {
+    const ListInput input = view_.key(key, [this](int i) {
+        std::string_view shown(rows_[static_cast<std::size_t>(i)].shown);
+        const auto mark = shown.find_first_of("\x1F\x10");
+        return mark == std::string_view::npos ? shown : shown.substr(mark + 1);
+    });
+    if (input.activated) {
         open(view_.current());
-        return true;
     }
-    return false;
+    return input.used;
 }
 
 void DirList::mouse(const MouseEvent& mouse, int x, int y) {
-    using A = MouseEvent::Action;
-    if (mouse.action == A::WheelUp || mouse.action == A::WheelDown) {
-        view_.scroll(mouse.action == A::WheelUp ? -3 : 3);
-        return;
-    }
-    if ((mouse.action != A::Press && mouse.action != A::DoubleClick) || mouse.button != 1) {
-        return;
-    }
-    if (view_.scrollBarPress(x, y, width())) {
-        return;
-    }
-    const int entry = view_.entryAt(y);
-    if (entry < 0) {
-        return;
-    }
-    view_.select(entry);
-    if (mouse.action == A::DoubleClick) {
-        open(entry);
+    if (view_.mouse(mouse, x, y, width()).activated) {
+        open(view_.current());
     }
 }
 

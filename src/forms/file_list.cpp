@@ -101,43 +101,21 @@ void FileList::draw(Surface& surface, const DrawContext& context) const {
 }
 
 bool FileList::key(const KeyEvent& key) {
-    bool moved = false;
-    if (view_.navigate(
-            key, [this](int i) { return std::string_view(names_[static_cast<std::size_t>(i)]); },
-            moved)) {
-        if (moved) {
-            raise(EventKind::Click);
-        }
-        return true;
-    }
-    if (key.code == KeyEvent::Key::Enter && !key.alt && view_.current() >= 0) {
-        raise(EventKind::DblClick);
-        return true;
-    }
-    return false;
+    const ListInput input = view_.key(
+        key, [this](int i) { return std::string_view(names_[static_cast<std::size_t>(i)]); });
+    raiseFor(input);
+    return input.used;
 }
 
 void FileList::mouse(const MouseEvent& mouse, int x, int y) {
-    using A = MouseEvent::Action;
-    if (mouse.action == A::WheelUp || mouse.action == A::WheelDown) {
-        view_.scroll(mouse.action == A::WheelUp ? -3 : 3);
-        return;
-    }
-    if ((mouse.action != A::Press && mouse.action != A::DoubleClick) || mouse.button != 1) {
-        return;
-    }
-    if (view_.scrollBarPress(x, y, width())) {
-        return;
-    }
-    const int entry = view_.entryAt(y);
-    if (entry < 0) {
-        return;
-    }
-    if (entry != view_.current()) {
-        view_.select(entry);
+    raiseFor(view_.mouse(mouse, x, y, width()));
+}
+
+void FileList::raiseFor(const ListInput& input) {
+    if (input.moved) {
         raise(EventKind::Click);
     }
-    if (mouse.action == A::DoubleClick) {
+    if (input.activated) {
         raise(EventKind::DblClick);
     }
 }

@@ -46,6 +46,8 @@ class FileList : public Control {
     void mouse(const MouseEvent& mouse, int x, int y) override;
 
   private:
+    /// Click when the current entry changed, DblClick when it was activated.
+    void raiseFor(const ListInput& input);
     void read(std::string directory, std::source_location where);
 
     std::string path_;

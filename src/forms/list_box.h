@@ -38,6 +38,8 @@ class ListBox : public Control {
     void mouse(const MouseEvent& mouse, int x, int y) override;
 
   private:
+    /// Click when the current entry changed, DblClick when it was activated.
+    void raiseFor(const ListInput& input);
     std::vector<std::string> items_;
     ListView view_;
 };

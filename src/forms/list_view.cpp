@@ -49,6 +49,43 @@ void ListView::scroll(int delta) {
 
 void ListView::keepInView() { top_ = std::clamp(top_, 0, std::max(0, count_ - rows_)); }
 
+ListInput ListView::key(const KeyEvent& key, const EntryText& entry) {
+    ListInput input;
+    if (navigate(key, entry, input.moved)) {
+        input.used = true;
+    } else if (key.code == KeyEvent::Key::Enter && !key.alt && current_ >= 0) {
+        input.used = input.activated = true;
+    }
+    return input;
+}
+
+ListInput ListView::mouse(const MouseEvent& mouse, int x, int y, int width) {
+    using A = MouseEvent::Action;
+    ListInput input;
+    if (mouse.action == A::WheelUp || mouse.action == A::WheelDown) {
+        scroll(mouse.action == A::WheelUp ? -3 : 3);
+        input.used = true;
+        return input;
+    }
+    if ((mouse.action != A::Press && mouse.action != A::DoubleClick) || mouse.button != 1) {
+        return input;
+    }
+    input.used = true;
+    if (scrollBarPress(x, y, width)) {
+        return input;
+    }
+    const int entry = entryAt(y);
+    if (entry < 0) {
+        return input;
+    }
+    if (entry != current_) {
+        select(entry);
+        input.moved = true;
+    }
+    input.activated = mouse.action == A::DoubleClick;
+    return input;
+}
+
 bool ListView::navigate(const KeyEvent& key, const EntryText& entry, bool& moved) {
     moved = false;
     if (key.alt || key.ctrl) {

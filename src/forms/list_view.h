@@ -13,6 +13,13 @@
 
 namespace forms {
 
+/// What a key or a mouse action did in a list.
+struct ListInput {
+    bool used = false;       ///< the list took it
+    bool moved = false;      ///< the current entry changed
+    bool activated = false;  ///< Enter or a double-click on the current entry
+};
+
 class ListView {
   public:
     /// Gives the text of entry `i` as shown.
@@ -39,6 +46,12 @@ class ListView {
     /// next entry that starts with it, ignoring case). Returns whether the key was one of
     /// these; `moved` tells whether the current entry changed.
     bool navigate(const KeyEvent& key, const EntryText& entry, bool& moved);
+
+    /// A key of a list: the moves of `navigate`, and Enter on the current entry activates it.
+    ListInput key(const KeyEvent& key, const EntryText& entry);
+    /// A mouse action at view cell (x, y) of a list `width` wide: the wheel and the scroll bar
+    /// scroll, a left press selects the entry under it, a double-click also activates it.
+    ListInput mouse(const MouseEvent& mouse, int x, int y, int width);
 
     /// The entry shown on view row `row`, or -1 below the last entry.
     int entryAt(int row) const;
