@@ -106,21 +106,19 @@ bool DriveList::key(const KeyEvent& key) {
         return std::string_view(shown_[static_cast<std::size_t>(i)]);
     };
     if (dropped_) {
-        if (key.code == K::Esc) {
-            dropped_ = false;
-            return true;
+        switch (view_.dropDownKey(key, entryText)) {
+            case DropDownKey::Chosen:
+                choose(view_.current(), std::source_location::current());
+                return true;
+            case DropDownKey::Passed:
+                dropped_ = false;
+                return false;
+            case DropDownKey::Closed:
+                dropped_ = false;
+                return true;
+            case DropDownKey::Used:
+                return true;
         }
-        if (key.code == K::Enter) {
-            choose(view_.current(), std::source_location::current());
-            return true;
-        }
-        if (key.code == K::Tab || key.code == K::BackTab) {
-            dropped_ = false;
-            return false;
-        }
-        bool moved = false;
-        view_.navigate(key, entryText, moved);
-        return true;
     }
     if ((key.alt && key.code == K::Down) || (key.code == K::F4 && !key.ctrl && !key.alt)) {
         open();
@@ -152,26 +150,12 @@ void DriveList::mouse(const MouseEvent& mouse, int, int) {
 }
 
 void DriveList::popupMouse(const MouseEvent& mouse, int x, int y) {
-    using A = MouseEvent::Action;
     const auto area = popupArea();
     if (!area) {
         return;
     }
-    if (mouse.action == A::WheelUp || mouse.action == A::WheelDown) {
-        view_.scroll(mouse.action == A::WheelUp ? -3 : 3);
-        return;
-    }
-    if ((mouse.action != A::Press && mouse.action != A::DoubleClick) || mouse.button != 1) {
-        return;
-    }
-    const int localX = x - area->x;
-    const int localY = y - area->y;
-    if (view_.scrollBarPress(localX, localY, area->width)) {
-        return;
-    }
-    const int entry = view_.entryAt(localY);
-    if (entry >= 0) {
-        choose(entry, std::source_location::current());
+    if (const auto entry = view_.dropDownMouse(mouse, x - area->x, y - area->y, area->width)) {
+        choose(*entry, std::source_location::current());
     }
 }
 

@@ -86,6 +86,32 @@ ListInput ListView::mouse(const MouseEvent& mouse, int x, int y, int width) {
     return input;
 }
 
+DropDownKey ListView::dropDownKey(const KeyEvent& key, const EntryText& entry) {
+    switch (key.code) {
+        case KeyEvent::Key::Esc:
+            return DropDownKey::Closed;
+        case KeyEvent::Key::Enter:
+            return DropDownKey::Chosen;
+        case KeyEvent::Key::Tab:
+        case KeyEvent::Key::BackTab:
+            return DropDownKey::Passed;
+        default: {
+            bool moved = false;
+            navigate(key, entry, moved);
+            return DropDownKey::Used;
+        }
+    }
+}
+
+std::optional<int> ListView::dropDownMouse(const MouseEvent& mouse, int x, int y, int width) {
+    using A = MouseEvent::Action;
+    const bool press =
+        (mouse.action == A::Press || mouse.action == A::DoubleClick) && mouse.button == 1;
+    const int entry = press && !(scrollBar() && x == width - 1) ? entryAt(y) : -1;
+    this->mouse(mouse, x, y, width);  // the wheel, the scroll bar, the selection
+    return entry >= 0 ? std::optional<int>(entry) : std::nullopt;
+}
+
 bool ListView::navigate(const KeyEvent& key, const EntryText& entry, bool& moved) {
     moved = false;
     if (key.alt || key.ctrl) {

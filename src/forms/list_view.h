@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "forms/event.h"
@@ -18,6 +19,14 @@ struct ListInput {
     bool used = false;       ///< the list took it
     bool moved = false;      ///< the current entry changed
     bool activated = false;  ///< Enter or a double-click on the current entry
+};
+
+/// What a key did to an open drop-down list.
+enum class DropDownKey {
+    Used,    ///< it moved in the list
+    Closed,  ///< Esc: the list closes, nothing chosen
+    Passed,  ///< Tab or Shift+Tab: the list closes and the key goes on to the window
+    Chosen,  ///< Enter: the current entry is chosen
 };
 
 class ListView {
@@ -52,6 +61,12 @@ class ListView {
     /// A mouse action at view cell (x, y) of a list `width` wide: the wheel and the scroll bar
     /// scroll, a left press selects the entry under it, a double-click also activates it.
     ListInput mouse(const MouseEvent& mouse, int x, int y, int width);
+
+    /// A key while the list is an open drop-down.
+    DropDownKey dropDownKey(const KeyEvent& key, const EntryText& entry);
+    /// A mouse action at cell (x, y) of an open drop-down `width` wide: the wheel and the
+    /// scroll bar scroll; a left press or double-click on an entry gives that entry.
+    std::optional<int> dropDownMouse(const MouseEvent& mouse, int x, int y, int width);
 
     /// The entry shown on view row `row`, or -1 below the last entry.
     int entryAt(int row) const;
