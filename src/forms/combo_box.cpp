@@ -16,7 +16,7 @@ constexpr std::uint8_t kDropMark = 0x1F;  // ▼ at the right end of the line
 }  // namespace
 
 ComboBox::ComboBox(Window& window, const ControlDef& def)
-    : Control(window, def), text_(def.caption) {}
+    : DropDownControl(window, def), text_(def.caption) {}
 
 void ComboBox::addItem(std::string text) {
     items_.push_back(std::move(text));
@@ -40,7 +40,7 @@ void ComboBox::clear() {
     items_.clear();
     view_.setCount(0);
     listIndex_ = -1;
-    dropped_ = false;
+    closePopup();
 }
 
 const std::string& ComboBox::list(int index, std::source_location where) const {
@@ -67,15 +67,16 @@ void ComboBox::setText(std::string text) {
     listIndex_ = -1;
 }
 
-void ComboBox::open() {
-    dropped_ = true;
-    const auto area = popupArea();
-    view_.setRows(area ? area->height : 1);
-    view_.select(listIndex_ >= 0 ? listIndex_ : 0);
+void ComboBox::open() { openOn(listIndex_ >= 0 ? listIndex_ : 0); }
+
+std::string_view ComboBox::entryText(int entry) const {
+    return items_[static_cast<std::size_t>(entry)];
 }
 
+void ComboBox::chosen(int entry) { choose(entry); }
+
 void ComboBox::choose(int entry) {
-    dropped_ = false;
+    closePopup();
     if (entry < 0 || entry >= listCount()) {
         return;
     }
@@ -102,7 +103,7 @@ void ComboBox::draw(Surface& surface, const DrawContext& context) const {
                                                     static_cast<std::size_t>(textWidth)),
                      colour);
     }
-    if (context.focused && !dropped_ && enabled()) {
+    if (context.focused && !dropped() && enabled()) {
         // The caret: the cell where typing goes, shown inverted.
         const int x = caret_ - offset;
         const std::uint8_t under =
@@ -114,44 +115,10 @@ void ComboBox::draw(Surface& surface, const DrawContext& context) const {
     surface.put(width() - 1, 0, kDropMark, inverse);
 }
 
-std::optional<Rect> ComboBox::popupArea() const {
-    if (!dropped_) {
-        return std::nullopt;
-    }
-    return dropDownArea(screenX(), screenY(), width(), listCount(),
-                        window().toolkit().screenHeight());
-}
-
-void ComboBox::drawPopup(Surface& screen, const DrawContext& context) const {
-    const auto area = popupArea();
-    if (!area) {
-        return;
-    }
-    Surface popup = screen.sub(*area);
-    view_.draw(
-        popup, [this](int i) { return std::string_view(items_[static_cast<std::size_t>(i)]); },
-        textAttr(context), currentEntryAttr(context));
-}
-
 bool ComboBox::key(const KeyEvent& key) {
     using K = KeyEvent::Key;
-    const auto entryText = [this](int i) {
-        return std::string_view(items_[static_cast<std::size_t>(i)]);
-    };
-    if (dropped_) {
-        switch (view_.dropDownKey(key, entryText)) {
-            case DropDownKey::Chosen:
-                choose(view_.current());
-                return true;
-            case DropDownKey::Passed:
-                dropped_ = false;
-                return false;
-            case DropDownKey::Closed:
-                dropped_ = false;
-                return true;
-            case DropDownKey::Used:
-                return true;
-        }
+    if (const auto used = droppedKey(key)) {
+        return *used;
     }
     if ((key.alt && key.code == K::Down) || (key.code == K::F4 && !key.ctrl && !key.alt)) {
         open();
@@ -217,8 +184,8 @@ void ComboBox::mouse(const MouseEvent& mouse, int x, int) {
     if (mouse.action != A::Press || mouse.button != 1) {
         return;
     }
-    if (dropped_) {
-        dropped_ = false;
+    if (dropped()) {
+        closePopup();
     } else if (x == width() - 1) {
         open();
     } else {
@@ -226,16 +193,6 @@ void ComboBox::mouse(const MouseEvent& mouse, int x, int) {
         if (x >= 0) {
             open();
         }
-    }
-}
-
-void ComboBox::popupMouse(const MouseEvent& mouse, int x, int y) {
-    const auto area = popupArea();
-    if (!area) {
-        return;
-    }
-    if (const auto entry = view_.dropDownMouse(mouse, x - area->x, y - area->y, area->width)) {
-        choose(*entry);
     }
 }
 

@@ -9,12 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "forms/control.h"
-#include "forms/list_view.h"
+#include "forms/drop_down_control.h"
 
 namespace forms {
 
-class ComboBox : public Control {
+class ComboBox : public DropDownControl {
   public:
     ComboBox(Window& window, const ControlDef& def);
 
@@ -35,16 +34,15 @@ class ComboBox : public Control {
     const std::string& text() const { return text_; }
     /// Sets the text line; the chosen entry becomes none.
     void setText(std::string text);
-    bool dropped() const { return dropped_; }
 
     void draw(Surface& surface, const DrawContext& context) const override;
     bool key(const KeyEvent& key) override;
     void mouse(const MouseEvent& mouse, int x, int y) override;
-    void blur() override { closePopup(); }
-    std::optional<Rect> popupArea() const override;
-    void drawPopup(Surface& screen, const DrawContext& context) const override;
-    void popupMouse(const MouseEvent& mouse, int x, int y) override;
-    void closePopup() override { dropped_ = false; }
+
+  protected:
+    int entryCount() const override { return listCount(); }
+    std::string_view entryText(int entry) const override;
+    void chosen(int entry) override;
 
   private:
     void open();
@@ -55,8 +53,6 @@ class ComboBox : public Control {
     std::string text_;
     int listIndex_ = -1;
     int caret_ = 0;
-    bool dropped_ = false;
-    ListView view_;
 };
 
 }  // namespace forms

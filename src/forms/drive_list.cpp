@@ -17,7 +17,7 @@ constexpr std::uint8_t kDropMark = 0x1F;  // ▼ at the right end of the line
 
 }  // namespace
 
-DriveList::DriveList(Window& window, const ControlDef& def) : Control(window, def) {
+DriveList::DriveList(Window& window, const ControlDef& def) : DropDownControl(window, def) {
     const dos::Dos& dos = window.toolkit().dos();
     letters_ = dos.driveLetters();
     for (char letter : letters_) {
@@ -60,15 +60,16 @@ std::string DriveList::list(int index, std::source_location where) const {
     return shown_[static_cast<std::size_t>(index)];
 }
 
-void DriveList::open() {
-    dropped_ = true;
-    const auto area = popupArea();
-    view_.setRows(area ? area->height : 1);
-    view_.select(current_);
+void DriveList::open() { openOn(current_); }
+
+std::string_view DriveList::entryText(int entry) const {
+    return shown_[static_cast<std::size_t>(entry)];
 }
 
+void DriveList::chosen(int entry) { choose(entry, std::source_location::current()); }
+
 void DriveList::choose(int entry, std::source_location where) {
-    dropped_ = false;
+    closePopup();
     if (entry >= 0 && entry < listCount()) {
         setDrive(shown_[static_cast<std::size_t>(entry)], where);
     }
@@ -81,44 +82,10 @@ void DriveList::draw(Surface& surface, const DrawContext& context) const {
     surface.put(width() - 1, 0, kDropMark, inverseAttr());
 }
 
-std::optional<Rect> DriveList::popupArea() const {
-    if (!dropped_) {
-        return std::nullopt;
-    }
-    return dropDownArea(screenX(), screenY(), width(), listCount(),
-                        window().toolkit().screenHeight());
-}
-
-void DriveList::drawPopup(Surface& screen, const DrawContext& context) const {
-    const auto area = popupArea();
-    if (!area) {
-        return;
-    }
-    Surface popup = screen.sub(*area);
-    view_.draw(
-        popup, [this](int i) { return std::string_view(shown_[static_cast<std::size_t>(i)]); },
-        textAttr(context), currentEntryAttr(context));
-}
-
 bool DriveList::key(const KeyEvent& key) {
     using K = KeyEvent::Key;
-    const auto entryText = [this](int i) {
-        return std::string_view(shown_[static_cast<std::size_t>(i)]);
-    };
-    if (dropped_) {
-        switch (view_.dropDownKey(key, entryText)) {
-            case DropDownKey::Chosen:
-                choose(view_.current(), std::source_location::current());
-                return true;
-            case DropDownKey::Passed:
-                dropped_ = false;
-                return false;
-            case DropDownKey::Closed:
-                dropped_ = false;
-                return true;
-            case DropDownKey::Used:
-                return true;
-        }
+    if (const auto used = droppedKey(key)) {
+        return *used;
     }
     if ((key.alt && key.code == K::Down) || (key.code == K::F4 && !key.ctrl && !key.alt)) {
         open();
@@ -130,7 +97,7 @@ bool DriveList::key(const KeyEvent& key) {
     // On the closed line the keys choose a drive at once.
     view_.select(current_);
     bool moved = false;
-    if (view_.navigate(key, entryText, moved)) {
+    if (view_.navigate(key, entryTexts(), moved)) {
         if (moved) {
             choose(view_.current(), std::source_location::current());
         }
@@ -141,21 +108,11 @@ bool DriveList::key(const KeyEvent& key) {
 
 void DriveList::mouse(const MouseEvent& mouse, int, int) {
     if (mouse.action == MouseEvent::Action::Press && mouse.button == 1) {
-        if (dropped_) {
-            dropped_ = false;
+        if (dropped()) {
+            closePopup();
         } else {
             open();
         }
-    }
-}
-
-void DriveList::popupMouse(const MouseEvent& mouse, int x, int y) {
-    const auto area = popupArea();
-    if (!area) {
-        return;
-    }
-    if (const auto entry = view_.dropDownMouse(mouse, x - area->x, y - area->y, area->width)) {
-        choose(*entry, std::source_location::current());
     }
 }
 

@@ -7,12 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "forms/control.h"
-#include "forms/list_view.h"
+#include "forms/drop_down_control.h"
 
 namespace forms {
 
-class DriveList : public Control {
+class DriveList : public DropDownControl {
   public:
     /// Starts on DOS's current drive.
     DriveList(Window& window, const ControlDef& def);
@@ -28,16 +27,15 @@ class DriveList : public Control {
     /// "C:" for entry `index`; raises 381 out of range.
     std::string list(int index, std::source_location where = std::source_location::current()) const;
     int listIndex() const { return current_; }
-    bool dropped() const { return dropped_; }
 
     void draw(Surface& surface, const DrawContext& context) const override;
     bool key(const KeyEvent& key) override;
     void mouse(const MouseEvent& mouse, int x, int y) override;
-    void blur() override { closePopup(); }
-    std::optional<Rect> popupArea() const override;
-    void drawPopup(Surface& screen, const DrawContext& context) const override;
-    void popupMouse(const MouseEvent& mouse, int x, int y) override;
-    void closePopup() override { dropped_ = false; }
+
+  protected:
+    int entryCount() const override { return listCount(); }
+    std::string_view entryText(int entry) const override;
+    void chosen(int entry) override;
 
   private:
     void open();
@@ -46,8 +44,6 @@ class DriveList : public Control {
     std::vector<char> letters_;
     std::vector<std::string> shown_;
     int current_ = 0;
-    bool dropped_ = false;
-    ListView view_;
 };
 
 }  // namespace forms
