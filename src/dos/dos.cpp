@@ -190,6 +190,10 @@ bool Dos::breakChecking() const { return impl_->breakChecking.on(); }
 
 void Dos::setBreakChecking(bool on) { impl_->breakChecking.set(on); }
 
+void Dos::setTransferObserver(TransferObserver* observer) { impl_->transferObserver = observer; }
+
+TransferObserver* Dos::transferObserver() const { return impl_->transferObserver; }
+
 std::int32_t Dos::freeStringMemory() const { return impl_->freeStringMemory; }
 
 void Dos::setFreeStringMemory(std::int32_t bytes) { impl_->freeStringMemory = bytes; }

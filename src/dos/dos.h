@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/transfer_observer.h"
 #include "dos/types.h"
 
 namespace dos {
@@ -107,6 +108,12 @@ public:
     /// it is switched on again (so an interrupted copy completes its file).
     bool breakChecking() const;
     void setBreakChecking(bool on);
+
+    // --- Transfers ----------------------------------------------------------------------
+    /// The observer told of opens for reading and of writes (a progress display), or null
+    /// for none. Not owned: the program removes it before it goes.
+    void setTransferObserver(TransferObserver* observer);
+    TransferObserver* transferObserver() const;
 
     // --- Platform queries -------------------------------------------------------------
     /// Free string memory in bytes; above 4096 unless a test sets another value.

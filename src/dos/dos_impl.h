@@ -78,6 +78,7 @@ struct Dos::Impl {
     FaultPlan faults;
     BreakChecking breakChecking;
     CriticalHandler* criticalVector = nullptr;
+    TransferObserver* transferObserver = nullptr;
     ExtendedError lastError;
     Version version;
     std::int32_t freeStringMemory = 65536;

@@ -159,17 +159,25 @@ Outcome Dos::Impl::openFile(std::string_view path, std::uint8_t mode) {
     file.inode = located.info.inode;
     file.dosName = located.components.back();
     file.hostName = std::string(located.folder->hostNames[*located.entry]);
+    file.size = located.info.size;
     auto handle = handles.add(std::move(file));
     if (!handle) return Outcome::fail(err::kTooManyOpenFiles);
     return Outcome::ok(*handle);
 }
 
 Status Dos::open(std::string_view path, std::uint8_t mode) {
-    return guarded([&] {
+    const Status status = guarded([&] {
         return impl_->perform(Function::Open, [&](const std::optional<Fault>&) {
             return impl_->openFile(path, mode);
         });
     });
+    if (impl_->transferObserver != nullptr && !status.carry && (mode & 0x07) == 0) {
+        // The handle was just added, so it is there; its entry holds the name and the size.
+        if (const OpenFile* file = impl_->handles.find(status.ax)) {
+            impl_->transferObserver->onOpenForReading(status.ax, file->dosName, file->size);
+        }
+    }
+    return status;
 }
 
 Status Dos::close(Handle handle) {
@@ -213,7 +221,8 @@ Status Dos::read(Handle handle, std::span<std::uint8_t> buffer) {
 }
 
 Status Dos::write(Handle handle, std::span<const std::uint8_t> buffer) {
-    return guarded([&] {
+    std::uint64_t bytesSoFar = 0;
+    const Status status = guarded([&] {
         return impl_->perform(Function::Write, [&](const std::optional<Fault>& shortWrite) {
             OpenFile* file = impl_->handles.find(handle);
             if (file == nullptr) return Outcome::fail(err::kInvalidHandle);
@@ -224,6 +233,8 @@ Status Dos::write(Handle handle, std::span<const std::uint8_t> buffer) {
             int error = 0;
             std::size_t stored = host::writeAll(file->fd.get(), buffer.data(), count, error);
             if (stored > 0) file->writtenSinceStamp = true;
+            file->bytesWritten += stored;
+            bytesSoFar = file->bytesWritten;
             if (error != 0) {
                 HostFailure failure = mapHostError(error, HostOp::Write, true);
                 if (failure.kind != HostFailure::Kind::DiskFull && stored == 0) {
@@ -233,6 +244,10 @@ Status Dos::write(Handle handle, std::span<const std::uint8_t> buffer) {
             return Outcome::ok(static_cast<std::uint16_t>(stored));
         });
     });
+    if (impl_->transferObserver != nullptr && !status.carry && status.ax > 0) {
+        impl_->transferObserver->onWrite(handle, bytesSoFar);
+    }
+    return status;
 }
 
 Status Dos::deleteFile(std::string_view path) {

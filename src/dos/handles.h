@@ -25,6 +25,8 @@ struct OpenFile {
     std::string hostName;              ///< its host name in its folder
     std::optional<timespec> stampSet;  ///< the time set by 5701h, kept at close
     bool writtenSinceStamp = false;
+    std::uint64_t size = 0;          ///< when opened, for the transfer observer
+    std::uint64_t bytesWritten = 0;  ///< stored through it, for the transfer observer
 };
 
 class HandleTable {
