@@ -209,6 +209,9 @@ void Toolkit::draw() {
         }
         active->drawPopups(screen_, settings_);
     }
+    if (statusLine_) {
+        drawStatusLine(screen_, settings_, *statusLine_);
+    }
 }
 
 void Toolkit::drawShadow(const Window& window) {
@@ -254,6 +257,19 @@ void Toolkit::present() {
         return;
     }
     backend_->present(screen_);
+}
+
+void Toolkit::showStatusLine(StatusLine line) {
+    statusLine_ = std::move(line);
+    present();
+}
+
+void Toolkit::clearStatusLine() {
+    if (!statusLine_) {
+        return;
+    }
+    statusLine_.reset();
+    present();
 }
 
 void Toolkit::step() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <source_location>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "forms/backend.h"
 #include "forms/cell_screen.h"
 #include "forms/screen_settings.h"
+#include "forms/status_line.h"
 #include "forms/window.h"
 #include "forms/window_def.h"
 
@@ -103,6 +105,14 @@ class Toolkit {
     /// Draws the screen and hands it to the backend.
     void present();
 
+    /// Shows `line` on the screen's bottom row, over the windows, and presents the screen at
+    /// once: for work that runs outside the event loop (a long copy). It stays on every
+    /// repaint until cleared.
+    void showStatusLine(StatusLine line);
+    /// Takes the status line away and presents the screen with what was under it.
+    void clearStatusLine();
+    bool statusLineShown() const { return statusLine_.has_value(); }
+
     // --- Used by windows ----------------------------------------------------------------
     /// Runs a nested loop until `window` is unloaded or hidden.
     void runModal(Window& window);
@@ -127,6 +137,7 @@ class Toolkit {
     int dispatchDepth_ = 0;
     unsigned long repaintCount_ = 0;
     bool tooSmall_ = false;
+    std::optional<StatusLine> statusLine_;
 };
 
 }  // namespace forms
