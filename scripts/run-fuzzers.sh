@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (fuzz preset: clang 16, AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs each for a bounded time, starting from the seed inputs
-# in tests/fuzz/corpus/<target>/. The inputs a run finds, its log and any crash input go to
-# build-fuzz/fuzz/. Exits non-zero when a target crashes, times out or breaks an invariant,
-# after printing what it reported.
+# in tests/fuzz/corpus/<target>/. Each target's log and any crash input go to build-fuzz/fuzz/.
+# Exits non-zero when a target crashes, times out or breaks an invariant, after printing what
+# it reported.
 #
 #   scripts/run-fuzzers.sh [seconds per target] [target ...]
 #
-# The default is 60 seconds for each of the three targets. Installs nothing: the compiler and
-# its fuzzer run-time come from scripts/install-deps.sh.
+# The default is 60 seconds for each of the three targets. Each run starts from the seeds
+# alone, so that its length stays what was asked (libFuzzer runs every input it starts from
+# before it looks at the clock). To build on earlier runs instead, name a folder in
+# TANDRIL_FUZZ_CORPUS: each target keeps the inputs it finds in <folder>/<target>/.
+# Installs nothing: the compiler and its fuzzer run-time come from scripts/install-deps.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -37,7 +40,11 @@ failed=()
 for target in "${targets[@]}"; do
   binary="$build/tests/fuzz/$target"
   seeds="tests/fuzz/corpus/$target"
-  corpus="$out/corpus/$target"
+  if [ -n "${TANDRIL_FUZZ_CORPUS:-}" ]; then
+    corpus="$TANDRIL_FUZZ_CORPUS/$target"
+  else
+    corpus="$scratch/corpus/$target"
+  fi
   log="$out/$target.log"
   mkdir -p "$corpus" "$seeds" "$out/artifacts"
   # The program's journeys need event streams of some length from the start.

@@ -7,8 +7,8 @@
 // case, and reaches its own host entry; every visible host entry is listed exactly once; a
 // name once given stays with its host entry; qualified names are in their canonical form;
 // nothing resolves outside the drives' folders; no request lets an exception out or swallows
-// one; and the requests made here, all of which only read, never create, delete or truncate
-// a host file.
+// one; the requests made here, which only read, never create, delete or truncate a host file;
+// and those that would write are refused on a read-only file.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -451,6 +451,9 @@ class Run {
                 require(!opened.carry, "open of a listed file failed", path);
                 require(opened.ax != 0, "handle 0", path);
                 require(!dos_.close(opened.ax).carry, "close failed", path);
+                if ((attributes & dos::attr::kReadOnly) != 0) {
+                    checkReadOnlyRefused(path);
+                }
             }
         }
         if (reachable && folder.dosPath.size() + 13 <= kMaxQualifiedLength) {
@@ -495,6 +498,29 @@ class Run {
                     host + " -> " + found->second + ", not " + name);
         }
         require(given.size() == expected.size(), "more names listed than host entries");
+    }
+
+    // A read-only file is never opened for writing, truncated by a create or deleted, for
+    // root as for anyone: each request is refused with code 5 and the file stays as it is
+    // (which checkHostUnchanged sees).
+    void checkReadOnlyRefused(const std::string& path) {
+        for (std::uint8_t mode : {1, 2}) {
+            const dos::Status opened = dos_.open(path, mode);
+            if (!opened.carry) {
+                dos_.close(opened.ax);
+            }
+            require(opened.carry && opened.ax == dos::err::kAccessDenied,
+                    "a read-only file opened for writing", path);
+        }
+        const dos::Status created = dos_.create(path);
+        if (!created.carry) {
+            dos_.close(created.ax);
+        }
+        require(created.carry && created.ax == dos::err::kAccessDenied,
+                "a create of a read-only file not refused", path);
+        const dos::Status deleted = dos_.deleteFile(path);
+        require(deleted.carry && deleted.ax == dos::err::kAccessDenied, "a read-only file deleted",
+                path);
     }
 
     // A DOS path from the input: raw bytes, or put together from drives, names seen in
