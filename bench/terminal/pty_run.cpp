@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -79,6 +80,48 @@ PtyRun runOnPty(const std::vector<std::string>& argv, const std::string& term) {
     }
     run.status = reap(pid);
     run.elapsed = std::chrono::steady_clock::now() - start;
+    ::close(master);
+    return run;
+}
+
+PtyRun runUntilQuiet(const std::vector<std::string>& argv, const std::string& term,
+                     const std::string& directory, int quietMs) {
+    const auto start = std::chrono::steady_clock::now();
+    int master = -1;
+    const pid_t pid = forkOnPty(master, term);
+    if (pid == 0) {
+        std::vector<char*> args;
+        for (const std::string& a : argv) {
+            args.push_back(const_cast<char*>(a.c_str()));
+        }
+        args.push_back(nullptr);
+        if (::chdir(directory.c_str()) != 0) {
+            ::_exit(126);
+        }
+        ::execv(args[0], args.data());
+        ::_exit(127);
+    }
+    PtyRun run;
+    auto lastByte = start;
+    while (true) {
+        const std::size_t before = run.output.size();
+        const bool open = readSome(master, run.output, run.output.empty() ? -1 : quietMs);
+        if (run.output.size() > before) {
+            lastByte = std::chrono::steady_clock::now();
+            continue;
+        }
+        if (!open || !run.output.empty()) {
+            break;  // the end of the output, or quiet after it began
+        }
+    }
+    ::kill(pid, SIGTERM);
+    while (readSome(master, run.output, 1000)) {
+        if (run.output.size() > (1u << 24)) {
+            break;
+        }
+    }
+    run.status = reap(pid);
+    run.elapsed = lastByte - start;
     ::close(master);
     return run;
 }

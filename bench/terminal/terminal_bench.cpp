@@ -5,6 +5,8 @@
 //  - bytes sent when one row of 20 cells changes attribute (a list selection moving), and when
 //    an unchanged screen is presented again.
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -58,7 +60,7 @@ forms::CellScreen withRowHighlighted(forms::CellScreen screen, int entry) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s DEMO BASELINE\n", argv[0]);
+        std::fprintf(stderr, "usage: %s DEMO BASELINE [PROGRAM]\n", argv[0]);
         return 2;
     }
     const std::string demo = argv[1];
@@ -89,6 +91,40 @@ int main(int argc, char** argv) {
         ", ratio %.2f (target at most 2)\n",
         demoMedian, demoBytes, baselineMedian, baselineBytes, demoMedian / baselineMedian);
 
+    if (argc > 3) {
+        // The program itself, started in a small folder, to its first full frame.
+        char folder[] = "/tmp/tandril-frame-XXXXXX";
+        if (::mkdtemp(folder) == nullptr) {
+            return 1;
+        }
+        for (const char* name : {"readme.txt", "letter.doc", "Program Files"}) {
+            if (FILE* f = std::fopen((std::string(folder) + "/" + name).c_str(), "w")) {
+                std::fclose(f);
+            }
+        }
+        // Both run in that folder, so they are named by their absolute paths.
+        char programPath[PATH_MAX];
+        char paintPath[PATH_MAX];
+        if (::realpath(argv[3], programPath) == nullptr ||
+            ::realpath(baseline.c_str(), paintPath) == nullptr) {
+            std::fprintf(stderr, "the program or the baseline is not there\n");
+            return 1;
+        }
+        std::vector<double> programMs;
+        std::vector<double> paintMs;
+        for (int i = 0; i < kRuns; ++i) {
+            const auto p = terminal_bench::runUntilQuiet({programPath}, term, folder, 150);
+            const auto b = terminal_bench::runUntilQuiet({paintPath}, term, folder, 150);
+            programMs.push_back(std::chrono::duration<double, std::milli>(p.elapsed).count());
+            paintMs.push_back(std::chrono::duration<double, std::milli>(b.elapsed).count());
+        }
+        std::system((std::string("rm -rf ") + folder).c_str());
+        std::printf("program start to first full frame: %.2f ms, baseline %.2f ms, ratio %.2f\n",
+                    medianMs(programMs), medianMs(paintMs), medianMs(programMs) / medianMs(paintMs));
+        bench::printFigure("program start to its first full frame", "minimal ncursesw program",
+                           medianMs(programMs) / medianMs(paintMs), "at most 2");
+    }
+
     const std::vector<std::string> steps = runStepsOnPty(
         [](const std::function<void()>& mark) {
             forms::terminal::TerminalBackend backend;
@@ -108,7 +144,7 @@ int main(int argc, char** argv) {
     std::printf("one row of 20 cells changes attribute: %zu bytes (target at most 200)\n",
                 steps[1].size());
     std::printf("unchanged screen presented again: %zu bytes (target 0)\n", steps[2].size());
-    bench::printFigure("start to first full frame", "minimal ncursesw program",
+    bench::printFigure("backend start to first full frame (demo)", "minimal ncursesw program",
                        demoMedian / baselineMedian, "at most 2");
     bench::printFigure("bytes sent: selection moves one entry (bytes)", "none",
                        static_cast<double>(steps[1].size()), "at most 200");
