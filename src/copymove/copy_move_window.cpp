@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "copymove/copy_progress.h"
 #include "copymove/filecopy/filecopy.h"
 #include "forms/combo_box.h"
 #include "forms/dir_list.h"
@@ -34,7 +35,7 @@ void Form_Load(frame::Program& program) {
 // Copy and Move: copy the main window's selected file into this window's directory, log the
 // operation, delete the source of a Move whose copy succeeded, close the window and report a
 // failed copy.
-void CopyOrMove(frame::Program& program, bool move) {
+void CopyOrMove(frame::Program& program, bool move, const ProgressClock& clock) {
     auto& toolkit = program.toolkit();
     auto& window = toolkit.window(kCopyMoveWindow);
     auto& Dir1 = window.control<forms::DirList>("Dir1");
@@ -47,7 +48,11 @@ void CopyOrMove(frame::Program& program, bool move) {
     std::string destination = Dir1.path();
     std::int16_t side = 0;
     std::int16_t stage = 0;
-    filecopy::CopyFiles(program.files(), program.dos(), source, destination, side, stage);
+    {
+        // The bottom row shows a long copy's progress; it goes when the copy ends.
+        const CopyProgress progress(toolkit, program.dos(), clock);
+        filecopy::CopyFiles(program.files(), program.dos(), source, destination, side, stage);
+    }
 
     // The line is logged whatever the outcome of the copy.
     auto& File1 = toolkit.control<forms::FileList>(kMainWindow, "FILE1");
@@ -74,13 +79,13 @@ void CopyOrMove(frame::Program& program, bool move) {
     }
 }
 
-void CmdA_Click(frame::Program& program, int index) {
+void CmdA_Click(frame::Program& program, int index, const ProgressClock& clock) {
     switch (index) {
         case kCopy:
-            CopyOrMove(program, false);
+            CopyOrMove(program, false, clock);
             break;
         case kMove:
-            CopyOrMove(program, true);
+            CopyOrMove(program, true, clock);
             break;
         case kExit:
             program.toolkit().window(kCopyMoveWindow).unload();
@@ -92,7 +97,7 @@ void CmdA_Click(frame::Program& program, int index) {
 
 }  // namespace
 
-forms::WindowDef CopyMoveDefinition(frame::Program& program) {
+forms::WindowDef CopyMoveDefinition(frame::Program& program, ProgressClock clock) {
     using forms::ControlKind;
     forms::WindowDef def;
     def.name = std::string(kCopyMoveWindow);
@@ -123,7 +128,8 @@ forms::WindowDef CopyMoveDefinition(frame::Program& program) {
     // clang-format on
     def.routines = {
         {"Form", forms::EventKind::Load, [&program](int) { Form_Load(program); }},
-        {"CmdA", forms::EventKind::Click, [&program](int index) { CmdA_Click(program, index); }},
+        {"CmdA", forms::EventKind::Click,
+         [&program, clock](int index) { CmdA_Click(program, index, clock); }},
     };
     return def;
 }

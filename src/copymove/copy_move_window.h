@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "copymove/copy_progress.h"
 #include "forms/window_def.h"
 #include "frame/program.h"
 
@@ -13,7 +14,8 @@ namespace copymove {
 /// shows it.
 inline constexpr std::string_view kCopyMoveWindow = "CopyMove";
 
-/// The window's definition table with its event routines bound to `program`.
-forms::WindowDef CopyMoveDefinition(frame::Program& program);
+/// The window's definition table with its event routines bound to `program`. `clock` is the
+/// one the progress of a copy reads (empty: the steady clock; tests hand in their own).
+forms::WindowDef CopyMoveDefinition(frame::Program& program, ProgressClock clock = {});
 
 }  // namespace copymove
