@@ -9,7 +9,8 @@
 // for input when the script has run dry; nothing else leaves the run. The program may copy,
 // move and delete on its drives, but every file there still holds the bytes of one of the
 // files it started with (a copy is whole, nothing is cut short or mixed), and nothing beside
-// the drives changes.
+// the drives changes. An input may begin by making some DOS requests fail (an error code, a
+// critical error, a short write), so that the program's error paths run too.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -159,9 +160,10 @@ class Drives {
         std::rewind(report_);
     }
 
-    /// Every file on the drives holds the bytes of a file they started with; nothing beside
-    /// the drives changed.
-    void check() const {
+    /// Every file on the drives holds the bytes of a file they started with (or, when DOS
+    /// requests were made to fail, the first of them: a copy that met a critical error keeps
+    /// what it wrote); nothing beside the drives changed.
+    void check(bool requestsFailed) const {
         std::set<std::string_view> starting;
         for (const StartFile& file : kStartFiles) {
             starting.insert(file.bytes);
@@ -176,7 +178,11 @@ class Drives {
                 }
                 std::ifstream in(it->path(), std::ios::binary);
                 const std::string bytes(std::istreambuf_iterator<char>(in), {});
-                require(starting.count(bytes) == 1,
+                const bool whole = starting.count(bytes) == 1;
+                const bool partial = std::any_of(
+                    starting.begin(), starting.end(),
+                    [&](std::string_view start) { return start.substr(0, bytes.size()) == bytes; });
+                require(whole || (requestsFailed && partial),
                         "a file on the drives holds bytes no file started with",
                         it->path().lexically_relative(root_).string() + ": " + bytes);
             }
@@ -338,16 +344,62 @@ class EventStream {
     int height_ = 25;
 };
 
+// DOS requests that an input may make fail, and how.
+constexpr dos::Function kFaultFunctions[] = {
+    dos::Function::ChangeDirectory, dos::Function::Create,        dos::Function::Open,
+    dos::Function::Close,           dos::Function::Read,          dos::Function::Write,
+    dos::Function::Delete,          dos::Function::GetAttributes, dos::Function::CurrentDirectory,
+    dos::Function::FindFirst,       dos::Function::FindNext,      dos::Function::FileTime,
+    dos::Function::Qualify};
+constexpr std::uint16_t kFaultCodes[] = {2, 3, 4, 5, 6, 8, 12, 15, 18};
+constexpr std::uint16_t kCriticalCodes[] = {0, 2, 10, 11, 12, 13};
+// An input that starts with this byte first names up to three failing requests.
+constexpr std::uint8_t kFaultsMark = 0xFA;
+
+// Reads the failing requests from the input and injects them.
+void injectFaults(fuzz::InputReader& in, dos::Dos& dos) {
+    const unsigned count = 1 + in.below(3);
+    for (unsigned i = 0; i < count; ++i) {
+        dos::Fault fault;
+        fault.function = kFaultFunctions[in.below(std::size(kFaultFunctions))];
+        fault.nth = 1 + in.below(8);
+        const std::uint8_t how = in.byte();
+        fault.repeat = (how & 0x80) != 0;
+        switch (how % 3) {
+            case 0:
+                fault.kind = dos::Fault::Kind::DosError;
+                fault.code = kFaultCodes[in.below(std::size(kFaultCodes))];
+                break;
+            case 1:
+                fault.kind = dos::Fault::Kind::Critical;
+                fault.code = kCriticalCodes[in.below(std::size(kCriticalCodes))];
+                break;
+            default:
+                fault.function = dos::Function::Write;
+                fault.kind = dos::Fault::Kind::ShortWrite;
+                fault.bytesStored = static_cast<std::uint16_t>(in.below(8));
+                break;
+        }
+        dos.injectFault(fault);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Drives drives;
     drives.fill();
+    bool requestsFailed = false;
     {
         dos::Dos dos(std::vector<dos::Drive>{{'C', drives.c()}, {'D', drives.d()}}, 'C');
         auto backend = std::make_unique<forms::HeadlessBackend>(80, 25);
         const forms::HeadlessBackend* screen = backend.get();
         fuzz::InputReader in(data, size);
+        if (size > 0 && data[0] == kFaultsMark) {
+            in.byte();
+            injectFaults(in, dos);
+            requestsFailed = true;
+        }
         EventStream(*backend).decode(in);
         frame::Program program(dos, std::move(backend),
                                frame::ReportConsole{drives.report(), false, -1});
@@ -367,6 +419,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             require(false, "an exception left the run", error.what());
         }
     }
-    drives.check();
+    drives.check(requestsFailed);
     return 0;
 }
