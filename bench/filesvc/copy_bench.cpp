@@ -1,18 +1,27 @@
 // CopyFiles of one large file against the raw 4 KiB read/write loop over the same file, with
-// cp of the same file for comparison, all in one run.
-//   bench_filesvc_copy [--size_mib=1024] [benchmark flags]
+// cp of the same file for comparison, and CopyFiles with the progress row drawn (into a
+// headless screen) against CopyFiles without it, all in one run.
+//   bench_filesvc_copy [--size_mib=1024] [--iterations=3] [--pairs=6] [benchmark flags]
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bench_support.h"
+#include "copymove/copy_progress.h"
 #include "copymove/filecopy/filecopy.h"
 #include "dos/dos.h"
+#include "figure.h"
 #include "filesvc/file_services.h"
+#include "forms/headless_backend.h"
+#include "forms/toolkit.h"
 
 extern char** environ;
 
@@ -68,21 +77,87 @@ void RawLoop(benchmark::State& state, const Setup* setup) {
     }
 }
 
-void CopyFiles(benchmark::State& state, const Setup* setup) {
-    dos::Dos dos({{'C', setup->source.path()}, {'D', setup->destination.path()}}, 'C');
-    filesvc::FileServices services(dos);
-    for (auto _ : state) {
-        resetDestination(state, setup);
+// The program's parts that a copy of the file goes through: the DOS layer on the two folders,
+// the library's state, and a toolkit on a headless screen for the progress row.
+class Copier {
+  public:
+    explicit Copier(const Setup* setup)
+        : dos_({{'C', setup->source.path()}, {'D', setup->destination.path()}}, 'C'),
+          services_(dos_),
+          toolkit_(std::make_unique<forms::HeadlessBackend>(), dos_) {}
+
+    // CopyFiles of the file, with the progress row shown as the Copy/Move window shows it
+    // when `withProgress` (drawn into the headless screen, so that the figure is the
+    // observer's and the drawing's cost, not a terminal's). The DOS error, or 0.
+    int copy(bool withProgress) {
         std::string source = "C:\\BIG.DAT";
         std::string destination = "D:\\";
         std::int16_t side = 0;
         std::int16_t stage = 0;
-        filecopy::CopyFiles(services, dos, source, destination, side, stage);
-        if (services.ErrPending() != 0) {
-            state.SkipWithError(("error " + std::to_string(services.DOSError())).c_str());
+        std::optional<copymove::CopyProgress> progress;
+        if (withProgress) {
+            progress.emplace(toolkit_, dos_);
+        }
+        filecopy::CopyFiles(services_, dos_, source, destination, side, stage);
+        return services_.ErrPending() != 0 ? services_.DOSError() : 0;
+    }
+
+  private:
+    dos::Dos dos_;
+    filesvc::FileServices services_;
+    forms::Toolkit toolkit_;
+};
+
+void CopyFilesRun(benchmark::State& state, const Setup* setup, bool withProgress) {
+    Copier copier(setup);
+    for (auto _ : state) {
+        resetDestination(state, setup);
+        if (const int error = copier.copy(withProgress); error != 0) {
+            state.SkipWithError(("error " + std::to_string(error)).c_str());
             break;
         }
     }
+}
+
+void CopyFiles(benchmark::State& state, const Setup* setup) { CopyFilesRun(state, setup, false); }
+
+void CopyFilesWithProgress(benchmark::State& state, const Setup* setup) {
+    CopyFilesRun(state, setup, true);
+}
+
+// The progress row's cost as a ratio that a busy machine disturbs little: copies with and
+// without it in turn, in the order without, with, with, without for each pair of pairs so
+// that a drift of the machine's speed falls on both alike; the median of the pairs' ratios.
+double PairedProgressRatio(const Setup* setup, long long pairs) {
+    Copier copier(setup);
+    const auto timed = [&](bool withProgress) {
+        std::error_code ignored;
+        fs::remove(setup->destinationFile, ignored);
+        ::sync();
+        const auto start = std::chrono::steady_clock::now();
+        const int error = copier.copy(withProgress);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return error == 0 ? seconds : -1.0;
+    };
+    std::vector<double> ratios;
+    for (long long i = 0; i < pairs; ++i) {
+        const bool progressFirst = i % 2 == 1;
+        const double first = timed(progressFirst);
+        const double second = timed(!progressFirst);
+        const double with = progressFirst ? first : second;
+        const double without = progressFirst ? second : first;
+        if (with <= 0.0 || without <= 0.0) {
+            return 0.0;
+        }
+        ratios.push_back(with / without);
+    }
+    if (ratios.empty()) {
+        return 0.0;
+    }
+    std::sort(ratios.begin(), ratios.end());
+    const std::size_t middle = ratios.size() / 2;
+    return ratios.size() % 2 == 1 ? ratios[middle] : (ratios[middle - 1] + ratios[middle]) / 2;
 }
 
 void Cp(benchmark::State& state, const Setup* setup) {
@@ -109,13 +184,15 @@ int main(int argc, char** argv) {
     using namespace filesvc_bench;
     const long long mib = takeFlag(argc, argv, "size_mib", 1024);
     const long long iterations = takeFlag(argc, argv, "iterations", 3);
+    const long long pairs = takeFlag(argc, argv, "pairs", 6);
     Setup s;
     s.sourceFile = s.source.path() / "BIG.DAT";
     s.destinationFile = s.destination.path() / "BIG.DAT";
     makeSourceFile(s.sourceFile, mib << 20);
 
-    for (auto [name, function] : {std::pair{"RawLoop", &RawLoop},
-                                  std::pair{"CopyFiles", &CopyFiles}, std::pair{"Cp", &Cp}}) {
+    for (auto [name, function] :
+         {std::pair{"RawLoop", &RawLoop}, std::pair{"CopyFiles", &CopyFiles},
+          std::pair{"CopyFilesWithProgress", &CopyFilesWithProgress}, std::pair{"Cp", &Cp}}) {
         benchmark::RegisterBenchmark(name, function, &s)
             ->Iterations(iterations)
             ->UseRealTime()
@@ -130,5 +207,20 @@ int main(int argc, char** argv) {
     printRatio("CopyFiles / raw 4 KiB read-write loop", reporter.seconds("CopyFiles"),
                reporter.seconds("RawLoop"), 1.15);
     printRatio("CopyFiles / cp", reporter.seconds("CopyFiles"), reporter.seconds("Cp"), 0.0);
+    // One run each, beside the other benchmarks; the figure comes from the pairs below.
+    if (reporter.seconds("CopyFiles") > 0.0) {
+        std::printf("%-44s %6.3fx  (one run each)\n", "CopyFiles with progress row / CopyFiles",
+                    reporter.seconds("CopyFilesWithProgress") / reporter.seconds("CopyFiles"));
+    }
+    const double ratio = PairedProgressRatio(&s, pairs);
+    if (ratio > 0.0) {
+        std::printf("%-44s %6.3fx  (median of %lld pairs; target under 1.02x: %s)\n",
+                    "CopyFiles with progress row / CopyFiles", ratio, pairs,
+                    ratio < 1.02 ? "met" : "NOT met");
+        bench::printFigure("CopyFiles with the progress row", "CopyFiles without it", ratio,
+                           "under 1.02");
+    } else {
+        std::printf("CopyFiles with progress row: a copy failed\n");
+    }
     return 0;
 }
