@@ -1,0 +1,108 @@
+// The progress of a long Copy on the built program in tmux: while the copy of a few hundred
+// MiB runs, the bottom row shows the file, its bytes copied of its size, the bar and the rate
+// in the menu colours (the bar's filled part in the highlight colours); when the copy ends the
+// row is gone and the screen's bottom row is as it was before.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "program_session.h"
+
+namespace program_terminal {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Large enough that the copy, one 4096-byte buffer at a time, runs well past the half second
+// before the row shows.
+constexpr std::uintmax_t kBigFileSize = 800ull << 20;
+constexpr int kBottomRow = 24;
+constexpr int kLabelRow = 5;  // the Copy/Move window's label
+// The screen settings the program's main window applies: the menu colours 9/10 (yellow on
+// blue), which its menu bar shows too, and the highlight colours 11/12 (yellow on red).
+constexpr DosColours kMenuColours{1, 14};
+constexpr DosColours kHighlightColours{4, 14};
+
+void writeBigFile(const fs::path& path) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    const std::string chunk(1 << 20, 'p');
+    for (std::uintmax_t written = 0; written < kBigFileSize; written += chunk.size()) {
+        out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    }
+}
+
+class CopyProgressTerminalTest : public ProgramTest {};
+
+TEST_F(CopyProgressTerminalTest, BottomRowShowsTheCopyWhileItRunsAndGoesAfter) {
+    folder_.folder("DEST");
+    writeBigFile(folder_.path() / "BIG.DAT");
+    start();
+
+    // BIG.DAT from the file list, DEST opened in the Copy/Move window.
+    session_->sendKeys({"Tab", "Home", "Enter"});
+    ASSERT_TRUE(session_->waitForScreen([](const std::vector<std::string>& rows) {
+        return rows[kLabelRow].find("BIG.DAT") != std::string::npos;
+    })) << session_->screenText();
+    session_->sendKeys({"Down", "Enter"});
+    ASSERT_TRUE(waitFor("▼DEST"));
+    const StyledScreen before = settledScreen();
+    const std::string bottomBefore = textAt(before, 0, kBottomRow, 80);
+
+    session_->sendKeys({"M-c"});
+    // The row, caught while the copy runs, with its colours.
+    const std::regex progress(
+        "Copying BIG\\.DAT  [0-9,]+ of 838,860,800 bytes \\[((?:█)*)(?:░)*\\]  [0-9]+\\.[0-9] "
+        "[KM]iB/s *");
+    std::optional<StyledScreen> during;
+    std::smatch match;
+    std::string row;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!during && std::chrono::steady_clock::now() < deadline) {
+        StyledScreen screen = session_->styledScreen();
+        row = textAt(screen, 0, kBottomRow, 80);
+        if (row.starts_with("Copying ")) {
+            during = std::move(screen);
+        } else if (fs::exists(folder_.path() / "DEST" / "BIG.DAT") &&
+                   fs::file_size(folder_.path() / "DEST" / "BIG.DAT") == kBigFileSize &&
+                   row == bottomBefore) {
+            break;  // the copy ended before the row was seen
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(during.has_value()) << "no progress row during the copy:\n"
+                                    << session_->screenText();
+    ASSERT_TRUE(std::regex_match(row, match, progress)) << row;
+    expectColours(before, layout::kMain.left + 40, layout::kMain.top + 1, kMenuColours,
+                  "the main window's menu bar");
+    expectColours(*during, 0, kBottomRow, kMenuColours, "the row in settings 9/10");
+    expectColours(*during, 79, kBottomRow, kMenuColours, "the row's last cell");
+    const int barStart = static_cast<int>(row.find('[') + 1);  // the text before it is ASCII
+    if (match[1].length() > 0) {
+        expectColours(*during, barStart, kBottomRow, kHighlightColours,
+                      "the bar's filled part in settings 11/12");
+    }
+
+    // After the copy the row is gone: the bottom row is as before, the copy complete.
+    ASSERT_TRUE(session_->waitForScreen(
+        [&](const std::vector<std::string>& rows) { return rows[kBottomRow] == bottomBefore; },
+        std::chrono::minutes(2)))
+        << session_->screenText();
+    EXPECT_EQ(fs::file_size(folder_.path() / "DEST" / "BIG.DAT"), kBigFileSize);
+    const StyledScreen after = settledScreen();
+    EXPECT_EQ(textAt(after, 0, kBottomRow, 80), bottomBefore);
+    for (int x : {0, 40, 79}) {
+        EXPECT_EQ(coloursAt(after, x, kBottomRow), coloursAt(before, x, kBottomRow))
+            << "column " << x;
+    }
+    session_->sendKeys({"M-x"});
+    EXPECT_TRUE(session_->waitForExit().has_value());
+}
+
+}  // namespace
+}  // namespace program_terminal
