@@ -113,9 +113,12 @@ void CopyProgress::draw(Clock::time_point time) noexcept {
     try {
         const double seconds = std::chrono::duration<double>(time - start_).count();
         const double rate = seconds > 0 ? static_cast<double>(totalCopied_) / seconds : 0.0;
-        toolkit_.showStatusLine(
-            ProgressLine(name_, fileCopied_, size_, rate, toolkit_.screenWidth()));
+        forms::StatusLine line =
+            ProgressLine(name_, fileCopied_, size_, rate, toolkit_.screenWidth());
+        // Marked before it is shown, so that a line shown by a present that then failed
+        // is still cleared at the end.
         shown_ = true;
+        toolkit_.showStatusLine(std::move(line));
     } catch (...) {
         // A display that cannot be drawn must not end the copy: it goes on without the row.
         failed_ = true;

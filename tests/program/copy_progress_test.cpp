@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -52,8 +53,7 @@ TEST(ProgressLine, TextBarAndRateFitTheWidth) {
         {"EMPTY", 0, 0, 0, 80, "Copying EMPTY  0 of 0 bytes [████████████████████]  0.0 KiB/s", 20},
         // Long numbers take the bar's room: it shrinks so that the line fits in 80.
         {"VERYLONG.NAM", 123'456'789'012, 987'654'321'098, 1'288'490'188.8, 80,
-         "Copying VERYLONG.NAM  123,456,789,012 of 987,654,321,098 bytes [░]  1228.8 MiB/s",
-         0},
+         "Copying VERYLONG.NAM  123,456,789,012 of 987,654,321,098 bytes [░]  1228.8 MiB/s", 0},
         // Too narrow even for the line without its bar: it is cut at the width.
         {"VERYLONG.NAM", 123'456'789'012, 987'654'321'098, 1'288'490'188.8, 60,
          "Copying VERYLONG.NAM  123,456,789,012 of 987,654,321,098 byt", 0},
@@ -171,6 +171,43 @@ TEST_F(CopyProgressTest, ShortCopyShowsNothingAndGivesThePreviousObserverBack) {
     }
     EXPECT_EQ(dos_.transferObserver(), &outer);
     EXPECT_EQ(screen_->presentCount(), presents) << "nothing drawn, nothing to clear";
+}
+
+// A screen that refuses to be presented once told to.
+class RefusingBackend final : public forms::HeadlessBackend {
+  public:
+    void present(const forms::CellScreen& screen) override {
+        if (refuse) {
+            throw std::runtime_error("the display is gone");
+        }
+        HeadlessBackend::present(screen);
+    }
+    bool refuse = false;
+};
+
+TEST(CopyProgressDisplayFailure, CopyGoesOnWithoutTheRow) {
+    test_support::TempFolder c;
+    dos::Dos dos({{'C', c.path()}});
+    auto owned = std::make_unique<RefusingBackend>();
+    RefusingBackend& backend = *owned;
+    forms::Toolkit toolkit(std::move(owned), dos);
+    Clock::time_point now{};
+    {
+        CopyProgress progress(toolkit, dos, [&] { return now; });
+        progress.onOpenForReading(5, "BIG.DAT", 1 << 20);
+        backend.refuse = true;
+        for (int i = 1; i <= 20; ++i) {
+            now += 100ms;
+            progress.onWrite(6, 4096u * static_cast<unsigned>(i));  // must not throw
+        }
+        EXPECT_EQ(backend.presentCount(), 0u);
+        backend.refuse = false;
+        now += 1s;
+        progress.onWrite(6, 1 << 20);
+        EXPECT_EQ(backend.presentCount(), 0u) << "no further drawing once it failed";
+    }
+    EXPECT_FALSE(toolkit.statusLineShown()) << "the line it set is taken away at the end";
+    EXPECT_EQ(dos.transferObserver(), nullptr);
 }
 
 }  // namespace
