@@ -125,10 +125,15 @@ void CopyFilesWithProgress(benchmark::State& state, const Setup* setup) {
     CopyFilesRun(state, setup, true);
 }
 
-// The progress row's cost as a ratio that a busy machine disturbs little: copies with and
-// without it in turn, in the order without, with, with, without for each pair of pairs so
-// that a drift of the machine's speed falls on both alike; the median of the pairs' ratios.
-double PairedProgressRatio(const Setup* setup, long long pairs) {
+// The progress row's cost measured so that a busy machine disturbs it little: copies with and
+// without it in turn, in the order without, with, with, without for each pair of pairs so that
+// a drift of the machine's speed falls on both alike.
+struct PairedRatios {
+    double fastest = 0.0;  ///< the fastest copy with the row / the fastest without it
+    double median = 0.0;   ///< the median of the pairs' ratios
+};
+
+PairedRatios PairedProgressRatios(const Setup* setup, long long pairs) {
     Copier copier(setup);
     const auto timed = [&](bool withProgress) {
         std::error_code ignored;
@@ -140,24 +145,30 @@ double PairedProgressRatio(const Setup* setup, long long pairs) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         return error == 0 ? seconds : -1.0;
     };
+    std::vector<double> with;
+    std::vector<double> without;
     std::vector<double> ratios;
     for (long long i = 0; i < pairs; ++i) {
         const bool progressFirst = i % 2 == 1;
         const double first = timed(progressFirst);
         const double second = timed(!progressFirst);
-        const double with = progressFirst ? first : second;
-        const double without = progressFirst ? second : first;
-        if (with <= 0.0 || without <= 0.0) {
-            return 0.0;
+        with.push_back(progressFirst ? first : second);
+        without.push_back(progressFirst ? second : first);
+        if (with.back() <= 0.0 || without.back() <= 0.0) {
+            return {};
         }
-        ratios.push_back(with / without);
+        ratios.push_back(with.back() / without.back());
     }
     if (ratios.empty()) {
-        return 0.0;
+        return {};
     }
     std::sort(ratios.begin(), ratios.end());
     const std::size_t middle = ratios.size() / 2;
-    return ratios.size() % 2 == 1 ? ratios[middle] : (ratios[middle - 1] + ratios[middle]) / 2;
+    // Other work on the machine only ever adds time, so the fastest run of each is the
+    // closest to the copy's own cost.
+    return {*std::min_element(with.begin(), with.end()) /
+                *std::min_element(without.begin(), without.end()),
+            ratios.size() % 2 == 1 ? ratios[middle] : (ratios[middle - 1] + ratios[middle]) / 2};
 }
 
 void Cp(benchmark::State& state, const Setup* setup) {
@@ -212,13 +223,15 @@ int main(int argc, char** argv) {
         std::printf("%-44s %6.3fx  (one run each)\n", "CopyFiles with progress row / CopyFiles",
                     reporter.seconds("CopyFilesWithProgress") / reporter.seconds("CopyFiles"));
     }
-    const double ratio = PairedProgressRatio(&s, pairs);
-    if (ratio > 0.0) {
-        std::printf("%-44s %6.3fx  (median of %lld pairs; target under 1.02x: %s)\n",
-                    "CopyFiles with progress row / CopyFiles", ratio, pairs,
-                    ratio < 1.02 ? "met" : "NOT met");
-        bench::printFigure("CopyFiles with the progress row", "CopyFiles without it", ratio,
-                           "under 1.02");
+    const PairedRatios paired = PairedProgressRatios(&s, pairs);
+    if (paired.fastest > 0.0) {
+        std::printf("%-44s %6.3fx  (median of %lld pairs' ratios)\n",
+                    "CopyFiles with progress row / CopyFiles", paired.median, pairs);
+        std::printf("%-44s %6.3fx  (fastest of %lld each; target under 1.02x: %s)\n",
+                    "CopyFiles with progress row / CopyFiles", paired.fastest, pairs,
+                    paired.fastest < 1.02 ? "met" : "NOT met");
+        bench::printFigure("CopyFiles with the progress row", "CopyFiles without it",
+                           paired.fastest, "under 1.02");
     } else {
         std::printf("CopyFiles with progress row: a copy failed\n");
     }
