@@ -23,6 +23,9 @@ namespace fs = std::filesystem;
 // before the row shows.
 constexpr std::uintmax_t kBigFileSize = 800ull << 20;
 constexpr int kBottomRow = 24;
+// How long a step may take on a machine busy with other copies (the disk's write-back of the
+// big file included).
+constexpr std::chrono::seconds kPatience{60};
 constexpr int kLabelRow = 5;  // the Copy/Move window's label
 // The screen settings the program's main window applies: the menu colours 9/10 (yellow on
 // blue), which its menu bar shows too, and the highlight colours 11/12 (yellow on red).
@@ -46,11 +49,24 @@ TEST_F(CopyProgressTerminalTest, BottomRowShowsTheCopyWhileItRunsAndGoesAfter) {
 
     // BIG.DAT from the file list, DEST opened in the Copy/Move window.
     session_->sendKeys({"Tab", "Home", "Enter"});
-    ASSERT_TRUE(session_->waitForScreen([](const std::vector<std::string>& rows) {
-        return rows[kLabelRow].find("BIG.DAT") != std::string::npos;
-    })) << session_->screenText();
+    ASSERT_TRUE(session_->waitForScreen(
+        [](const std::vector<std::string>& rows) {
+            return rows[kLabelRow].find("BIG.DAT") != std::string::npos;
+        },
+        kPatience))
+        << session_->screenText();
     session_->sendKeys({"Down", "Enter"});
-    ASSERT_TRUE(waitFor("▼DEST"));
+    ASSERT_TRUE(session_->waitForScreen(
+        [](const std::vector<std::string>& rows) {
+            for (const std::string& row : rows) {
+                if (row.find("▼DEST") != std::string::npos) {
+                    return true;
+                }
+            }
+            return false;
+        },
+        kPatience))
+        << session_->screenText();
     const StyledScreen before = settledScreen();
     const std::string bottomBefore = textAt(before, 0, kBottomRow, 80);
 
@@ -62,17 +78,21 @@ TEST_F(CopyProgressTerminalTest, BottomRowShowsTheCopyWhileItRunsAndGoesAfter) {
     std::optional<StyledScreen> during;
     std::smatch match;
     std::string row;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    std::string previous;
+    const auto deadline = std::chrono::steady_clock::now() + kPatience * 2;
     while (!during && std::chrono::steady_clock::now() < deadline) {
         StyledScreen screen = session_->styledScreen();
         row = textAt(screen, 0, kBottomRow, 80);
-        if (row.starts_with("Copying ")) {
+        // Two captures in a row that agree: not one taken while the terminal was half-way
+        // through redrawing the row.
+        if (row.starts_with("Copying ") && row == previous) {
             during = std::move(screen);
         } else if (fs::exists(folder_.path() / "DEST" / "BIG.DAT") &&
                    fs::file_size(folder_.path() / "DEST" / "BIG.DAT") == kBigFileSize &&
                    row == bottomBefore) {
             break;  // the copy ended before the row was seen
         }
+        previous = row;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_TRUE(during.has_value()) << "no progress row during the copy:\n"
@@ -91,7 +111,7 @@ TEST_F(CopyProgressTerminalTest, BottomRowShowsTheCopyWhileItRunsAndGoesAfter) {
     // After the copy the row is gone: the bottom row is as before, the copy complete.
     ASSERT_TRUE(session_->waitForScreen(
         [&](const std::vector<std::string>& rows) { return rows[kBottomRow] == bottomBefore; },
-        std::chrono::minutes(2)))
+        kPatience * 2))
         << session_->screenText();
     EXPECT_EQ(fs::file_size(folder_.path() / "DEST" / "BIG.DAT"), kBigFileSize);
     const StyledScreen after = settledScreen();
@@ -101,7 +121,7 @@ TEST_F(CopyProgressTerminalTest, BottomRowShowsTheCopyWhileItRunsAndGoesAfter) {
             << "column " << x;
     }
     session_->sendKeys({"M-x"});
-    EXPECT_TRUE(session_->waitForExit().has_value());
+    EXPECT_TRUE(session_->waitForExit(kPatience).has_value());
 }
 
 }  // namespace
