@@ -29,7 +29,10 @@ bool nameLess(const std::string& a, const std::string& b) {
 
 DirList::DirList(Window& window, const ControlDef& def) : Control(window, def) {
     view_.setRows(def.height);
-    read(currentDirectoryPath(window.toolkit().dos()), std::source_location::current());
+    // The start directory spelled as the lists spell every path.
+    const dos::Dos& dos = window.toolkit().dos();
+    read(qualifyDirectory(dos, currentDirectoryPath(dos), std::source_location::current()),
+         std::source_location::current());
 }
 
 void DirList::setPath(std::string_view path, std::source_location where) {

@@ -26,7 +26,9 @@ FileList::FileList(Window& window, const ControlDef& def)
     : Control(window, def), pattern_(def.pattern) {
     view_.setRows(def.height);
     const dos::Dos& dos = window.toolkit().dos();
-    read(currentDirectoryPath(dos), std::source_location::current());
+    // The start directory spelled as the lists spell every path.
+    read(qualifyDirectory(dos, currentDirectoryPath(dos), std::source_location::current()),
+         std::source_location::current());
 }
 
 void FileList::setPath(std::string_view path, std::source_location where) {

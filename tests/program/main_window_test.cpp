@@ -147,6 +147,19 @@ TEST_F(MainWindow, OpeningADirectoryListsItsFiles) {
     EXPECT_EQ(run(), 0);
 }
 
+TEST_F(MainWindow, ListsStartInTheCurrentDirectorySpelledAsItsNames) {
+    writeFile(hostC() / "Work" / "docs" / "a.txt", "x");
+    ASSERT_FALSE(dos().changeDirectory("C:\\WORK\\DOCS").carry);
+    script()
+        .check([&] {
+            EXPECT_EQ(dir1().path(), "C:\\Work\\docs");
+            EXPECT_EQ(file1().path(), "C:\\Work\\docs");
+            EXPECT_EQ(fileNames(), std::vector<std::string>{"a.txt"});
+        })
+        .alt('x');
+    EXPECT_EQ(run(), 0);
+}
+
 TEST_F(MainWindow, DeleteAsksWithTheUpperCaseNameAndYesDeletes) {
     writeFile(hostC() / "dos" / "readme.txt", "keep me not");
     writeFile(hostC() / "dos" / "other.txt", "keep me");
