@@ -184,6 +184,18 @@ void Toolkit::fitScreen(int width, int height) {
     const int h = std::max(height, kMinHeight);
     if (w != screen_.width() || h != screen_.height()) {
         screen_.resize(w, h);
+        // A screen that shrank keeps every window on it: one that would reach past its right
+        // or bottom edge moves back in (never past the left or top edge).
+        for (const auto& window : windows_) {
+            if (window->windowState() != 0) {
+                continue;
+            }
+            const int left = std::max(0, std::min(window->left(), w - window->width()));
+            const int top = std::max(0, std::min(window->top(), h - window->height()));
+            if (left != window->left() || top != window->top()) {
+                window->move(left, top);
+            }
+        }
     }
 }
 

@@ -246,5 +246,27 @@ TEST_F(Drawing, SmallerScreenShowsOneLineUntilItGrows) {
     EXPECT_EQ(widthWhileSmall, 80) << "the screen stays at least 80 x 25";
 }
 
+TEST_F(Drawing, AScreenThatShrinksKeepsItsWindowsOnIt) {
+    // Placed for a 120 x 40 screen: on 80 x 25 it would reach past both edges.
+    toolkit_.define(WindowDef{.name = "Far", .left = 60, .top = 20, .width = 51, .height = 16});
+    toolkit_.define(WindowDef{.name = "Near", .left = 2, .top = 1, .width = 20, .height = 5});
+    script()
+        .resize(120, 40)
+        .check([&] { toolkit_.window("Near").show(); })
+        .resize(80, 25)
+        .check([&] {
+            EXPECT_EQ(toolkit_.window("Far").left(), 29);
+            EXPECT_EQ(toolkit_.window("Far").top(), 9);
+            EXPECT_EQ(toolkit_.window("Near").left(), 2) << "a window that fits stays put";
+            EXPECT_EQ(toolkit_.window("Near").top(), 1);
+        })
+        .resize(120, 40)
+        .check([&] { EXPECT_EQ(toolkit_.window("Far").left(), 29) << "growing moves nothing"; })
+        .ctrl(KeyEvent::Key::F4)
+        .ctrl(KeyEvent::Key::F4);
+    toolkit_.start("Far");
+    toolkit_.run();
+}
+
 }  // namespace
 }  // namespace forms
