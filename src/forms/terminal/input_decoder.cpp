@@ -232,6 +232,7 @@ void InputDecoder::ground(std::uint8_t byte) {
         state_ = State::Utf8;
         utf8Remaining_ = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
         utf8Value_ = byte & (byte >= 0xF0 ? 0x07 : byte >= 0xE0 ? 0x0F : 0x1F);
+        utf8Minimum_ = byte >= 0xF0 ? 0x10000 : byte >= 0xE0 ? 0x800 : 0x80;
     }
     // Everything else (NUL, the other control bytes, stray UTF-8 continuation bytes) is no key.
 }
@@ -420,9 +421,11 @@ void InputDecoder::utf8(std::uint8_t byte) {
         return;
     }
     const char32_t value = utf8Value_;
+    const bool overlong = value < utf8Minimum_;
     reset();
-    // A character typed in the terminal's UTF-8 is the code page byte that shows it.
-    if (const auto ch = unicodeToCp437(value)) {
+    // A character typed in the terminal's UTF-8 is the code page byte that shows it; an
+    // overlong form is no character at all.
+    if (const auto ch = overlong ? std::nullopt : unicodeToCp437(value)) {
         character(*ch);
     }
 }
