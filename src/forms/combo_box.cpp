@@ -67,7 +67,7 @@ void ComboBox::setText(std::string text) {
     listIndex_ = -1;
 }
 
-void ComboBox::open() { openOn(listIndex_ >= 0 ? listIndex_ : 0); }
+int ComboBox::openingEntry() const { return listIndex_ >= 0 ? listIndex_ : 0; }
 
 std::string_view ComboBox::entryText(int entry) const {
     return items_[static_cast<std::size_t>(entry)];
@@ -117,12 +117,8 @@ void ComboBox::draw(Surface& surface, const DrawContext& context) const {
 
 bool ComboBox::key(const KeyEvent& key) {
     using K = KeyEvent::Key;
-    if (const auto used = droppedKey(key)) {
+    if (const auto used = dropDownKey(key)) {
         return *used;
-    }
-    if ((key.alt && key.code == K::Down) || (key.code == K::F4 && !key.ctrl && !key.alt)) {
-        open();
-        return true;
     }
     if (key.alt || key.ctrl) {
         return false;

@@ -43,9 +43,9 @@ class ComboBox : public DropDownControl {
     int entryCount() const override { return listCount(); }
     std::string_view entryText(int entry) const override;
     void chosen(int entry) override;
+    int openingEntry() const override;
 
   private:
-    void open();
     void choose(int entry);
     void edited();
 

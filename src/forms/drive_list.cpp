@@ -60,7 +60,7 @@ std::string DriveList::list(int index, std::source_location where) const {
     return shown_[static_cast<std::size_t>(index)];
 }
 
-void DriveList::open() { openOn(current_); }
+int DriveList::openingEntry() const { return current_; }
 
 std::string_view DriveList::entryText(int entry) const {
     return shown_[static_cast<std::size_t>(entry)];
@@ -83,13 +83,8 @@ void DriveList::draw(Surface& surface, const DrawContext& context) const {
 }
 
 bool DriveList::key(const KeyEvent& key) {
-    using K = KeyEvent::Key;
-    if (const auto used = droppedKey(key)) {
+    if (const auto used = dropDownKey(key)) {
         return *used;
-    }
-    if ((key.alt && key.code == K::Down) || (key.code == K::F4 && !key.ctrl && !key.alt)) {
-        open();
-        return true;
     }
     if (key.alt || key.ctrl) {
         return false;

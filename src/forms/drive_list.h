@@ -36,9 +36,9 @@ class DriveList : public DropDownControl {
     int entryCount() const override { return listCount(); }
     std::string_view entryText(int entry) const override;
     void chosen(int entry) override;
+    int openingEntry() const override;
 
   private:
-    void open();
     void choose(int entry, std::source_location where);
 
     std::vector<char> letters_;

@@ -34,15 +34,20 @@ void DropDownControl::popupMouse(const MouseEvent& mouse, int x, int y) {
     }
 }
 
-void DropDownControl::openOn(int current) {
+void DropDownControl::open() {
     dropped_ = true;
     const auto area = popupArea();
     view_.setRows(area ? area->height : 1);
-    view_.select(current);
+    view_.select(openingEntry());
 }
 
-std::optional<bool> DropDownControl::droppedKey(const KeyEvent& key) {
+std::optional<bool> DropDownControl::dropDownKey(const KeyEvent& key) {
+    using K = KeyEvent::Key;
     if (!dropped_) {
+        if ((key.alt && key.code == K::Down) || (key.code == K::F4 && !key.ctrl && !key.alt)) {
+            open();
+            return true;
+        }
         return std::nullopt;
     }
     switch (view_.dropDownKey(key, entryTexts())) {

@@ -30,10 +30,14 @@ class DropDownControl : public Control {
     /// An entry chosen in the open list, by Enter or the mouse; the list is closed.
     virtual void chosen(int entry) = 0;
 
-    /// Opens the list with `current` highlighted.
-    void openOn(int current);
-    /// A key while the list is open: whether the control used it. Nothing while it is closed.
-    std::optional<bool> droppedKey(const KeyEvent& key);
+    /// The entry highlighted when the list opens.
+    virtual int openingEntry() const = 0;
+
+    /// Opens the list.
+    void open();
+    /// The keys of the list: while it is open, every key (whether the control used it); while
+    /// it is closed, Alt+Down and F4, which open it. Nothing for any other key.
+    std::optional<bool> dropDownKey(const KeyEvent& key);
     /// The text of entry `i`, as the list view asks for it.
     ListView::EntryText entryTexts() const {
         return [this](int i) { return entryText(i); };
