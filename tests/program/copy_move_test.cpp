@@ -102,15 +102,20 @@ class CopyMoveTest : public ProgramTest {
 
     // --- Script steps, as a user makes them -----------------------------------------------
 
+    /// In the focused list: Home, Down to entry `entry`, and Enter on it.
+    void enterEntry(int entry) {
+        script().key(KeyEvent::Key::Home);
+        for (int i = 0; i < entry; ++i) {
+            script().key(KeyEvent::Key::Down);
+        }
+        script().key(KeyEvent::Key::Enter);
+    }
+
     /// Opens directory `entry` (row of the tree, 0 the root) in the main window's Dir1, which
     /// has the focus at start-up.
     void openMainDirectory(Driving driving, int entry) {
         if (driving == Driving::Keys) {
-            script().key(KeyEvent::Key::Home);
-            for (int i = 0; i < entry; ++i) {
-                script().key(KeyEvent::Key::Down);
-            }
-            script().key(KeyEvent::Key::Enter);
+            enterEntry(entry);
         } else {
             script().doubleClick(kMainDirX, kMainDirY + entry);
         }
@@ -122,11 +127,7 @@ class CopyMoveTest : public ProgramTest {
             if (!fileListFocused_) {
                 script().key(KeyEvent::Key::Tab);  // Dir1 -> File1
             }
-            script().key(KeyEvent::Key::Home);
-            for (int i = 0; i < entry; ++i) {
-                script().key(KeyEvent::Key::Down);
-            }
-            script().key(KeyEvent::Key::Enter);
+            enterEntry(entry);
         } else {
             script().doubleClick(kFileListX, kFileListY + entry);
         }
@@ -136,11 +137,7 @@ class CopyMoveTest : public ProgramTest {
     /// Opens directory `entry` (row of the tree) in the Copy/Move window's Dir1.
     void openDirectory(Driving driving, int entry) {
         if (driving == Driving::Keys) {
-            script().key(KeyEvent::Key::Home);
-            for (int i = 0; i < entry; ++i) {
-                script().key(KeyEvent::Key::Down);
-            }
-            script().key(KeyEvent::Key::Enter);
+            enterEntry(entry);
         } else {
             script().doubleClick(kDirX, kDirY + entry);
         }
