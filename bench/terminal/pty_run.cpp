@@ -51,6 +51,20 @@ bool readSome(int master, std::string& into, int timeoutMs) {
     return true;
 }
 
+// In the child: runs `argv` in `directory`; never returns.
+[[noreturn]] void execIn(const std::vector<std::string>& argv, const std::string& directory) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) {
+        args.push_back(const_cast<char*>(a.c_str()));
+    }
+    args.push_back(nullptr);
+    if (::chdir(directory.c_str()) != 0) {
+        ::_exit(126);
+    }
+    ::execv(args[0], args.data());
+    ::_exit(127);
+}
+
 int reap(pid_t pid) {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -65,13 +79,7 @@ PtyRun runOnPty(const std::vector<std::string>& argv, const std::string& term) {
     int master = -1;
     const pid_t pid = forkOnPty(master, term);
     if (pid == 0) {
-        std::vector<char*> args;
-        for (const std::string& a : argv) {
-            args.push_back(const_cast<char*>(a.c_str()));
-        }
-        args.push_back(nullptr);
-        ::execv(args[0], args.data());
-        ::_exit(127);
+        execIn(argv, ".");
     }
     PtyRun run;
     // The terminal's output is read while the program runs, so that it never waits on a full
@@ -90,16 +98,7 @@ PtyRun runUntilQuiet(const std::vector<std::string>& argv, const std::string& te
     int master = -1;
     const pid_t pid = forkOnPty(master, term);
     if (pid == 0) {
-        std::vector<char*> args;
-        for (const std::string& a : argv) {
-            args.push_back(const_cast<char*>(a.c_str()));
-        }
-        args.push_back(nullptr);
-        if (::chdir(directory.c_str()) != 0) {
-            ::_exit(126);
-        }
-        ::execv(args[0], args.data());
-        ::_exit(127);
+        execIn(argv, directory);
     }
     PtyRun run;
     auto lastByte = start;

@@ -25,6 +25,7 @@
 
 #include "dos/dos.h"
 #include "fuzz_support.h"
+#include "support/host_files.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ class Drives {
         fs::create_directory(root_ / "beside");
         std::ofstream(root_ / "beside" / "keep.txt", std::ios::binary) << "kept";
     }
-    ~Drives() { removeAll(root_); }
+    ~Drives() { test_support::removeTree(root_); }
     Drives(const Drives&) = delete;
     Drives& operator=(const Drives&) = delete;
 
@@ -64,7 +65,7 @@ class Drives {
         for (const fs::path& drive : {c(), d()}) {
             std::error_code ignored;
             for (const auto& entry : fs::directory_iterator(drive, ignored)) {
-                removeAll(entry.path());
+                test_support::removeTree(entry.path());
             }
         }
     }
@@ -91,16 +92,6 @@ class Drives {
     }
 
   private:
-    static void removeAll(const fs::path& path) {
-        std::error_code ignored;
-        // Read-only folders made by an input must not keep their contents from going.
-        for (auto it = fs::recursive_directory_iterator(path, ignored);
-             it != fs::recursive_directory_iterator(); it.increment(ignored)) {
-            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-        }
-        fs::remove_all(path, ignored);
-    }
-
     fs::path root_;
 };
 

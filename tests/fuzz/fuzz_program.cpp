@@ -31,6 +31,7 @@
 #include "forms/headless_backend.h"
 #include "frame/program.h"
 #include "fuzz_support.h"
+#include "support/host_files.h"
 #include "program_windows.h"
 
 namespace {
@@ -91,7 +92,7 @@ class Drives {
     }
     ~Drives() {
         std::fclose(report_);
-        removeAll(root_);
+        test_support::removeTree(root_);
     }
     Drives(const Drives&) = delete;
     Drives& operator=(const Drives&) = delete;
@@ -135,8 +136,8 @@ class Drives {
 
     /// Both drives as they start; the report file emptied.
     void fill() {
-        removeAll(c());
-        removeAll(d());
+        test_support::removeTree(c());
+        test_support::removeTree(d());
         for (std::string_view folder : kStartFolders) {
             fs::create_directories(root_ / folder);
         }
@@ -201,16 +202,6 @@ class Drives {
     }
 
   private:
-    static void removeAll(const fs::path& path) {
-        std::error_code ignored;
-        // Read-only files must not keep a drive from being emptied.
-        for (auto it = fs::recursive_directory_iterator(path, ignored);
-             it != fs::recursive_directory_iterator(); it.increment(ignored)) {
-            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-        }
-        fs::remove_all(path, ignored);
-    }
-
     fs::path root_;
     std::FILE* report_ = nullptr;
     std::set<std::string> reports_;

@@ -20,6 +20,23 @@ namespace test_support {
 
 namespace fs = std::filesystem;
 
+/// Removes `path` with everything in it. Read-only files and folders do not keep it from
+/// going; links are removed, never followed.
+inline void removeTree(const fs::path& path) {
+    std::error_code ignored;
+    if (fs::is_symlink(path, ignored)) {
+        fs::remove(path, ignored);
+        return;
+    }
+    for (auto it = fs::recursive_directory_iterator(path, ignored);
+         it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+        if (!it->is_symlink()) {
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+        }
+    }
+    fs::remove_all(path, ignored);
+}
+
 class TempFolder {
 public:
     TempFolder() {
@@ -29,17 +46,7 @@ public:
         }
         path_ = pattern;
     }
-    ~TempFolder() {
-        std::error_code ignored;
-        // Read-only files and folders must not keep the folder from going.
-        for (auto it = fs::recursive_directory_iterator(path_, ignored);
-             it != fs::recursive_directory_iterator(); it.increment(ignored)) {
-            if (!it->is_symlink()) {
-                fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-            }
-        }
-        fs::remove_all(path_, ignored);
-    }
+    ~TempFolder() { removeTree(path_); }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
