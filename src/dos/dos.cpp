@@ -200,6 +200,13 @@ void Dos::setFreeStringMemory(std::int32_t bytes) { impl_->freeStringMemory = by
 
 void Dos::injectFault(const Fault& fault) { impl_->faults.add(fault); }
 
-void Dos::clearFaults() { impl_->faults.clear(); }
+void Dos::injectHostFault(HostFault fault) { impl_->host.faults.add(std::move(fault)); }
+
+void Dos::limitRoom(std::optional<std::uint64_t> bytes) { impl_->host.room = bytes; }
+
+void Dos::clearFaults() {
+    impl_->faults.clear();
+    impl_->host.faults.clear();
+}
 
 }  // namespace dos

@@ -69,6 +69,9 @@ public:
     Status deleteFile(std::string_view path);
     /// 4300h: the attributes (CX) of a file or directory.
     Status getAttributes(std::string_view path, std::uint8_t& attributes) const;
+    /// 68h: commit the file: every byte written through the handle is written out and on
+    /// the disk when the request returns.
+    Status commitFile(Handle handle);
     /// 5700h: the handle's packed date and time.
     Status getFileTime(Handle handle, DateTime& stamp);
     /// 5701h: set the handle's date and time (the file's modification time). A value that
@@ -122,6 +125,11 @@ public:
 
     // --- Fault injection (tests only) -------------------------------------------------
     void injectFault(const Fault& fault);
+    /// A fault of the host calls under the file buffers.
+    void injectHostFault(HostFault fault);
+    /// Lets the disk take only `bytes` more bytes of storage (nothing: no limit).
+    void limitRoom(std::optional<std::uint64_t> bytes);
+    /// Clears the faults of both kinds.
     void clearFaults();
     void setVersion(Version version);
 

@@ -76,6 +76,7 @@ struct Dos::Impl {
     mutable FolderCache cache;
     HandleTable handles;
     FaultPlan faults;
+    HostCalls host;
     BreakChecking breakChecking;
     CriticalHandler* criticalVector = nullptr;
     TransferObserver* transferObserver = nullptr;
@@ -106,6 +107,15 @@ struct Dos::Impl {
     Status perform(std::optional<Function> function, Attempt&& attempt);
     Status raiseCritical(const HostFailure& failure, bool& retry);
     void recordFailure(const Status& status);
+
+    /// Writes out the bytes every handle has gathered, before a request reads sizes, times,
+    /// attributes or directory entries. A failure stays with the handle, which reports it at
+    /// its own next write-out.
+    void writeOutAll();
+    /// Keeps the other handles of `file`'s host file in step with it: what they gathered is
+    /// written out before `file` reads, and what they read ahead is dropped when it writes.
+    void writeOutOthers(const OpenFile& file);
+    void dropOthersReadAhead(const OpenFile& file);
 
     Outcome createFile(std::string_view path, std::uint8_t attributes);
     Outcome openFile(std::string_view path, std::uint8_t mode);

@@ -19,4 +19,19 @@ std::optional<Fault> FaultPlan::next(Function function) {
     return due;
 }
 
+void HostFaultPlan::add(HostFault fault) { planned_.push_back(Planned{std::move(fault)}); }
+
+void HostFaultPlan::clear() { planned_.clear(); }
+
+int HostFaultPlan::next(HostFault::Call call) {
+    if (planned_.empty()) return 0;
+    int error = 0;
+    for (Planned& p : planned_) {
+        if (p.fault.call != call || ++p.seen != p.fault.nth) continue;
+        if (p.fault.before) p.fault.before();
+        if (error == 0) error = p.fault.error;
+    }
+    return error;
+}
+
 }  // namespace dos

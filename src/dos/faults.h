@@ -25,4 +25,21 @@ class FaultPlan {
     std::vector<Planned> planned_;
 };
 
+/// Counts the host calls under the file buffers and says which error is due for one.
+class HostFaultPlan {
+  public:
+    void add(HostFault fault);
+    void clear();
+    /// Counts one call; runs the `before` of a fault due for it and gives its errno (0: the
+    /// call is made as usual).
+    int next(HostFault::Call call);
+
+  private:
+    struct Planned {
+        HostFault fault;
+        unsigned seen = 0;
+    };
+    std::vector<Planned> planned_;
+};
+
 }  // namespace dos

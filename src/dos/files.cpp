@@ -36,7 +36,40 @@ host::FileDescriptor openLocated(const Located& located, int flags, int& error) 
     return fd;
 }
 
+// A host error met writing out gathered bytes: DOS's critical write fault, whatever the
+// host said (the bytes were acknowledged, so no short count can tell of it).
+Outcome writeOutFailure(int error) {
+    HostFailure failure = mapHostError(error, HostOp::Write, true);
+    if (failure.kind != HostFailure::Kind::Critical) {
+        failure = HostFailure{HostFailure::Kind::Critical, critical::kWriteFault, err::kWriteFault};
+    }
+    return Outcome::from(failure);
+}
+
 }  // namespace
+
+void Dos::Impl::writeOutAll() {
+    handles.forEach([&](OpenFile& file) {
+        if (file.stream.pending()) file.stream.writeOut(file.fd.get(), host);
+    });
+}
+
+void Dos::Impl::writeOutOthers(const OpenFile& file) {
+    handles.forEach([&](OpenFile& other) {
+        if (&other != &file && other.device == file.device && other.inode == file.inode &&
+            other.stream.pending()) {
+            other.stream.writeOut(other.fd.get(), host);
+        }
+    });
+}
+
+void Dos::Impl::dropOthersReadAhead(const OpenFile& file) {
+    handles.forEach([&](OpenFile& other) {
+        if (&other != &file && other.device == file.device && other.inode == file.inode) {
+            other.stream.dropReadAhead();
+        }
+    });
+}
 
 Outcome Dos::Impl::createFile(std::string_view path, std::uint8_t attributes) {
     Located located;
@@ -61,10 +94,14 @@ Outcome Dos::Impl::createFile(std::string_view path, std::uint8_t attributes) {
         if (equalIgnoringCase(folder.dosNames[i], name)) break;
     }
     std::string newHostName;
+    // The file being copied, when one is open for reading under NAME: a copy of a file
+    // with holes keeps them.
+    const OpenFile* source = handles.openForReading(name);
+    const bool keepHoles = source != nullptr && source->holes;
     if (!target) {
         // 2. A file open for reading under NAME lends its host name: a copy of
         // "My Report.docx" makes or replaces "My Report.docx", whatever its alias here.
-        if (const OpenFile* source = handles.openForReading(name)) {
+        if (source != nullptr) {
             if (auto existing = folder.findHostName(source->hostName)) {
                 target = existing;
             } else {
@@ -122,6 +159,7 @@ Outcome Dos::Impl::createFile(std::string_view path, std::uint8_t attributes) {
     file.inode = info.inode;
     file.dosName = name;
     file.hostName = hostName;
+    file.stream = FileStream(0, false, keepHoles);
     auto handle = handles.add(std::move(file));
     if (!handle) return Outcome::fail(err::kTooManyOpenFiles);
     return Outcome::ok(*handle);
@@ -160,6 +198,8 @@ Outcome Dos::Impl::openFile(std::string_view path, std::uint8_t mode) {
     file.dosName = located.components.back();
     file.hostName = std::string(located.folder->hostNames[*located.entry]);
     file.size = located.info.size;
+    file.holes = located.info.hasHoles();
+    file.stream = FileStream(located.info.size, file.holes, false);
     auto handle = handles.add(std::move(file));
     if (!handle) return Outcome::fail(err::kTooManyOpenFiles);
     return Outcome::ok(*handle);
@@ -168,6 +208,7 @@ Outcome Dos::Impl::openFile(std::string_view path, std::uint8_t mode) {
 Status Dos::open(std::string_view path, std::uint8_t mode) {
     const Status status = guarded([&] {
         return impl_->perform(Function::Open, [&](const std::optional<Fault>&) {
+            impl_->writeOutAll();
             return impl_->openFile(path, mode);
         });
     });
@@ -185,12 +226,30 @@ Status Dos::close(Handle handle) {
         return impl_->perform(Function::Close, [&](const std::optional<Fault>&) {
             std::optional<OpenFile> file = impl_->handles.remove(handle);
             if (!file) return Outcome::fail(err::kInvalidHandle);
-            // The time set by 5701h stands, whatever was written after it.
-            if (file->stampSet && file->writtenSinceStamp) {
+            bool touched = false;
+            int writeOut = file->stream.finish(file->fd.get(), impl_->host, touched);
+            // The time set by 5701h stands, whatever was written or written out after it.
+            if (file->stampSet && (file->writtenSinceStamp || touched)) {
                 host::setModifiedTime(file->fd.get(), *file->stampSet);
             }
-            if (int e = file->fd.close(); e != 0) {
-                return Outcome::from(mapHostError(e, HostOp::Write, true));
+            int closing = file->fd.close();
+            if (writeOut != 0) return writeOutFailure(writeOut);
+            if (closing != 0) return Outcome::from(mapHostError(closing, HostOp::Write, true));
+            return Outcome::ok();
+        });
+    });
+}
+
+Status Dos::commitFile(Handle handle) {
+    return guarded([&] {
+        return impl_->perform(Function::Commit, [&](const std::optional<Fault>&) {
+            OpenFile* file = impl_->handles.find(handle);
+            if (file == nullptr) return Outcome::fail(err::kInvalidHandle);
+            if (int e = file->stream.writeOut(file->fd.get(), impl_->host); e != 0) {
+                return writeOutFailure(e);
+            }
+            if (file->access != 0) {
+                if (int e = host::syncData(file->fd.get()); e != 0) return writeOutFailure(e);
             }
             return Outcome::ok();
         });
@@ -203,19 +262,15 @@ Status Dos::read(Handle handle, std::span<std::uint8_t> buffer) {
             OpenFile* file = impl_->handles.find(handle);
             if (file == nullptr) return Outcome::fail(err::kInvalidHandle);
             if (file->access == 1) return Outcome::fail(err::kAccessDenied);
+            if (file->shared) impl_->writeOutOthers(*file);
             std::size_t count = std::min<std::size_t>(buffer.size(), 0xFFFF);
-            std::size_t got = 0;
-            // A regular file gives all it has; short reads only at the end.
-            while (got < count) {
-                long n = host::readSome(file->fd.get(), buffer.data() + got, count - got);
-                if (n < 0) {
-                    if (got > 0) break;
-                    return Outcome::from(mapHostError(static_cast<int>(-n), HostOp::Read, true));
-                }
-                if (n == 0) break;
-                got += static_cast<std::size_t>(n);
+            FileStream::Result got =
+                file->stream.read(file->fd.get(), buffer.first(count), impl_->host);
+            if (got.error != 0) {
+                if (got.atWriteOut) return writeOutFailure(got.error);
+                return Outcome::from(mapHostError(got.error, HostOp::Read, true));
             }
-            return Outcome::ok(static_cast<std::uint16_t>(got));
+            return Outcome::ok(static_cast<std::uint16_t>(got.count));
         });
     });
 }
@@ -230,13 +285,16 @@ Status Dos::write(Handle handle, std::span<const std::uint8_t> buffer) {
             std::size_t count = std::min<std::size_t>(buffer.size(), 0xFFFF);
             if (shortWrite) count = std::min<std::size_t>(count, shortWrite->bytesStored);
             if (count == 0) return Outcome::ok(0);
-            int error = 0;
-            std::size_t stored = host::writeAll(file->fd.get(), buffer.data(), count, error);
+            if (file->shared) impl_->dropOthersReadAhead(*file);
+            FileStream::Result put =
+                file->stream.write(file->fd.get(), buffer.first(count), impl_->host);
+            if (put.atWriteOut) return writeOutFailure(put.error);
+            const std::size_t stored = put.count;
             if (stored > 0) file->writtenSinceStamp = true;
             file->bytesWritten += stored;
             bytesSoFar = file->bytesWritten;
-            if (error != 0) {
-                HostFailure failure = mapHostError(error, HostOp::Write, true);
+            if (put.error != 0) {
+                HostFailure failure = mapHostError(put.error, HostOp::Write, true);
                 if (failure.kind != HostFailure::Kind::DiskFull && stored == 0) {
                     return Outcome::from(failure);
                 }
@@ -274,6 +332,7 @@ Status Dos::deleteFile(std::string_view path) {
 Status Dos::getAttributes(std::string_view path, std::uint8_t& attributes) const {
     return guarded([&] {
         return impl_->perform(Function::GetAttributes, [&](const std::optional<Fault>&) {
+            impl_->writeOutAll();
             Located located;
             DosPath parsed;
             bool root = parsePath(path, parsed) == PathError::None && parsed.absolute &&
@@ -298,6 +357,7 @@ Status Dos::getFileTime(Handle handle, DateTime& stamp) {
         return impl_->perform(Function::FileTime, [&](const std::optional<Fault>&) {
             OpenFile* file = impl_->handles.find(handle);
             if (file == nullptr) return Outcome::fail(err::kInvalidHandle);
+            impl_->writeOutAll();
             host::FileInfo info;
             if (int e = host::statFd(file->fd.get(), info); e != 0) {
                 return Outcome::from(mapHostError(e, HostOp::Other, true));
@@ -314,6 +374,10 @@ Status Dos::setFileTime(Handle handle, DateTime stamp) {
         return impl_->perform(Function::FileTime, [&](const std::optional<Fault>&) {
             OpenFile* file = impl_->handles.find(handle);
             if (file == nullptr) return Outcome::fail(err::kInvalidHandle);
+            // The time is set after the last write-out, so that it stands.
+            if (int e = file->stream.writeOut(file->fd.get(), impl_->host); e != 0) {
+                return writeOutFailure(e);
+            }
             timespec when = unpackLocalTime(stamp);
             const auto& last = impl_->lastStampRead;
             if (last && last->first.date == stamp.date && last->first.time == stamp.time) {

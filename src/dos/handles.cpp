@@ -9,6 +9,11 @@ std::optional<Handle> HandleTable::add(OpenFile file) {
     while (slot < files_.size() && files_[slot]) ++slot;
     if (slot + kFirst > kLast) return std::nullopt;
     if (slot == files_.size()) files_.emplace_back();
+    for (auto& other : files_) {
+        if (other && other->device == file.device && other->inode == file.inode) {
+            other->shared = file.shared = true;
+        }
+    }
     files_[slot] = std::move(file);
     auto handle = static_cast<Handle>(slot + kFirst);
     openOrder_.push_back(handle);
@@ -31,6 +36,18 @@ std::optional<OpenFile> HandleTable::remove(Handle handle) {
     if (file == nullptr) return std::nullopt;
     std::optional<OpenFile> taken = std::move(files_[handle - kFirst]);
     files_[handle - kFirst].reset();
+    if (taken->shared) {
+        // The last other handle of the file is no longer shared.
+        OpenFile* last = nullptr;
+        int others = 0;
+        for (auto& f : files_) {
+            if (f && f->device == taken->device && f->inode == taken->inode) {
+                last = &*f;
+                ++others;
+            }
+        }
+        if (others == 1) last->shared = false;
+    }
     openOrder_.erase(std::remove(openOrder_.begin(), openOrder_.end(), handle), openOrder_.end());
     return taken;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/file_stream.h"
 #include "dos/host_io.h"
 #include "dos/types.h"
 
@@ -27,6 +28,9 @@ struct OpenFile {
     bool writtenSinceStamp = false;
     std::uint64_t size = 0;          ///< when opened, for the transfer observer
     std::uint64_t bytesWritten = 0;  ///< stored through it, for the transfer observer
+    bool holes = false;              ///< the file had holes when opened
+    bool shared = false;             ///< another handle has the same host file open
+    FileStream stream;
 };
 
 class HandleTable {
@@ -42,6 +46,13 @@ class HandleTable {
     bool holds(dev_t device, ino_t inode) const;
     /// The most recently opened file that is open for reading under the DOS name `dosName`.
     const OpenFile* openForReading(const std::string& dosName) const;
+    /// Calls `visit` with every open file.
+    template <class Visit>
+    void forEach(Visit&& visit) {
+        for (auto& f : files_) {
+            if (f) visit(*f);
+        }
+    }
 
     static constexpr Handle kFirst = 5;
     static constexpr Handle kLast = 254;

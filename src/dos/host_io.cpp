@@ -34,6 +34,7 @@ int FileDescriptor::close() {
 bool FileInfo::isDirectory() const { return S_ISDIR(mode); }
 bool FileInfo::isRegular() const { return S_ISREG(mode); }
 bool FileInfo::ownerMayWrite() const { return (mode & S_IWUSR) != 0; }
+bool FileInfo::hasHoles() const { return isRegular() && allocated < size; }
 
 namespace {
 
@@ -42,6 +43,7 @@ void fill(const struct stat& st, FileInfo& info) {
     info.inode = st.st_ino;
     info.mode = st.st_mode;
     info.size = static_cast<std::uint64_t>(st.st_size);
+    info.allocated = static_cast<std::uint64_t>(st.st_blocks) * 512;
     info.modified = st.st_mtim;
     info.changed = st.st_ctim;
 }
@@ -137,6 +139,84 @@ std::size_t writeAll(int fd, const void* buffer, std::size_t count, int& error) 
         stored += static_cast<std::size_t>(n);
     }
     return stored;
+}
+
+long readAt(int fd, void* buffer, std::size_t count, std::uint64_t offset) {
+    auto* bytes = static_cast<char*>(buffer);
+    std::size_t got = 0;
+    while (got < count) {
+        ssize_t n = ::pread(fd, bytes + got, count - got, static_cast<off_t>(offset + got));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (got > 0) break;
+            return -errno;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return static_cast<long>(got);
+}
+
+std::size_t writeAllAt(int fd, const void* buffer, std::size_t count, std::uint64_t offset,
+                       int& error) {
+    error = 0;
+    std::size_t stored = 0;
+    const auto* bytes = static_cast<const char*>(buffer);
+    while (stored < count) {
+        ssize_t n =
+            ::pwrite(fd, bytes + stored, count - stored, static_cast<off_t>(offset + stored));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = errno;
+            break;
+        }
+        if (n == 0) {
+            error = ENOSPC;
+            break;
+        }
+        stored += static_cast<std::size_t>(n);
+    }
+    return stored;
+}
+
+int reserveSpace(int fd, std::uint64_t offset, std::uint64_t length) {
+    for (;;) {
+        if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
+                        static_cast<off_t>(length)) == 0) {
+            return 0;
+        }
+        if (errno != EINTR) return errno;
+    }
+}
+
+int releaseSpace(int fd, std::uint64_t offset, std::uint64_t length) {
+    if (::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
+                    static_cast<off_t>(length)) == 0) {
+        return 0;
+    }
+    return errno;
+}
+
+long long nextData(int fd, std::uint64_t offset) {
+    off_t at = ::lseek(fd, static_cast<off_t>(offset), SEEK_DATA);
+    if (at >= 0) return at;
+    return errno == ENXIO ? -1 : -2;
+}
+
+long long nextHole(int fd, std::uint64_t offset) {
+    off_t at = ::lseek(fd, static_cast<off_t>(offset), SEEK_HOLE);
+    return at >= 0 ? at : -1;
+}
+
+int resizeFd(int fd, std::uint64_t size) {
+    return ::ftruncate(fd, static_cast<off_t>(size)) == 0 ? 0 : errno;
+}
+
+int syncData(int fd) {
+    for (;;) {
+        if (::fdatasync(fd) == 0) return 0;
+        if (errno != EINTR) return errno;
+    }
 }
 
 int truncateFd(int fd) { return ::ftruncate(fd, 0) == 0 ? 0 : errno; }

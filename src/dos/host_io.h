@@ -38,12 +38,15 @@ struct FileInfo {
     ino_t inode = 0;
     mode_t mode = 0;
     std::uint64_t size = 0;
+    std::uint64_t allocated = 0;  ///< bytes of storage the file holds
     timespec modified{};
     timespec changed{};
 
     bool isDirectory() const;
     bool isRegular() const;
     bool ownerMayWrite() const;
+    /// A regular file holding less storage than its size: it has holes.
+    bool hasHoles() const;
 };
 
 /// stat (following links); 0 or errno.
@@ -66,6 +69,27 @@ long readSome(int fd, void* buffer, std::size_t count);
 /// write(2) until all is stored or an error stops it: the bytes stored; `error` the errno
 /// that stopped it (0 when all was stored).
 std::size_t writeAll(int fd, const void* buffer, std::size_t count, int& error);
+/// pread(2) until `count` bytes or the end, repeated on EINTR: bytes read, or -errno when
+/// nothing could be read.
+long readAt(int fd, void* buffer, std::size_t count, std::uint64_t offset);
+/// pwrite(2) at `offset` until all is stored or an error stops it, as writeAll.
+std::size_t writeAllAt(int fd, const void* buffer, std::size_t count, std::uint64_t offset,
+                       int& error);
+/// Reserves storage for [offset, offset + length) without changing the size
+/// (fallocate FALLOC_FL_KEEP_SIZE); 0 or errno (EOPNOTSUPP where the file system cannot).
+int reserveSpace(int fd, std::uint64_t offset, std::uint64_t length);
+/// Gives back the storage of [offset, offset + length), leaving a hole of the same size;
+/// 0 or errno.
+int releaseSpace(int fd, std::uint64_t offset, std::uint64_t length);
+/// The first offset at or after `offset` that holds data (SEEK_DATA): -1 when none does
+/// before the end, -2 when the file system cannot say.
+long long nextData(int fd, std::uint64_t offset);
+/// The first offset at or after `offset` in a hole or at the end (SEEK_HOLE), or -1.
+long long nextHole(int fd, std::uint64_t offset);
+/// ftruncate(2) to `size`; 0 or errno.
+int resizeFd(int fd, std::uint64_t size);
+/// fdatasync(2); 0 or errno.
+int syncData(int fd);
 /// 0 or errno.
 int truncateFd(int fd);
 int changeModeFd(int fd, mode_t mode);

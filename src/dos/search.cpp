@@ -73,6 +73,7 @@ void Dos::setDiskTransferArea(FindRecord* record) { impl_->transferArea = record
 Status Dos::findFirst(std::string_view spec, std::uint8_t attributes) {
     return guarded([&] {
         return impl_->perform(Function::FindFirst, [&](const std::optional<Fault>&) {
+            impl_->writeOutAll();
             FindRecord& record =
                 impl_->transferArea ? *impl_->transferArea : impl_->defaultTransferArea;
             Located located;
@@ -107,6 +108,7 @@ Status Dos::findFirst(std::string_view spec, std::uint8_t attributes) {
 Status Dos::findNext() {
     return guarded([&] {
         return impl_->perform(Function::FindNext, [&](const std::optional<Fault>&) {
+            impl_->writeOutAll();
             FindRecord& record =
                 impl_->transferArea ? *impl_->transferArea : impl_->defaultTransferArea;
             auto id = searchIdOf(record);
@@ -127,6 +129,7 @@ Status Dos::searchDirectory(std::string_view directory, std::string_view pattern
                             std::vector<DirEntry>& entries) const {
     return guarded([&] {
         return impl_->perform(std::nullopt, [&](const std::optional<Fault>&) {
+            impl_->writeOutAll();
             entries.clear();
             Located located;
             if (auto failure = impl_->locate(directory, Purpose::Directory, located)) {

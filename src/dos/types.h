@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,7 @@ enum class Function : std::uint8_t {
     FindNext = 0x4F,
     FileTime = 0x57,
     Qualify = 0x60,
+    Commit = 0x68,
 };
 
 /// One injected fault: the `nth` request (1-based, counted from when the fault was added) of
@@ -156,6 +158,22 @@ struct Fault {
     std::uint16_t extended = 0;      ///< Critical: the extended error 59h reports (0: 19 + code)
     std::uint16_t bytesStored = 0;   ///< ShortWrite: how many bytes the write stores
     bool repeat = false;             ///< every request from the nth on, not only the nth
+};
+
+/// One injected fault of the host calls under the layer's file buffers (tests only): the
+/// `nth` call of `call` (1-based, counted from when the fault was added) first runs `before`,
+/// when given (a change made behind the layer's back), then fails with `error` (an errno),
+/// or is made as usual when `error` is 0.
+struct HostFault {
+    enum class Call : std::uint8_t {
+        Reserve,    ///< reserving storage ahead of the bytes a write acknowledges
+        WriteOut,   ///< writing gathered bytes out to the file
+        ReadAhead,  ///< filling a reading handle's buffer from the file
+    };
+    Call call = Call::WriteOut;
+    unsigned nth = 1;
+    int error = 0;
+    std::function<void()> before = nullptr;
 };
 
 }  // namespace dos
