@@ -67,6 +67,7 @@ struct Search {
     Pattern pattern;
     std::uint8_t attributes = 0;
     std::size_t next = 0;
+    std::size_t end = 0;  ///< the entries searched: from `next` up to here
 };
 
 struct Dos::Impl {
@@ -95,12 +96,16 @@ struct Dos::Impl {
 
     const Drive* findDrive(char letter) const;
     std::string driveHost(const Drive& drive) const;
-    /// Locates `text` for `purpose`; a failure as DOS reports it.
-    std::optional<HostFailure> locate(std::string_view text, Purpose purpose, Located& out) const;
+    /// Locates `text` for `purpose`; a failure as DOS reports it. A name not found in a table
+    /// the layer changed itself is looked up again in the folder read anew, unless
+    /// `creating` (the create then finds out from the host).
+    std::optional<HostFailure> locate(std::string_view text, Purpose purpose, Located& out,
+                                      bool creating = false) const;
     /// The table of a host folder; a failure as DOS reports it.
-    std::optional<HostFailure> folderTable(const std::string& hostFolder,
-                                           const host::FileInfo& info,
-                                           std::shared_ptr<const FolderTable>& table) const;
+    std::optional<HostFailure> folderTable(
+        const std::string& hostFolder, const host::FileInfo& info,
+        std::shared_ptr<const FolderTable>& table,
+        FolderCache::Use use = FolderCache::Use::Lookup) const;
     /// Runs a request: the fault plan first, then `attempt`, then the critical-error
     /// protocol. `attempt` receives the short-write fault due, if any.
     template <class Attempt>
@@ -117,7 +122,7 @@ struct Dos::Impl {
     void writeOutOthers(const OpenFile& file);
     void dropOthersReadAhead(const OpenFile& file);
 
-    Outcome createFile(std::string_view path, std::uint8_t attributes);
+    Outcome createFile(std::string_view path, std::uint8_t attributes, bool again = false);
     Outcome openFile(std::string_view path, std::uint8_t mode);
     bool advanceSearch(Search& search, FindRecord& record);
     static Kind kindOf(const host::FileInfo& info);
@@ -135,6 +140,12 @@ Status guarded(Body&& body) {
     } catch (...) {
         return Status::fail(err::kGeneralFailure);
     }
+}
+
+/// Whether a search's last component names one file (no wildcard, no trailing period), so
+/// that the search looks the name up instead of listing the folder.
+inline bool isPlainName(std::string_view last) {
+    return !last.empty() && last.back() != '.' && last.find_first_of("?*") == std::string_view::npos;
 }
 
 /// The host path of `name` in the host folder `folder`.

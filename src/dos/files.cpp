@@ -16,10 +16,6 @@ namespace dos {
 
 namespace {
 
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && upperAscii(a) == upperAscii(b);
-}
-
 constexpr int kOpenFlags = O_NOCTTY | O_NONBLOCK;
 
 // Opens an existing regular file by host path and checks that it is still the one that was
@@ -71,9 +67,9 @@ void Dos::Impl::dropOthersReadAhead(const OpenFile& file) {
     });
 }
 
-Outcome Dos::Impl::createFile(std::string_view path, std::uint8_t attributes) {
+Outcome Dos::Impl::createFile(std::string_view path, std::uint8_t attributes, bool again) {
     Located located;
-    if (auto failure = locate(path, Purpose::File, located)) {
+    if (auto failure = locate(path, Purpose::File, located, !again)) {
         // A name DOS cannot hold cannot be created: the path is refused.
         if (failure->kind == HostFailure::Kind::DosError && failure->code == err::kFileNotFound) {
             return Outcome::fail(err::kPathNotFound);
@@ -87,12 +83,7 @@ Outcome Dos::Impl::createFile(std::string_view path, std::uint8_t attributes) {
 
     // 1. A file whose own host name is NAME ignoring case (of several, the one whose DOS name
     // is NAME).
-    std::optional<std::size_t> target;
-    for (std::size_t i = 0; i < folder.hostNames.size(); ++i) {
-        if (!equalIgnoringCase(folder.hostNames[i], name)) continue;
-        if (!target || equalIgnoringCase(folder.dosNames[i], name)) target = i;
-        if (equalIgnoringCase(folder.dosNames[i], name)) break;
-    }
+    std::optional<std::size_t> target = folder.findOwnName(name);
     std::string newHostName;
     // The file being copied, when one is open for reading under NAME: a copy of a file
     // with holes keeps them.
@@ -141,10 +132,20 @@ Outcome Dos::Impl::createFile(std::string_view path, std::uint8_t attributes) {
         std::string hostPath = joinHost(located.folderHost, hostName);
         fd = host::openPath(hostPath, O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0666, error);
         if (!fd.valid()) {
-            if (error == EEXIST) return Outcome::fail(err::kAccessDenied);
+            if (error == EEXIST) {
+                // The folder holds the name after all: made by another program in the same
+                // instant as a change of the layer's own. Look again in the folder read anew.
+                if (!again && located.folder->followed) {
+                    located = Located{};
+                    return createFile(path, attributes, true);
+                }
+                return Outcome::fail(err::kAccessDenied);
+            }
             return Outcome::from(mapHostError(error, HostOp::Create, true));
         }
-        cache.invalidate(FolderKey{located.folderInfo.device, located.folderInfo.inode});
+        const FolderKey key{located.folderInfo.device, located.folderInfo.inode};
+        located.folder.reset();  // the table is changed in place while no one else holds it
+        cache.noteAdded(key, located.folderHost, hostName);
         if (int e = host::statFd(fd.get(), info); e != 0) {
             return Outcome::from(mapHostError(e, HostOp::Create, true));
         }
@@ -323,7 +324,10 @@ Status Dos::deleteFile(std::string_view path) {
             if (int e = host::unlinkPath(located.hostPath); e != 0) {
                 return Outcome::from(mapHostError(e, HostOp::Delete, true));
             }
-            impl_->cache.invalidate(FolderKey{located.folderInfo.device, located.folderInfo.inode});
+            const std::string hostName(located.folder->hostNames[*located.entry]);
+            located.folder.reset();  // the table is changed in place while no one else holds it
+            impl_->cache.noteRemoved(FolderKey{located.folderInfo.device, located.folderInfo.inode},
+                                     located.folderHost, hostName);
             return Outcome::ok();
         });
     });

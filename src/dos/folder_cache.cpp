@@ -31,16 +31,53 @@ std::optional<std::size_t> FolderTable::findDosName(std::string_view name) const
 }
 
 std::optional<std::size_t> FolderTable::findHostName(std::string_view name) const {
-    auto it = std::lower_bound(hostNames.begin(), hostNames.end(), name);
-    if (it == hostNames.end() || *it != name) return std::nullopt;
-    return static_cast<std::size_t>(it - hostNames.begin());
+    auto sortedEnd = hostNames.begin() + static_cast<std::ptrdiff_t>(sortedCount);
+    auto it = std::lower_bound(hostNames.begin(), sortedEnd, name);
+    if (it != sortedEnd && *it == name && !gone[static_cast<std::size_t>(it - hostNames.begin())]) {
+        return static_cast<std::size_t>(it - hostNames.begin());
+    }
+    for (std::size_t i = sortedCount; i < hostNames.size(); ++i) {
+        if (hostNames[i] == name && !gone[i]) return i;
+    }
+    return std::nullopt;
 }
 
+std::optional<std::size_t> FolderTable::findOwnName(std::string_view name) const {
+    auto sameIgnoringCase = [](std::string_view a, std::string_view b) {
+        return a.size() == b.size() && upperAscii(a) == upperAscii(b);
+    };
+    // The entry that holds the name as its DOS name is the one, when its host name is it.
+    auto named = findDosName(name);
+    if (named && sameIgnoringCase(hostNames[*named], name)) return named;
+    for (std::uint32_t i : displaced) {
+        if (!gone[i] && sameIgnoringCase(hostNames[i], name)) return i;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// Entries whose host name is an 8.3 name but whose DOS name is another (an alias).
+std::vector<std::uint32_t> displacedEntries(const FolderTable& table) {
+    std::vector<std::uint32_t> out;
+    for (std::size_t i = 0; i < table.hostNames.size(); ++i) {
+        std::string_view host = table.hostNames[i];
+        if (host.size() > 12 || table.dosNames[i] == host || !isOwnShortName(host)) continue;
+        if (upperAscii(table.dosNames[i]) != upperAscii(host)) {
+            out.push_back(static_cast<std::uint32_t>(i));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 int FolderCache::table(const std::string& hostFolder, const host::FileInfo& info,
-                       std::shared_ptr<const FolderTable>& table) {
+                       std::shared_ptr<const FolderTable>& table, Use use) {
     FolderKey key{info.device, info.inode};
     auto found = slots_.find(key);
-    if (found != slots_.end() && found->second.trusted &&
+    if (found != slots_.end() && use != Use::Fresh &&
+        (found->second.trusted || (use == Use::Lookup && found->second.table->followed)) &&
         sameTime(found->second.modified, info.modified) &&
         sameTime(found->second.changed, info.changed)) {
         table = found->second.table;
@@ -83,6 +120,9 @@ int FolderCache::table(const std::string& hostFolder, const host::FileInfo& info
         }
     }
     fresh->dosNames = assignDosNames(fresh->hostNames, previous, fresh->byDosName);
+    fresh->sortedCount = fresh->hostNames.size();
+    fresh->gone.assign(fresh->hostNames.size(), false);
+    fresh->displaced = displacedEntries(*fresh);
 
     Slot slot;
     slot.table = fresh;
@@ -97,7 +137,83 @@ int FolderCache::table(const std::string& hostFolder, const host::FileInfo& info
 
 void FolderCache::invalidate(const FolderKey& key) {
     auto found = slots_.find(key);
-    if (found != slots_.end()) found->second.trusted = false;
+    if (found == slots_.end()) return;
+    found->second.trusted = false;
+    found->second.modified = {};  // matches no folder: read again on the next use
+}
+
+FolderTable* FolderCache::changeable(const FolderKey& key) {
+    auto found = slots_.find(key);
+    if (found == slots_.end() || !found->second.table) return nullptr;
+    // A table a running search still holds stays as it is; the folder is read again.
+    if (found->second.table.use_count() > 1) {
+        invalidate(key);
+        return nullptr;
+    }
+    return const_cast<FolderTable*>(found->second.table.get());
+}
+
+void FolderCache::followed(const FolderKey& key, const std::string& hostFolder) {
+    Slot& slot = slots_[key];
+    host::FileInfo after;
+    if (host::statPath(hostFolder, after) != 0 || after.device != key.device ||
+        after.inode != key.inode) {
+        invalidate(key);
+        return;
+    }
+    // The times the folder has now include this change, and perhaps another program's
+    // made in the same instant: the table is trusted for names found in it only.
+    slot.modified = after.modified;
+    slot.changed = after.changed;
+    slot.trusted = false;
+    const_cast<FolderTable*>(slot.table.get())->followed = true;
+}
+
+void FolderCache::noteAdded(const FolderKey& key, const std::string& hostFolder,
+                            const std::string& hostName) {
+    FolderTable* table = changeable(key);
+    if (table == nullptr) return;
+    if (table->findHostName(hostName)) {
+        followed(key, hostFolder);
+        return;
+    }
+    // The DOS name a new read gives it: its own 8.3 name when free, else the lowest free
+    // tail of its alias.
+    std::string name;
+    if (isOwnShortName(hostName) && !table->findDosName(hostName)) {
+        name = hostName;
+    } else {
+        AliasBasis basis = aliasBasis(hostName);
+        for (std::uint32_t tail = 1;; ++tail) {
+            name = formatAlias(basis, tail);
+            if (name.empty() || !table->findDosName(name)) break;
+        }
+    }
+    const std::string& stored = table->addedNames.emplace_back(hostName);
+    auto entry = static_cast<std::uint32_t>(table->hostNames.size());
+    table->hostNames.emplace_back(stored);
+    table->dosNames.push_back(std::move(name));
+    table->gone.push_back(false);
+    if (!table->dosNames.back().empty()) table->byDosName.insert(entry, table->dosNames);
+    if (isOwnShortName(hostName) &&
+        upperAscii(table->dosNames.back()) != upperAscii(hostName)) {
+        table->displaced.push_back(entry);
+    }
+    followed(key, hostFolder);
+}
+
+void FolderCache::noteRemoved(const FolderKey& key, const std::string& hostFolder,
+                              const std::string& hostName) {
+    FolderTable* table = changeable(key);
+    if (table == nullptr) return;
+    if (auto entry = table->findHostName(hostName)) {
+        if (!table->dosNames[*entry].empty()) {
+            table->byDosName.erase(static_cast<std::uint32_t>(*entry), table->dosNames);
+        }
+        table->dosNames[*entry].clear();
+        table->gone[*entry] = true;
+    }
+    followed(key, hostFolder);
 }
 
 }  // namespace dos

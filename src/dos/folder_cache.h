@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,11 +33,24 @@ struct FolderTable {
     std::vector<std::string_view> hostNames;  ///< into `arena`, byte order; data() is a C string
     std::vector<std::string> dosNames;        ///< parallel to hostNames; empty: no name left
     NameIndex byDosName;
+    /// The entries up to here are the folder as read, in byte order of their host names;
+    /// those after it were made by the layer since, in the order made.
+    std::size_t sortedCount = 0;
+    std::deque<std::string> addedNames;  ///< the host names of the entries made since
+    std::vector<bool> gone;              ///< removed by the layer since; parallel to hostNames
+    /// Entries whose host name is an 8.3 name that another entry's DOS name took.
+    std::vector<std::uint32_t> displaced;
+    /// Changed by the layer since it was read: right about the layer's own changes, but it
+    /// may miss a change another program made in the same instant.
+    bool followed = false;
 
     /// The entry whose DOS name is `name` ignoring case (a hash lookup).
     std::optional<std::size_t> findDosName(std::string_view name) const;
     /// The entry with exactly this host name (a binary search).
     std::optional<std::size_t> findHostName(std::string_view name) const;
+    /// The entry whose own host name is `name` ignoring case; of several, the one whose DOS
+    /// name is `name`.
+    std::optional<std::size_t> findOwnName(std::string_view name) const;
 
     FolderTable() = default;
     FolderTable(const FolderTable&) = delete;  // the views point into this table's arena
@@ -50,10 +64,22 @@ class FolderCache {
     /// folder changed since (or changed so shortly before it was read that a later change
     /// might carry the same time). Names handed out before stay with their host names.
     /// Returns 0 or the errno of reading the folder.
+    ///
+    /// `use`: a table the layer changed itself since it was read is good for looking a name
+    /// up (a name not found there is looked up again in the folder read anew), but a listing
+    /// and `Fresh` read the folder again.
+    enum class Use { Lookup, Listing, Fresh };
     int table(const std::string& hostFolder, const host::FileInfo& info,
-              std::shared_ptr<const FolderTable>& table);
+              std::shared_ptr<const FolderTable>& table, Use use = Use::Lookup);
     /// Marks the folder changed by the layer itself, so that it is read again.
     void invalidate(const FolderKey& key);
+    /// The layer made `hostName` in the folder at `hostFolder` (it was not there): the
+    /// table takes it with the DOS name a new read would give it.
+    void noteAdded(const FolderKey& key, const std::string& hostFolder,
+                   const std::string& hostName);
+    /// The layer removed `hostName` from the folder.
+    void noteRemoved(const FolderKey& key, const std::string& hostFolder,
+                     const std::string& hostName);
 
   private:
     struct KeyHash {
@@ -68,6 +94,10 @@ class FolderCache {
         timespec changed{};
         bool trusted = false;
     };
+    /// The table of `key` to change in place, or null (then the folder is read again).
+    FolderTable* changeable(const FolderKey& key);
+    /// Keeps the folder's times after the layer's own change.
+    void followed(const FolderKey& key, const std::string& hostFolder);
     std::unordered_map<FolderKey, Slot, KeyHash> slots_;
 };
 

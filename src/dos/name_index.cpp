@@ -77,6 +77,30 @@ bool NameIndex::insert(std::uint32_t index, const std::vector<std::string>& name
     }
 }
 
+void NameIndex::erase(std::uint32_t index, const std::vector<std::string>& names) {
+    if (slots_.empty()) return;
+    std::uint64_t h = hash(names[index]);
+    std::size_t mask = slots_.size() - 1;
+    std::size_t at = (h >> 32) & mask;
+    for (;; at = (at + 1) & mask) {
+        if (slots_[at] == kEmpty) return;
+        if (static_cast<std::uint32_t>(slots_[at]) == index) break;
+    }
+    // Close the gap: a later slot of the run moves back when its home is not between the
+    // gap and it, so that every probe still meets its entry before an empty slot.
+    std::size_t gap = at;
+    for (std::size_t next = (gap + 1) & mask; slots_[next] != kEmpty; next = (next + 1) & mask) {
+        std::size_t home = static_cast<std::size_t>(slots_[next] >> 32) & mask;
+        bool homeInGap = gap <= next ? (home > gap && home <= next) : (home > gap || home <= next);
+        if (!homeInGap) {
+            slots_[gap] = slots_[next];
+            gap = next;
+        }
+    }
+    slots_[gap] = kEmpty;
+    --size_;
+}
+
 void NameIndex::grow() {
     std::vector<std::uint64_t> old = std::move(slots_);
     slots_.assign(old.empty() ? 16 : old.size() * 2, kEmpty);

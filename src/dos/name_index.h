@@ -21,6 +21,8 @@ class NameIndex {
     bool insert(std::uint32_t index, const std::vector<std::string>& names);
     /// The same, with the name's hash already computed.
     bool insert(std::uint32_t index, const std::vector<std::string>& names, std::uint64_t hash);
+    /// Takes entry `index` out (its name in `names`, not yet changed); nothing when absent.
+    void erase(std::uint32_t index, const std::vector<std::string>& names);
     std::size_t size() const { return size_; }
 
     /// The hash a name is placed by (case-insensitive).

@@ -49,8 +49,9 @@ std::string Dos::Impl::driveHost(const Drive& drive) const {
 
 std::optional<HostFailure> Dos::Impl::folderTable(const std::string& hostFolder,
                                                   const host::FileInfo& info,
-                                                  std::shared_ptr<const FolderTable>& table) const {
-    int error = cache.table(hostFolder, info, table);
+                                                  std::shared_ptr<const FolderTable>& table,
+                                                  FolderCache::Use use) const {
+    int error = cache.table(hostFolder, info, table, use);
     if (error == 0) return std::nullopt;
     return mapHostError(error, HostOp::Other, false);
 }
@@ -68,7 +69,7 @@ HostFailure notReady() {
 }  // namespace
 
 std::optional<HostFailure> Dos::Impl::locate(std::string_view text, Purpose purpose,
-                                             Located& out) const {
+                                             Located& out, bool creating) const {
     out = Located{};
     DosPath path;
     PathError parsed = parsePath(text, path);
@@ -115,6 +116,12 @@ std::optional<HostFailure> Dos::Impl::locate(std::string_view text, Purpose purp
             return i == 0 ? notReady() : *failure;
         }
         auto entry = table->findDosName(out.components[i]);
+        if (!entry && table->followed) {
+            if (auto failure = folderTable(host, info, table, FolderCache::Use::Fresh)) {
+                return *failure;
+            }
+            entry = table->findDosName(out.components[i]);
+        }
         if (!entry) return dosFailure(err::kPathNotFound);
         std::string next = joinHost(host, table->hostNames[*entry]);
         if (host::statPath(next, info) != 0 || !info.isDirectory()) {
@@ -133,12 +140,21 @@ std::optional<HostFailure> Dos::Impl::locate(std::string_view text, Purpose purp
 
     out.folderHost = host;
     out.folderInfo = info;
-    if (auto failure = folderTable(host, info, out.folder)) {
+    // A search by a pattern lists the folder; one by a plain name looks it up.
+    bool listing = purpose == Purpose::Search && !isPlainName(out.components.back());
+    if (auto failure = folderTable(host, info, out.folder,
+                                   listing ? FolderCache::Use::Listing : FolderCache::Use::Lookup)) {
         return folders == 0 ? notReady() : *failure;
     }
-    if (purpose == Purpose::Search) return std::nullopt;
+    if (purpose == Purpose::Search && (listing || out.findsNothing)) return std::nullopt;
     out.entry = out.folder->findDosName(out.components.back());
-    if (!out.entry) return std::nullopt;
+    if (!out.entry && out.folder->followed && !creating) {
+        if (auto failure = folderTable(host, info, out.folder, FolderCache::Use::Fresh)) {
+            return *failure;
+        }
+        out.entry = out.folder->findDosName(out.components.back());
+    }
+    if (purpose == Purpose::Search || !out.entry) return std::nullopt;
     out.hostPath = joinHost(host, out.folder->hostNames[*out.entry]);
     if (host::statPath(out.hostPath, out.info) != 0) {
         out.kind = Kind::Invisible;  // a dangling link

@@ -53,7 +53,7 @@ bool fits(std::uint8_t attributes, std::uint8_t wanted) {
 
 bool Dos::Impl::advanceSearch(Search& search, FindRecord& record) {
     const FolderTable& folder = *search.folder;
-    while (search.next < folder.hostNames.size()) {
+    while (search.next < std::min(search.end, folder.hostNames.size())) {
         std::size_t i = search.next++;
         const std::string& name = folder.dosNames[i];
         if (name.empty() || !matches(search.pattern, name)) continue;
@@ -96,6 +96,14 @@ Status Dos::findFirst(std::string_view spec, std::uint8_t attributes) {
             search.folderFd = std::move(folderFd);
             search.pattern = *pattern;
             search.attributes = attributes;
+            // A plain name was looked up: the search holds that one entry, or none.
+            search.end = located.folder->hostNames.size();
+            if (located.entry) {
+                search.next = *located.entry;
+                search.end = *located.entry + 1;
+            } else if (!located.findsNothing && isPlainName(located.components.back())) {
+                search.end = 0;
+            }
             storeSearchId(record, search.drive, search.id);
             if (!impl_->advanceSearch(search, record)) return Outcome::fail(err::kNoMoreFiles);
             impl_->searches.push_back(std::move(search));
@@ -136,7 +144,8 @@ Status Dos::searchDirectory(std::string_view directory, std::string_view pattern
                 return Outcome::from(*failure);
             }
             std::shared_ptr<const FolderTable> table;
-            if (auto failure = impl_->folderTable(located.hostPath, located.info, table)) {
+            if (auto failure = impl_->folderTable(located.hostPath, located.info, table,
+                                                  FolderCache::Use::Listing)) {
                 return Outcome::from(*failure);
             }
             std::optional<Pattern> compiled = compilePattern(pattern);
