@@ -4,12 +4,14 @@
 // the fault raised by the DOS layer where the host cannot make it. Every journey is checked
 // on the error box, the usage log, the exit code and both drives, where nothing may change
 // but what the journey asked for.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -363,6 +365,164 @@ const Row kRows[] = {
 };
 // clang-format on
 
+// A file larger than the layer's 1 MiB buffers, so that a fault can fall at a buffer's end
+// or inside the next one.
+std::string hugeFile() {
+    std::string bytes = bigFile();
+    while (bytes.size() < (std::size_t{1} << 20) + 20000) {
+        bytes += bytes.substr(0, 7919);
+    }
+    return bytes;
+}
+
+const std::string kHuge = hugeFile();
+
+// Before the layer fills a reading handle's buffer for the second time (the source's bytes
+// past its first MiB), `change` is made to the source behind the program's back.
+std::function<void(dos::Dos&, const fs::path&)> duringTheReadAhead(
+    std::function<void(const fs::path& source)> change) {
+    return [change](dos::Dos& dos, const fs::path& c) {
+        dos.injectHostFault({.call = dos::HostFault::Call::ReadAhead,
+                             .nth = 2,
+                             .before = [change, c] { change(c / "BIG.DAT"); }});
+    };
+}
+
+const std::string kGrown = kHuge + "and then some more";
+
+// The disk, the storage reserved for the layer's write-behind and its read-ahead.
+const Row kBufferRows[] = {
+    {.title = "DiskFullAtABufferBoundaryOfACopy",
+     .operation = Operation::Copy,
+     .prepare = fileAndDest("BIG.DAT", kHuge),
+     .sourceFolder = {},
+     .fileEntry = 0,
+     .file = "BIG.DAT",
+     .destination = {1},
+     .beforePress = [](dos::Dos& dos, const fs::path&) { dos.limitRoom(std::uint64_t{1} << 20); },
+     .box = "Error 61 occurred on the source drive or path.",
+     .usageLine = "BIG.DAT copied to C:\\DEST",
+     .change = unchanged},
+    {.title = "DiskFullInsideABufferOfAMove",
+     .operation = Operation::Move,
+     .prepare = fileAndDest("BIG.DAT", kHuge),
+     .sourceFolder = {},
+     .fileEntry = 0,
+     .file = "BIG.DAT",
+     .destination = {1},
+     .beforePress =
+         [](dos::Dos& dos, const fs::path&) { dos.limitRoom((std::uint64_t{1} << 20) + 1000); },
+     .box = "Error 61 occurred on the source drive or path.",
+     .usageLine = "BIG.DAT moved to C:\\DEST",
+     .change = unchanged},
+    {.title = "FileSystemThatCannotReserveSpace",
+     .operation = Operation::Move,
+     .prepare = fileAndDest("BIG.DAT", kHuge),
+     .sourceFolder = {},
+     .fileEntry = 0,
+     .file = "BIG.DAT",
+     .destination = {1},
+     .beforePress =
+         [](dos::Dos& dos, const fs::path&) {
+             dos.injectHostFault({.call = dos::HostFault::Call::Reserve, .error = EOPNOTSUPP});
+         },
+     .box = "",
+     .usageLine = "BIG.DAT moved to C:\\DEST",
+     .change = moves("BIG.DAT", "DEST/BIG.DAT")},
+    // The host fails the write-out before the date and time are set: the critical write
+    // fault, and the Move keeps its source. The close writes the bytes out again, so the
+    // destination that stays holds them all.
+    {.title = "HostErrorAtTheWriteOutOfAMove",
+     .operation = Operation::Move,
+     .prepare = fileAndDest("BIG.DAT", kHuge),
+     .sourceFolder = {},
+     .fileEntry = 0,
+     .file = "BIG.DAT",
+     .destination = {1},
+     .beforePress =
+         [](dos::Dos& dos, const fs::path&) {
+             dos.injectHostFault(
+                 {.call = dos::HostFault::Call::WriteOut, .nth = 2, .error = EIO});
+         },
+     .box = "Error 25 occurred on the source drive or path.",
+     .usageLine = "BIG.DAT moved to C:\\DEST",
+     .change = arrives("DEST/BIG.DAT", kHuge)},
+    // The copy is the source as the layer read it, a buffer-full at a time.
+    {.title = "SourceGrowsDuringTheCopy",
+     .operation = Operation::Copy,
+     .prepare = fileAndDest("BIG.DAT", kHuge),
+     .sourceFolder = {},
+     .fileEntry = 0,
+     .file = "BIG.DAT",
+     .destination = {1},
+     .beforePress = duringTheReadAhead([](const fs::path& p) { writeFile(p, kGrown); }),
+     .box = "",
+     .usageLine = "BIG.DAT copied to C:\\DEST",
+     .change =
+         [](Disk& disk) {
+             disk.c["BIG.DAT"] = hashOf(kGrown);
+             disk.c["DEST/BIG.DAT"] = hashOf(kGrown);
+         }},
+    {.title = "SourceShrinksDuringTheCopy",
+     .operation = Operation::Copy,
+     .prepare = fileAndDest("BIG.DAT", kHuge),
+     .sourceFolder = {},
+     .fileEntry = 0,
+     .file = "BIG.DAT",
+     .destination = {1},
+     .beforePress = duringTheReadAhead([](const fs::path& p) { fs::resize_file(p, 5000); }),
+     .box = "",
+     .usageLine = "BIG.DAT copied to C:\\DEST",
+     .change =
+         [](Disk& disk) {
+             disk.c["BIG.DAT"] = hashOf(kHuge.substr(0, 5000));
+             disk.c["DEST/BIG.DAT"] = hashOf(kHuge.substr(0, std::size_t{1} << 20));
+         }},
+    {.title = "SourceReplacedDuringTheCopy",
+     .operation = Operation::Copy,
+     .prepare = fileAndDest("BIG.DAT", kHuge),
+     .sourceFolder = {},
+     .fileEntry = 0,
+     .file = "BIG.DAT",
+     .destination = {1},
+     .beforePress = duringTheReadAhead([](const fs::path& p) {
+         writeFile(p.parent_path() / "NEW.TMP", "the replacement");
+         fs::rename(p.parent_path() / "NEW.TMP", p);
+     }),
+     .box = "",
+     .usageLine = "BIG.DAT copied to C:\\DEST",
+     .change =
+         [](Disk& disk) {
+             disk.c["BIG.DAT"] = hashOf("the replacement");
+             disk.c["DEST/BIG.DAT"] = hashOf(kHuge);
+         }},
+    // The date and time are set after the last write-out: the copy keeps the source's
+    // exact modification time.
+    {.title = "CopyKeepsTheSourcesExactTime",
+     .operation = Operation::Copy,
+     .prepare =
+         [](const fs::path& c) {
+             fileAndDest("BIG.DAT", kHuge)(c);
+             const timespec times[2] = {{0, UTIME_OMIT}, {1'234'567'890, 987'654'321}};
+             ASSERT_EQ(::utimensat(AT_FDCWD, (c / "BIG.DAT").c_str(), times, 0), 0);
+         },
+     .sourceFolder = {},
+     .fileEntry = 0,
+     .file = "BIG.DAT",
+     .destination = {1},
+     .beforePress = nothingMore,
+     .box = "",
+     .usageLine = "BIG.DAT copied to C:\\DEST",
+     .change = arrives("DEST/BIG.DAT", kHuge),
+     .afterRun =
+         [](const fs::path& c) {
+             struct stat st {};
+             ASSERT_EQ(::stat((c / "DEST" / "BIG.DAT").c_str(), &st), 0);
+             EXPECT_EQ(st.st_mtim.tv_sec, 1'234'567'890);
+             EXPECT_EQ(st.st_mtim.tv_nsec, 987'654'321);
+         }},
+};
+
 class FaultMatrix : public ProgramTest, public ::testing::WithParamInterface<Row> {
   protected:
     Disk disk() const { return {fingerprint(hostC()), fingerprint(hostD())}; }
@@ -478,6 +638,8 @@ TEST_P(FaultMatrix, LeavesTheDrivesAsTheJourneyAsked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CopyAndMove, FaultMatrix, ::testing::ValuesIn(kRows),
+                         [](const auto& info) { return std::string(info.param.title); });
+INSTANTIATE_TEST_SUITE_P(Buffers, FaultMatrix, ::testing::ValuesIn(kBufferRows),
                          [](const auto& info) { return std::string(info.param.title); });
 
 }  // namespace
