@@ -16,10 +16,6 @@ namespace dos {
 
 namespace {
 
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && upperAscii(a) == upperAscii(b);
-}
-
 constexpr int kOpenFlags = O_NOCTTY | O_NONBLOCK;
 
 // Opens an existing regular file by host path and checks that it is still the one that was

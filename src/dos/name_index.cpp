@@ -1,25 +1,13 @@
 #include "dos/name_index.h"
 
+#include "dos/path.h"
+
 namespace dos {
-
-namespace {
-
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (upper(a[i]) != upper(b[i])) return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 std::uint64_t NameIndex::hash(std::string_view name) {
     std::uint64_t h = 1469598103934665603ULL;
     for (char c : name) {
-        h ^= static_cast<unsigned char>(upper(c));
+        h ^= static_cast<unsigned char>(upperAscii(c));
         h *= 1099511628211ULL;
     }
     // Spread the high bits into the low ones that pick the slot.

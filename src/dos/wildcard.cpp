@@ -6,8 +6,6 @@ namespace dos {
 
 namespace {
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // Fills one field of the 11-character form; false when the part is longer than the field.
 bool fillField(std::string_view part, char* field, std::size_t width, bool expandStar) {
     std::size_t at = 0;
@@ -17,7 +15,7 @@ bool fillField(std::string_view part, char* field, std::size_t width, bool expan
             return true;
         }
         if (at == width) return false;
-        field[at++] = upper(c);
+        field[at++] = upperAscii(c);
     }
     while (at < width) field[at++] = ' ';
     return true;

@@ -2,8 +2,8 @@
 #include "forms/dir_list.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "dos/path.h"
 #include "forms/cell_screen.h"
 #include "forms/error.h"
 #include "forms/list_source.h"
@@ -18,12 +18,6 @@ namespace {
 constexpr char kOpenMark = '\x1F';    // ▼
 constexpr char kClosedMark = '\x10';  // ►
 
-bool nameLess(const std::string& a, const std::string& b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::toupper(static_cast<unsigned char>(x)) <
-               std::toupper(static_cast<unsigned char>(y));
-    });
-}
 
 }  // namespace
 
@@ -63,8 +57,8 @@ void DirList::read(std::string directory, std::source_location where) {
             names.push_back(std::move(entry.name));
         }
     }
-    if (!std::is_sorted(names.begin(), names.end(), nameLess)) {
-        std::sort(names.begin(), names.end(), nameLess);
+    if (!std::is_sorted(names.begin(), names.end(), dos::lessIgnoringCase)) {
+        std::sort(names.begin(), names.end(), dos::lessIgnoringCase);
     }
 
     std::vector<Row> rows;

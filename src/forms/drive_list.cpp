@@ -2,8 +2,8 @@
 #include "forms/drive_list.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "dos/path.h"
 #include "forms/cell_screen.h"
 #include "forms/error.h"
 #include "forms/list_source.h"
@@ -37,7 +37,7 @@ void DriveList::setDrive(std::string_view drive, std::source_location where) {
     if (drive.empty()) {
         throw RuntimeError(68, where);
     }
-    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(drive[0])));
+    const char letter = dos::upperAscii(drive[0]);
     const auto found = std::find(letters_.begin(), letters_.end(), letter);
     dos::Dos& dos = window().toolkit().dos();
     checkDrive(dos, letter, where);

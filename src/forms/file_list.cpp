@@ -2,8 +2,8 @@
 #include "forms/file_list.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "dos/path.h"
 #include "forms/cell_screen.h"
 #include "forms/error.h"
 #include "forms/list_source.h"
@@ -13,12 +13,6 @@
 namespace forms {
 namespace {
 
-bool nameLess(const std::string& a, const std::string& b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::toupper(static_cast<unsigned char>(x)) <
-               std::toupper(static_cast<unsigned char>(y));
-    });
-}
 
 }  // namespace
 
@@ -87,8 +81,8 @@ void FileList::read(std::string directory, std::source_location where) {
             names.push_back(std::move(entry.name));
         }
     }
-    if (!std::is_sorted(names.begin(), names.end(), nameLess)) {
-        std::sort(names.begin(), names.end(), nameLess);
+    if (!std::is_sorted(names.begin(), names.end(), dos::lessIgnoringCase)) {
+        std::sort(names.begin(), names.end(), dos::lessIgnoringCase);
     }
     names_ = std::move(names);
     path_ = std::move(directory);

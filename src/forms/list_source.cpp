@@ -2,8 +2,8 @@
 #include "forms/list_source.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "dos/path.h"
 #include "forms/error.h"
 
 namespace forms {
@@ -14,10 +14,12 @@ constexpr int kDiskNotReady = 71;
 constexpr int kPathFileAccess = 75;
 constexpr int kPathNotFound = 76;
 
-char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
-
 bool hasDrive(std::string_view path) {
-    return path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
+    if (path.size() < 2 || path[1] != ':') {
+        return false;
+    }
+    const char letter = dos::upperAscii(path[0]);
+    return letter >= 'A' && letter <= 'Z';
 }
 
 [[noreturn]] void raiseReadError(std::uint16_t code, std::source_location where) {
@@ -36,7 +38,7 @@ bool hasDrive(std::string_view path) {
 }  // namespace
 
 void checkDrive(const dos::Dos& dos, char letter, std::source_location where) {
-    const char drive = upper(letter);
+    const char drive = dos::upperAscii(letter);
     const auto letters = dos.driveLetters();
     if (std::find(letters.begin(), letters.end(), drive) == letters.end()) {
         throw RuntimeError(kDeviceUnavailable, where);
@@ -68,7 +70,7 @@ std::string currentDirectoryPath(const dos::Dos& dos) {
 std::string qualifyDirectory(const dos::Dos& dos, std::string_view path,
                              std::source_location where) {
     const char drive =
-        hasDrive(path) ? upper(path[0]) : static_cast<char>('A' + dos.currentDrive());
+        hasDrive(path) ? dos::upperAscii(path[0]) : static_cast<char>('A' + dos.currentDrive());
     checkDrive(dos, drive, where);
     std::string qualified;
     if (hasDrive(path) && path.size() == 2) {

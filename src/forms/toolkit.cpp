@@ -2,8 +2,8 @@
 #include "forms/toolkit.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "dos/path.h"
 #include "forms/error.h"
 #include "forms/message_box.h"
 
@@ -13,13 +13,6 @@ namespace {
 constexpr int kMinWidth = 80;
 constexpr int kMinHeight = 25;
 constexpr std::string_view kTooSmall = "Tandril needs a screen of at least 80 x 25 characters.";
-
-bool sameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) ==
-                      std::toupper(static_cast<unsigned char>(y));
-           });
-}
 
 // Counts the routines that are running, so that unloaded windows live until they end.
 class DispatchDepth {
@@ -44,7 +37,7 @@ Toolkit::~Toolkit() = default;
 
 void Toolkit::define(WindowDef def) {
     for (WindowDef& existing : defs_) {
-        if (sameName(existing.name, def.name)) {
+        if (dos::equalIgnoringCase(existing.name, def.name)) {
             existing = std::move(def);
             return;
         }
@@ -54,7 +47,7 @@ void Toolkit::define(WindowDef def) {
 
 Window* Toolkit::findLoaded(std::string_view name) const {
     for (const auto& window : windows_) {
-        if (sameName(window->name(), name)) {
+        if (dos::equalIgnoringCase(window->name(), name)) {
             return window.get();
         }
     }
@@ -68,7 +61,7 @@ Window& Toolkit::load(std::string_view name, std::source_location where) {
         return *loaded;
     }
     const auto def = std::find_if(defs_.begin(), defs_.end(),
-                                  [&](const WindowDef& d) { return sameName(d.name, name); });
+                                  [&](const WindowDef& d) { return dos::equalIgnoringCase(d.name, name); });
     if (def == defs_.end()) {
         throw RuntimeError(424, where);
     }
