@@ -15,6 +15,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace test_support {
 
@@ -37,10 +38,12 @@ inline void removeTree(const fs::path& path) {
     fs::remove_all(path, ignored);
 }
 
+/// A fresh folder under the temporary directory, named `prefix` and six random characters,
+/// removed with everything in it (by removeTree) when it goes.
 class TempFolder {
 public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "tandril-XXXXXX").string();
+    explicit TempFolder(std::string_view prefix = "tandril-") {
+        std::string pattern = (fs::temp_directory_path() / prefix).string() + "XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr) {
             throw std::runtime_error("no temporary folder");
         }
