@@ -28,7 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using forms::KeyEvent;
-using test_support::fingerprint;
 using test_support::readFile;
 using test_support::writeFile;
 using ::testing::ElementsAre;
@@ -53,25 +52,8 @@ constexpr int kControlBoxY = 3;
 enum class Operation { Copy, Move };
 enum class Driving { Keys, Mouse };
 
-// Every file of both drives with a hash of its bytes.
-struct Disk {
-    std::map<std::string, std::size_t> c;
-    std::map<std::string, std::size_t> d;
-};
-
 class CopyMoveTest : public ProgramTest {
   protected:
-    Disk disk() const { return {fingerprint(hostC()), fingerprint(hostD())}; }
-
-    /// Expects the drives to hold exactly `expected`.
-    void expectDisk(const Disk& expected) const {
-        const Disk now = disk();
-        EXPECT_EQ(now.c, expected.c) << "drive C:";
-        EXPECT_EQ(now.d, expected.d) << "drive D:";
-    }
-
-    static std::size_t hashOf(const std::string& bytes) { return std::hash<std::string>{}(bytes); }
-
     forms::ComboBox& usage() {
         return toolkit().control<forms::ComboBox>(mainwin::kMainWindow, "Usage");
     }
@@ -220,7 +202,7 @@ TEST_P(CopyMoveJourney, CopiesTheFileWithItsDateAndLogsIt) {
     const fs::path copyFile = hostC() / journey.destination / journey.file;
 
     Disk expected = disk();
-    expected.c[(fs::path(journey.destination) / journey.file).string()] = hashOf(bytes);
+    expected.c[(fs::path(journey.destination) / journey.file).string()] = contentHash(bytes);
     if (journey.operation == Operation::Move) {
         expected.c.erase((fs::path(journey.source) / journey.file).string());
     }
@@ -300,8 +282,8 @@ TEST_F(CopyMoveTest, UsageLogListsEveryOperationInOrder) {
     exitAndRun();
 
     Disk expected = before;
-    expected.c["DEST/A.TXT"] = hashOf("first");
-    expected.c["DEST/B.TXT"] = hashOf("second");
+    expected.c["DEST/A.TXT"] = contentHash("first");
+    expected.c["DEST/B.TXT"] = contentHash("second");
     expected.c.erase("B.TXT");
     expectDisk(expected);
 }
@@ -312,7 +294,7 @@ TEST_F(CopyMoveTest, LowerCaseNamesAreLoggedInUpperCase) {
     writeFile(hostC() / "dest" / "other.txt", "already there");
     Disk expected = disk();
     expected.c.erase("note.txt");
-    expected.c["dest/note.txt"] = hashOf("lower-case name");
+    expected.c["dest/note.txt"] = contentHash("lower-case name");
 
     openOn(Driving::Mouse, 0);
     openDirectory(Driving::Mouse, 1);
@@ -476,7 +458,7 @@ TEST_F(CopyMoveTest, MoveOfAReadOnlySourceEndsInTheReport) {
     writeFile(hostC() / "DEST" / "OLD.TXT", "old");
     test_support::makeReadOnly(hostC() / "LOCKED.TXT");
     Disk expected = disk();
-    expected.c["DEST/LOCKED.TXT"] = hashOf("read-only source");
+    expected.c["DEST/LOCKED.TXT"] = contentHash("read-only source");
 
     openOn(Driving::Keys, 1);
     openDirectory(Driving::Keys, 1);

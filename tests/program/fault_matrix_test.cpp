@@ -32,18 +32,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using forms::KeyEvent;
-using test_support::fingerprint;
 using test_support::writeFile;
 
 enum class Operation { Copy, Move };
-
-// Every file of both drives with a hash of its bytes.
-struct Disk {
-    std::map<std::string, std::size_t> c;
-    std::map<std::string, std::size_t> d;
-};
-
-std::size_t hashOf(const std::string& bytes) { return std::hash<std::string>{}(bytes); }
 
 // A file longer than the copy's 4096-byte buffer, so that a fault can fall inside it; its
 // bytes differ from one buffer-full to the next.
@@ -128,7 +119,7 @@ void unchanged(Disk&) {}
 
 // The drives after a copy of `bytes` that arrived as `path` on C:.
 std::function<void(Disk&)> arrives(std::string path, std::string bytes) {
-    return [path, bytes](Disk& disk) { disk.c[path] = hashOf(bytes); };
+    return [path, bytes](Disk& disk) { disk.c[path] = contentHash(bytes); };
 }
 
 // The drives after a move from `from` to `to` on C:.
@@ -365,8 +356,6 @@ const Row kRows[] = {
 
 class FaultMatrix : public ProgramTest, public ::testing::WithParamInterface<Row> {
   protected:
-    Disk disk() const { return {fingerprint(hostC()), fingerprint(hostD())}; }
-
     forms::FileList& mainFileList() {
         return toolkit().control<forms::FileList>(mainwin::kMainWindow, "File1");
     }
@@ -469,9 +458,7 @@ TEST_P(FaultMatrix, LeavesTheDrivesAsTheJourneyAsked) {
     EXPECT_EQ(reportText(), "");
     Disk expected = before;
     journey.change(expected);
-    const Disk after = disk();
-    EXPECT_EQ(after.c, expected.c) << "drive C:";
-    EXPECT_EQ(after.d, expected.d) << "drive D:";
+    expectDisk(expected);
     if (journey.afterRun) {
         journey.afterRun(hostC());
     }

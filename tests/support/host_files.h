@@ -89,13 +89,15 @@ inline void setLocalTime(const fs::path& path, int year, int month, int day, int
 
 inline void makeReadOnly(const fs::path& path) { ::chmod(path.c_str(), 0444); }
 
+/// The hash that a fingerprint holds for a file of these bytes.
+inline std::size_t contentHash(const std::string& bytes) { return std::hash<std::string>{}(bytes); }
+
 /// Every regular file below `root` (relative path) with a hash of its bytes.
 inline std::map<std::string, std::size_t> fingerprint(const fs::path& root) {
     std::map<std::string, std::size_t> files;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         if (entry.is_regular_file() && !entry.is_symlink()) {
-            files[fs::relative(entry.path(), root).string()] =
-                std::hash<std::string>{}(readFile(entry.path()));
+            files[fs::relative(entry.path(), root).string()] = contentHash(readFile(entry.path()));
         }
     }
     return files;
