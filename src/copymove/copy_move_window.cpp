@@ -10,6 +10,7 @@
 #include "forms/dir_list.h"
 #include "forms/file_list.h"
 #include "forms/label.h"
+#include "forms/list_source.h"
 #include "frame/file_delete.h"
 #include "frame/upcase.h"
 #include "mainwin/main_window.h"
@@ -40,11 +41,9 @@ void CopyOrMove(frame::Program& program, bool move, const ProgressClock& clock) 
     auto& window = toolkit.window(kCopyMoveWindow);
     auto& Dir1 = window.control<forms::DirList>("Dir1");
 
-    std::string source = toolkit.control<forms::DirList>(kMainWindow, "DIR1").path();
-    if (source.empty() || source.back() != '\\') {
-        source += '\\';
-    }
-    source += window.control<forms::Label>("Label1").caption();
+    std::string source =
+        forms::joinPath(toolkit.control<forms::DirList>(kMainWindow, "DIR1").path(),
+                        window.control<forms::Label>("Label1").caption());
     std::string destination = Dir1.path();
     std::int16_t side = 0;
     std::int16_t stage = 0;
