@@ -12,7 +12,6 @@ namespace {
 
 constexpr int kMinWidth = 80;
 constexpr int kMinHeight = 25;
-constexpr std::string_view kTooSmall = "Tandril needs a screen of at least 80 x 25 characters.";
 
 // Counts the routines that are running, so that unloaded windows live until they end.
 class DispatchDepth {
@@ -247,18 +246,7 @@ void Toolkit::drawShadow(const Window& window) {
 void Toolkit::present() {
     draw();
     if (tooSmall_) {
-        CellScreen notice(std::max(1, backend_->width()), std::max(1, backend_->height()));
-        const std::uint8_t colour =
-            makeAttr(settings_.get(setting::kDesktopBack), settings_.get(setting::kDesktopFore));
-        for (int y = 0; y < notice.height(); ++y) {
-            for (int x = 0; x < notice.width(); ++x) {
-                notice.put(x, y, ' ', colour);
-            }
-        }
-        for (std::size_t i = 0; i < kTooSmall.size(); ++i) {
-            notice.put(static_cast<int>(i), 0, static_cast<std::uint8_t>(kTooSmall[i]), colour);
-        }
-        backend_->present(notice);
+        backend_->presentNotice(tooSmallNotice_);
         return;
     }
     backend_->present(screen_);

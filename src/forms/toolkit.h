@@ -10,6 +10,7 @@
 #include <source_location>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dos/dos.h"
@@ -102,8 +103,12 @@ class Toolkit {
     /// The event loop's own drawing before it waits for input is not counted: it draws the
     /// same cells again, and the backend sends only the cells that changed.
     unsigned long repaintCount() const { return repaintCount_; }
-    /// Draws the screen and hands it to the backend.
+    /// Draws the screen and hands it to the backend; while the display is smaller than
+    /// 80 x 25 the backend shows the too-small notice in its place.
     void present();
+    /// The line shown alone while the display is smaller than 80 x 25: what the program needs
+    /// and how to leave it. The program sets it at start; until then the display stays blank.
+    void setTooSmallNotice(std::string text) { tooSmallNotice_ = std::move(text); }
 
     /// Shows `line` on the screen's bottom row, over the windows, and presents the screen at
     /// once: for work that runs outside the event loop (a long copy). It stays on every
@@ -137,6 +142,7 @@ class Toolkit {
     int dispatchDepth_ = 0;
     unsigned long repaintCount_ = 0;
     bool tooSmall_ = false;
+    std::string tooSmallNotice_;
     std::optional<StatusLine> statusLine_;
 };
 
