@@ -19,7 +19,6 @@ int checkedColor(int color, std::source_location where) {
 
 Control::Control(Window& window, const ControlDef& def)
     : window_(&window),
-      kind_(def.kind),
       name_(def.name),
       index_(def.index),
       area_{def.left, def.top, def.width, def.height},

@@ -74,8 +74,6 @@ class Toolkit {
 
     /// Dispatches events, one at a time, while at least one window is loaded.
     void run();
-    /// Hands the display back (the program's end and the error report); idempotent.
-    void shutdown() { backend_->shutdown(); }
 
     /// Shows a message box and waits for its answer. `type` 0: "OK" (answer 1); 4: "&Yes"
     /// (6) and "&No" (7), the first button the default. A carriage return in `message`

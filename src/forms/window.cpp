@@ -111,7 +111,7 @@ void Window::show(int modal, std::source_location where) {
     toolkit_->raiseToTop(*this);
 }
 
-void Window::unload(std::source_location) {
+void Window::unload() {
     if (loaded_) {
         toolkit_->unload(*this);
     }
