@@ -118,6 +118,10 @@ class Window {
     }
 
   private:
+    // The control-box mark at the left of the top border; a click on it closes the window.
+    static constexpr std::string_view kControlBoxMark = "[\xFE]";  // [■]
+    static constexpr int kControlBoxX = 1;
+
     bool accessKey(char key);
     void menuChosen(const MenuDef& entry);
 
