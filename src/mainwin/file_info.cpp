@@ -7,6 +7,7 @@
 #include "forms/dos_error.h"
 #include "forms/error.h"
 #include "forms/file_list.h"
+#include "forms/message_box.h"
 #include "mainwin/main_window.h"
 
 namespace mainwin {
@@ -64,7 +65,7 @@ void ShowFileInfo(frame::Program& program) {
                                      std::string(kListingWidth, ' '));
     listing[0] = specification;
     files.ReadFileInfo(listing);
-    program.toolkit().msgBox(FileInfoBox(listing[1]), 0, "File information");
+    program.toolkit().msgBox(FileInfoBox(listing[1]), forms::boxtype::kOkOnly, "File information");
 }
 
 }  // namespace mainwin
