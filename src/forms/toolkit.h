@@ -15,25 +15,13 @@
 #include "dos/dos.h"
 #include "forms/backend.h"
 #include "forms/cell_screen.h"
+#include "forms/message_box.h"
 #include "forms/screen_settings.h"
 #include "forms/status_line.h"
 #include "forms/window.h"
 #include "forms/window_def.h"
 
 namespace forms {
-
-/// The answers of the message box.
-namespace answer {
-inline constexpr int kOk = 1;
-inline constexpr int kYes = 6;
-inline constexpr int kNo = 7;
-}  // namespace answer
-
-/// The message-box types the toolkit offers.
-namespace boxtype {
-inline constexpr int kOkOnly = 0;
-inline constexpr int kYesNo = 4;
-}  // namespace boxtype
 
 class Toolkit {
   public:

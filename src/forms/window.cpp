@@ -9,6 +9,7 @@
 #include "forms/command_button.h"
 #include "forms/dir_list.h"
 #include "forms/drive_list.h"
+#include "forms/error_numbers.h"
 #include "forms/file_list.h"
 #include "forms/label.h"
 #include "forms/list_box.h"
@@ -70,17 +71,17 @@ Window::~Window() = default;
 
 void Window::setWindowState(int state, std::source_location where) {
     if (state < 0 || state > 2) {
-        throw RuntimeError(380, where);
+        throw RuntimeError(rt::kInvalidPropertyValue, where);
     }
     windowState_ = state;
 }
 
 void Window::move(int left, int top, std::source_location where) {
     if (windowState_ != 0) {
-        throw RuntimeError(384, where);
+        throw RuntimeError(rt::kFormMinimizedOrMaximized, where);
     }
     if (left < 0 || left > 255 || top < 0 || top > 255) {
-        throw RuntimeError(380, where);
+        throw RuntimeError(rt::kInvalidPropertyValue, where);
     }
     left_ = left;
     top_ = top;
@@ -88,14 +89,14 @@ void Window::move(int left, int top, std::source_location where) {
 
 void Window::show(int modal, std::source_location where) {
     if (modal != 0 && modal != 1) {
-        throw RuntimeError(5, where);
+        throw RuntimeError(rt::kIllegalFunctionCall, where);
     }
     if (!loaded_) {
-        throw RuntimeError(364, where);
+        throw RuntimeError(rt::kObjectUnloaded, where);
     }
     if (modal == 1) {
         if (shown_) {
-            throw RuntimeError(400, where);
+            throw RuntimeError(rt::kFormAlreadyDisplayed, where);
         }
         markShown(true, true);
         toolkit_->raiseToTop(*this);
@@ -104,7 +105,7 @@ void Window::show(int modal, std::source_location where) {
     }
     for (Window* other : toolkit_->windows()) {
         if (other != this && other->shown() && other->modal()) {
-            throw RuntimeError(401, where);
+            throw RuntimeError(rt::kModalFormDisplayed, where);
         }
     }
     markShown(true, false);
@@ -134,16 +135,16 @@ Control& Window::control(std::string_view name, int index, std::source_location 
         }
     }
     if (!found) {
-        throw RuntimeError(423, where);
+        throw RuntimeError(rt::kPropertyOrControlNotFound, where);
     }
     if (array && index < 0) {
-        throw RuntimeError(344, where);
+        throw RuntimeError(rt::kArrayIndexRequired, where);
     }
     if (!array && index >= 0) {
-        throw RuntimeError(343, where);
+        throw RuntimeError(rt::kNotAnArray, where);
     }
     if (element == nullptr) {
-        throw RuntimeError(340, where);
+        throw RuntimeError(rt::kNoSuchArrayElement, where);
     }
     return *element;
 }

@@ -12,6 +12,7 @@
 
 #include "forms/control.h"
 #include "forms/error.h"
+#include "forms/error_numbers.h"
 #include "forms/event.h"
 #include "forms/geometry.h"
 #include "forms/menu_bar.h"
@@ -73,7 +74,7 @@ class Window {
                std::source_location where = std::source_location::current()) const {
         auto* typed = dynamic_cast<T*>(&control(name, index, where));
         if (typed == nullptr) {
-            throw RuntimeError(425, where);
+            throw RuntimeError(rt::kInvalidObjectUse, where);
         }
         return *typed;
     }
