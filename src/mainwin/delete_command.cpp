@@ -8,12 +8,12 @@
 #include "forms/toolkit.h"
 #include "frame/file_delete.h"
 #include "frame/upcase.h"
-#include "mainwin/main_window.h"
+#include "frame/window_names.h"
 
 namespace mainwin {
 
 void DeleteSelectedFile(frame::Program& program) {
-    auto& window = program.toolkit().window(kMainWindow);
+    auto& window = program.toolkit().window(frame::kMainWindow);
     auto& fileList = window.control<forms::FileList>("File1");
     std::string fullPath = window.control<forms::DirList>("Dir1").path();
     if (fullPath.empty() || fullPath.back() != '\\') {

@@ -8,7 +8,7 @@
 #include "forms/error.h"
 #include "forms/file_list.h"
 #include "forms/message_box.h"
-#include "mainwin/main_window.h"
+#include "frame/window_names.h"
 
 namespace mainwin {
 namespace {
@@ -47,7 +47,7 @@ std::string FileInfoBox(const std::string& listingLine) {
 }
 
 void ShowFileInfo(frame::Program& program) {
-    auto& window = program.toolkit().window(kMainWindow);
+    auto& window = program.toolkit().window(frame::kMainWindow);
     // The drive list makes its drive DOS's current drive, so after this change of directory
     // the bare file name reaches the file that the list shows.
     const std::string path = window.control<forms::DirList>("Dir1").path();

@@ -3,19 +3,19 @@
 
 #include <string>
 
-#include "copymove/copy_move_window.h"
 #include "forms/combo_box.h"
 #include "forms/dir_list.h"
 #include "forms/drive_list.h"
 #include "forms/file_list.h"
 #include "forms/label.h"
 #include "forms/screen_settings.h"
-#include "info/about.h"
-#include "info/howto.h"
+#include "frame/window_names.h"
 #include "mainwin/delete_command.h"
 #include "mainwin/file_info.h"
 
 namespace mainwin {
+
+using frame::kMainWindow;
 
 const std::array<std::string_view, 31> kEntryWords = {
     "All",          "BAT: Batch",     "BAK: Backup",           "BAS: Basic",
@@ -99,17 +99,17 @@ void File1_DblClick(frame::Program& program) {
     auto& toolkit = program.toolkit();
     const std::string name = Me(program).control<forms::FileList>("File1").fileName();
     // Reaching the label loads the Copy/Move window, which runs its Load routine.
-    toolkit.control<forms::Label>(copymove::kCopyMoveWindow, "LABEL1").setCaption(name);
-    toolkit.window(copymove::kCopyMoveWindow).show(1);
+    toolkit.control<forms::Label>(frame::kCopyMoveWindow, frame::kCopyMoveLabel).setCaption(name);
+    toolkit.window(frame::kCopyMoveWindow).show(1);
 }
 
 void AbtA_Click(frame::Program& program, int index) {
     switch (index) {
         case 0:
-            program.toolkit().window(info::kHowtoWindow).show(1);
+            program.toolkit().window(frame::kHowtoWindow).show(1);
             break;
         case 1:
-            program.toolkit().window(info::kAboutWindow).show(1);
+            program.toolkit().window(frame::kAboutWindow).show(1);
             break;
         default:
             break;

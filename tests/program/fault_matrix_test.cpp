@@ -18,13 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "copymove/copy_move_window.h"
 #include "dos/types.h"
 #include "forms/combo_box.h"
 #include "forms/event.h"
 #include "forms/file_list.h"
 #include "forms/label.h"
-#include "mainwin/main_window.h"
+#include "frame/window_names.h"
 #include "program_fixture.h"
 
 namespace program_test {
@@ -449,10 +448,10 @@ class FaultMatrix : public ProgramTest, public ::testing::WithParamInterface<Row
     Disk disk() const { return {fingerprint(hostC()), fingerprint(hostD())}; }
 
     forms::FileList& mainFileList() {
-        return toolkit().control<forms::FileList>(mainwin::kMainWindow, "File1");
+        return toolkit().control<forms::FileList>(frame::kMainWindow, "File1");
     }
     std::vector<std::string> usageLines() {
-        auto& usage = toolkit().control<forms::ComboBox>(mainwin::kMainWindow, "Usage");
+        auto& usage = toolkit().control<forms::ComboBox>(frame::kMainWindow, "Usage");
         std::vector<std::string> lines;
         for (int i = 0; i < usage.listCount(); ++i) {
             lines.push_back(usage.list(i));
@@ -517,7 +516,7 @@ TEST_P(FaultMatrix, LeavesTheDrivesAsTheJourneyAsked) {
     }
     script().key(KeyEvent::Key::Enter);
     script().check([this, &journey] {
-        auto& window = toolkit().window(copymove::kCopyMoveWindow);
+        auto& window = toolkit().window(frame::kCopyMoveWindow);
         EXPECT_EQ(window.control<forms::Label>("Label1").caption(), journey.file);
         if (!journey.listed.empty()) {
             std::vector<std::string> names;
@@ -536,7 +535,7 @@ TEST_P(FaultMatrix, LeavesTheDrivesAsTheJourneyAsked) {
     const std::string box = journey.box;
     script().check([this, box] {
         // The box, when there is one, comes after the window is gone.
-        EXPECT_FALSE(toolkit().isLoaded(copymove::kCopyMoveWindow));
+        EXPECT_FALSE(toolkit().isLoaded(frame::kCopyMoveWindow));
         EXPECT_EQ(errorBoxLine(), box);
     });
     if (!box.empty()) {
