@@ -13,12 +13,13 @@
 #include "forms/list_source.h"
 #include "frame/file_delete.h"
 #include "frame/upcase.h"
-#include "mainwin/main_window.h"
+#include "frame/window_names.h"
 
 namespace copymove {
 namespace {
 
-using mainwin::kMainWindow;
+using frame::kCopyMoveWindow;
+using frame::kMainWindow;
 
 constexpr int kCopy = 0;
 constexpr int kMove = 1;
@@ -42,7 +43,7 @@ void CopyOrMove(frame::Program& program, bool move, const ProgressClock& clock) 
     auto& Dir1 = window.control<forms::DirList>("Dir1");
 
     std::string source =
-        forms::joinPath(toolkit.control<forms::DirList>(kMainWindow, "DIR1").path(),
+        forms::joinPath(toolkit.control<forms::DirList>(kMainWindow, frame::kMainDirList).path(),
                         window.control<forms::Label>("Label1").caption());
     std::string destination = Dir1.path();
     std::int16_t side = 0;
@@ -54,8 +55,8 @@ void CopyOrMove(frame::Program& program, bool move, const ProgressClock& clock) 
     }
 
     // The line is logged whatever the outcome of the copy.
-    auto& File1 = toolkit.control<forms::FileList>(kMainWindow, "FILE1");
-    toolkit.control<forms::ComboBox>(kMainWindow, "USAGE")
+    auto& File1 = toolkit.control<forms::FileList>(kMainWindow, frame::kMainFileList);
+    toolkit.control<forms::ComboBox>(kMainWindow, frame::kMainUsageLog)
         .addItem(frame::upcase(File1.fileName()) + (move ? " moved to " : " copied to ") +
                  frame::upcase(Dir1.path()));
 

@@ -153,7 +153,6 @@ Status Dos::searchDirectory(std::string_view directory, std::string_view pattern
                 DirEntry entry;
                 entry.name = name;
                 entry.attributes = Impl::attributesOf(table->hostNames[i], info);
-                entry.fullSize = info.size;
                 entry.size =
                     static_cast<std::uint32_t>(std::min<std::uint64_t>(info.size, 0xFFFFFFFFu));
                 entry.stamp = packLocalTime(info.modified);

@@ -115,7 +115,6 @@ struct DirEntry {
     std::string name;  ///< the DOS name (own 8.3 name or alias)
     std::uint8_t attributes = 0;
     std::uint32_t size = 0;  ///< clamped to 0xFFFFFFFF
-    std::uint64_t fullSize = 0;
     DateTime stamp;
 };
 

@@ -6,6 +6,7 @@
 #include "dos/path.h"
 #include "forms/cell_screen.h"
 #include "forms/error.h"
+#include "forms/error_numbers.h"
 #include "forms/list_source.h"
 #include "forms/toolkit.h"
 #include "forms/window.h"
@@ -42,7 +43,7 @@ void DirList::refresh(std::source_location where) { read(path_, where); }
 
 const std::string& DirList::list(int index, std::source_location where) const {
     if (index < 0 || index >= listCount()) {
-        throw RuntimeError(381, where);
+        throw RuntimeError(rt::kInvalidPropertyArrayIndex, where);
     }
     return rows_[static_cast<std::size_t>(index)].path;
 }

@@ -6,6 +6,7 @@
 #include "dos/path.h"
 #include "forms/cell_screen.h"
 #include "forms/error.h"
+#include "forms/error_numbers.h"
 #include "forms/list_source.h"
 #include "forms/toolkit.h"
 #include "forms/window.h"
@@ -57,14 +58,14 @@ void FileList::refresh(std::source_location where) {
 
 const std::string& FileList::list(int index, std::source_location where) const {
     if (index < 0 || index >= listCount()) {
-        throw RuntimeError(381, where);
+        throw RuntimeError(rt::kInvalidPropertyArrayIndex, where);
     }
     return names_[static_cast<std::size_t>(index)];
 }
 
 void FileList::setListIndex(int index, std::source_location where) {
     if (index < -1 || index >= listCount()) {
-        throw RuntimeError(380, where);
+        throw RuntimeError(rt::kInvalidPropertyValue, where);
     }
     view_.select(index);
 }

@@ -4,15 +4,12 @@
 #include <algorithm>
 
 #include "dos/path.h"
+#include "forms/dos_error.h"
 #include "forms/error.h"
+#include "forms/error_numbers.h"
 
 namespace forms {
 namespace {
-
-constexpr int kDeviceUnavailable = 68;
-constexpr int kDiskNotReady = 71;
-constexpr int kPathFileAccess = 75;
-constexpr int kPathNotFound = 76;
 
 bool hasDrive(std::string_view path) {
     if (path.size() < 2 || path[1] != ':') {
@@ -23,16 +20,7 @@ bool hasDrive(std::string_view path) {
 }
 
 [[noreturn]] void raiseReadError(std::uint16_t code, std::source_location where) {
-    switch (code) {
-        case dos::err::kInvalidDrive:
-            throw RuntimeError(kDeviceUnavailable, where);
-        case dos::err::kNotReady:
-            throw RuntimeError(kDiskNotReady, where);
-        case dos::err::kAccessDenied:
-            throw RuntimeError(kPathFileAccess, where);
-        default:
-            throw RuntimeError(kPathNotFound, where);
-    }
+    throw RuntimeError(runtimeErrorFor(code, DosRequest::ReadDirectory), where);
 }
 
 }  // namespace
@@ -41,10 +29,10 @@ void checkDrive(const dos::Dos& dos, char letter, std::source_location where) {
     const char drive = dos::upperAscii(letter);
     const auto letters = dos.driveLetters();
     if (std::find(letters.begin(), letters.end(), drive) == letters.end()) {
-        throw RuntimeError(kDeviceUnavailable, where);
+        throw RuntimeError(rt::kDeviceUnavailable, where);
     }
     if (!dos.driveReady(drive)) {
-        throw RuntimeError(kDiskNotReady, where);
+        throw RuntimeError(rt::kDiskNotReady, where);
     }
 }
 
@@ -77,7 +65,7 @@ std::string qualifyDirectory(const dos::Dos& dos, std::string_view path,
         // A bare drive means that drive's current directory.
         std::string below;
         if (!dos.currentDirectory(static_cast<std::uint8_t>(drive - 'A' + 1), below)) {
-            throw RuntimeError(kPathNotFound, where);
+            throw RuntimeError(rt::kPathNotFound, where);
         }
         qualified = std::string(1, drive) + ":\\" + below;
     } else {
@@ -99,7 +87,7 @@ std::string qualifyDirectory(const dos::Dos& dos, std::string_view path,
         }
         const std::string component = qualified.substr(start, end - start);
         if (component.find_first_of("*?") != std::string::npos) {
-            throw RuntimeError(kPathNotFound, where);
+            throw RuntimeError(rt::kPathNotFound, where);
         }
         std::vector<dos::DirEntry> found;
         const dos::Status status =
@@ -108,7 +96,7 @@ std::string qualifyDirectory(const dos::Dos& dos, std::string_view path,
             raiseReadError(status.ax, where);
         }
         if (found.empty()) {
-            throw RuntimeError(kPathNotFound, where);
+            throw RuntimeError(rt::kPathNotFound, where);
         }
         spelled = joinPath(spelled, found.front().name);
         start = end + 1;

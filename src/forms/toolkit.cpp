@@ -5,6 +5,7 @@
 
 #include "dos/path.h"
 #include "forms/error.h"
+#include "forms/error_numbers.h"
 #include "forms/message_box.h"
 
 namespace forms {
@@ -62,7 +63,7 @@ Window& Toolkit::load(std::string_view name, std::source_location where) {
     const auto def = std::find_if(defs_.begin(), defs_.end(),
                                   [&](const WindowDef& d) { return dos::equalIgnoringCase(d.name, name); });
     if (def == defs_.end()) {
-        throw RuntimeError(424, where);
+        throw RuntimeError(rt::kObjectRequired, where);
     }
     auto window = std::make_shared<Window>(*this, *def);
     windows_.insert(windows_.begin(), window);
@@ -138,7 +139,7 @@ void Toolkit::raiseToTop(Window& window) {
 int Toolkit::msgBox(std::string_view message, int type, std::string_view title,
                     std::source_location where) {
     if (type != boxtype::kOkOnly && type != boxtype::kYesNo) {
-        throw RuntimeError(5, where);
+        throw RuntimeError(rt::kIllegalFunctionCall, where);
     }
     int result = 0;
     Window* box = nullptr;

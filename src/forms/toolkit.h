@@ -16,25 +16,13 @@
 #include "dos/dos.h"
 #include "forms/backend.h"
 #include "forms/cell_screen.h"
+#include "forms/message_box.h"
 #include "forms/screen_settings.h"
 #include "forms/status_line.h"
 #include "forms/window.h"
 #include "forms/window_def.h"
 
 namespace forms {
-
-/// The answers of the message box.
-namespace answer {
-inline constexpr int kOk = 1;
-inline constexpr int kYes = 6;
-inline constexpr int kNo = 7;
-}  // namespace answer
-
-/// The message-box types the toolkit offers.
-namespace boxtype {
-inline constexpr int kOkOnly = 0;
-inline constexpr int kYesNo = 4;
-}  // namespace boxtype
 
 class Toolkit {
   public:
@@ -75,8 +63,6 @@ class Toolkit {
 
     /// Dispatches events, one at a time, while at least one window is loaded.
     void run();
-    /// Hands the display back (the program's end and the error report); idempotent.
-    void shutdown() { backend_->shutdown(); }
 
     /// Shows a message box and waits for its answer. `type` 0: "OK" (answer 1); 4: "&Yes"
     /// (6) and "&No" (7), the first button the default. A carriage return in `message`

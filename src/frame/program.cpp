@@ -5,6 +5,7 @@
 #include <new>
 
 #include "forms/error.h"
+#include "forms/error_numbers.h"
 #include "frame/error_report.h"
 
 namespace frame {
@@ -34,7 +35,7 @@ int Program::run(std::string_view startWindow) {
     } catch (const forms::RuntimeError& error) {
         return report(error.number(), error.where());
     } catch (const std::bad_alloc&) {
-        return report(7, std::source_location::current());  // Out of memory
+        return report(forms::rt::kOutOfMemory, std::source_location::current());
     }
 }
 

@@ -3,8 +3,12 @@
 
 #include <array>
 
+#include "frame/window_names.h"
+
 namespace info {
 namespace {
+
+using frame::kAboutWindow;
 
 constexpr int kContactWidth = 26;
 

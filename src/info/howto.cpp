@@ -4,8 +4,11 @@
 #include <string>
 
 #include "forms/list_box.h"
+#include "frame/window_names.h"
 
 namespace info {
+
+using frame::kHowtoWindow;
 
 const std::array<std::string_view, 33> kHelpLines = {
     "                COPYING/MOVING FILES",

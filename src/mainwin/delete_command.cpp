@@ -9,12 +9,12 @@
 #include "forms/toolkit.h"
 #include "frame/file_delete.h"
 #include "frame/upcase.h"
-#include "mainwin/main_window.h"
+#include "frame/window_names.h"
 
 namespace mainwin {
 
 void DeleteSelectedFile(frame::Program& program) {
-    auto& window = program.toolkit().window(kMainWindow);
+    auto& window = program.toolkit().window(frame::kMainWindow);
     auto& fileList = window.control<forms::FileList>("File1");
     const std::string name = fileList.fileName();
     const std::string fullPath =

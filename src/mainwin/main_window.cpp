@@ -2,20 +2,20 @@
 #include "mainwin/main_window.h"
 
 #include <string>
-#include <vector>
 
-#include "copymove/copy_move_window.h"
 #include "forms/combo_box.h"
 #include "forms/dir_list.h"
 #include "forms/drive_list.h"
 #include "forms/file_list.h"
 #include "forms/label.h"
-#include "info/about.h"
-#include "info/howto.h"
+#include "forms/screen_settings.h"
+#include "frame/window_names.h"
 #include "mainwin/delete_command.h"
 #include "mainwin/file_info.h"
 
 namespace mainwin {
+
+using frame::kMainWindow;
 
 const std::array<std::string_view, 31> kEntryWords = {
     "All",          "BAT: Batch",     "BAK: Backup",           "BAS: Basic",
@@ -48,11 +48,20 @@ namespace {
 
 // The colour scheme the program gives the toolkit's screen, in the order applied.
 struct ScreenColour {
-    int index;
+    int setting;
     int value;
 };
 constexpr ScreenColour kScreenColours[] = {
-    {1, 1}, {2, 14}, {3, -1}, {4, 1}, {9, 1}, {10, 14}, {11, 4}, {12, 14}, {16, 1}, {17, 15},
+    {.setting = forms::setting::kPlainFrameBack, .value = 1},      // blue
+    {.setting = forms::setting::kPlainFrameFore, .value = 14},     // yellow
+    {.setting = forms::setting::kShadow, .value = -1},             // on
+    {.setting = forms::setting::kButtonText, .value = 1},          // blue
+    {.setting = forms::setting::kMenuBack, .value = 1},            // blue
+    {.setting = forms::setting::kMenuText, .value = 14},           // yellow
+    {.setting = forms::setting::kMenuHighlightBack, .value = 4},   // red
+    {.setting = forms::setting::kMenuHighlightText, .value = 14},  // yellow
+    {.setting = forms::setting::kBoxFrameBack, .value = 1},        // blue
+    {.setting = forms::setting::kBoxFrameFore, .value = 15},       // bright white
 };
 
 forms::Window& Me(frame::Program& program) { return program.toolkit().window(kMainWindow); }
@@ -60,12 +69,11 @@ forms::Window& Me(frame::Program& program) { return program.toolkit().window(kMa
 void Form_Load(frame::Program& program) {
     auto& window = Me(program);
     frame::CenterForm(window);
-    std::vector<std::string_view> entries(kEntryWords.begin(), kEntryWords.end());
-    for (const auto& setting : kScreenColours) {
-        program.toolkit().setScreenSetting(setting.index, setting.value);
+    for (const auto& colour : kScreenColours) {
+        program.toolkit().setScreenSetting(colour.setting, colour.value);
     }
     auto& combo = window.control<forms::ComboBox>("Combo1");
-    for (const auto entry : entries) {
+    for (const std::string_view entry : kEntryWords) {
         combo.addItem(std::string(entry) + " files");
     }
 }
@@ -91,17 +99,17 @@ void File1_DblClick(frame::Program& program) {
     auto& toolkit = program.toolkit();
     const std::string name = Me(program).control<forms::FileList>("File1").fileName();
     // Reaching the label loads the Copy/Move window, which runs its Load routine.
-    toolkit.control<forms::Label>(copymove::kCopyMoveWindow, "LABEL1").setCaption(name);
-    toolkit.window(copymove::kCopyMoveWindow).show(1);
+    toolkit.control<forms::Label>(frame::kCopyMoveWindow, frame::kCopyMoveLabel).setCaption(name);
+    toolkit.window(frame::kCopyMoveWindow).show(1);
 }
 
 void AbtA_Click(frame::Program& program, int index) {
     switch (index) {
         case 0:
-            program.toolkit().window(info::kHowtoWindow).show(1);
+            program.toolkit().window(frame::kHowtoWindow).show(1);
             break;
         case 1:
-            program.toolkit().window(info::kAboutWindow).show(1);
+            program.toolkit().window(frame::kAboutWindow).show(1);
             break;
         default:
             break;

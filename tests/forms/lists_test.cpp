@@ -159,11 +159,18 @@ TEST_F(Lists, DirectoryTreeReadsAsAPicture) {
     toolkit_.start("Browser");
     dir().setPath("c:\\docs");
     toolkit_.run();
+    // clang-format off
     const std::vector<std::string> expected = {
-        "▼C:\\                ", " ▼DOCS              ", "  ►NEW              ",
-        "  ►OLD              ",  "                    ", "                    ",
-        "                    ",  "                    ",
+        "▼C:\\                ",
+        " ▼DOCS              ",
+        "  ►NEW              ",
+        "  ►OLD              ",
+        "                    ",
+        "                    ",
+        "                    ",
+        "                    ",
     };
+    // clang-format on
     EXPECT_EQ(rows, expected);
     EXPECT_EQ(screen().attrAt(26, 4), makeAttr(0, 7))
         << "the focused list's current entry in settings 11 and 12";
@@ -238,8 +245,14 @@ TEST_F(Lists, ChoosingADriveSelectsItAndTheChainFollows) {
         .ctrl(K::F4);
     toolkit_.start("Browser");
     toolkit_.run();
-    EXPECT_EQ(dropped, (std::vector<std::string>{"C:                 ▼",
-                                                 "C:                  ", "D:                  "}));
+    // clang-format off
+    const std::vector<std::string> expected = {
+        "C:                 ▼",
+        "C:                  ",
+        "D:                  ",
+    };
+    // clang-format on
+    EXPECT_EQ(dropped, expected);
     EXPECT_EQ(dos_.currentDrive(), 3);
     EXPECT_EQ(drive().drive(), "D:");
     EXPECT_EQ(dir().path(), "D:\\");

@@ -64,13 +64,20 @@ TEST_F(Drawing, WindowReadsAsAPicture) {
     for (int y = 4; y < 14; ++y) {
         rows.push_back(cp437ToUtf8(toolkit_.screen().row(y).substr(8, 28)));
     }
+    // clang-format off
     const std::vector<std::string> expected = {
-        "░░░░░░░░░░░░░░░░░░░░░░░░░░░░", "░░ [■]      Demo          ░░",
-        "░░   File  Help           ░░", "░░  Hello big             ░░",
-        "░░  world                 ░░", "░░                        ░░",
-        "░░               ►Go◄     ░░", "░░                        ░░",
-        "░░                        ░░", "░░░░░░░░░░░░░░░░░░░░░░░░░░░░",
+        "░░░░░░░░░░░░░░░░░░░░░░░░░░░░",
+        "░░ [■]      Demo          ░░",
+        "░░   File  Help           ░░",
+        "░░  Hello big             ░░",
+        "░░  world                 ░░",
+        "░░                        ░░",
+        "░░               ►Go◄     ░░",
+        "░░                        ░░",
+        "░░                        ░░",
+        "░░░░░░░░░░░░░░░░░░░░░░░░░░░░",
     };
+    // clang-format on
     EXPECT_EQ(rows, expected);
 }
 

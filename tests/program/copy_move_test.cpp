@@ -13,14 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "copymove/copy_move_window.h"
 #include "dos/types.h"
 #include "forms/combo_box.h"
 #include "forms/dir_list.h"
 #include "forms/event.h"
 #include "forms/file_list.h"
 #include "forms/label.h"
-#include "mainwin/main_window.h"
+#include "frame/window_names.h"
 #include "program_fixture.h"
 
 namespace program_test {
@@ -55,10 +54,10 @@ enum class Driving { Keys, Mouse };
 class CopyMoveTest : public ProgramTest {
   protected:
     forms::ComboBox& usage() {
-        return toolkit().control<forms::ComboBox>(mainwin::kMainWindow, "Usage");
+        return toolkit().control<forms::ComboBox>(frame::kMainWindow, "Usage");
     }
     forms::FileList& fileList() {
-        return toolkit().control<forms::FileList>(mainwin::kMainWindow, "File1");
+        return toolkit().control<forms::FileList>(frame::kMainWindow, "File1");
     }
     std::vector<std::string> usageLines() {
         std::vector<std::string> lines;
@@ -137,7 +136,7 @@ class CopyMoveTest : public ProgramTest {
     void expectBox(const std::string& text) {
         script().check([this, text] {
             EXPECT_THAT(screenText(), HasSubstr(text));
-            EXPECT_FALSE(toolkit().isLoaded(copymove::kCopyMoveWindow))
+            EXPECT_FALSE(toolkit().isLoaded(frame::kCopyMoveWindow))
                 << "the box comes after the window is gone";
         });
         script().key(KeyEvent::Key::Enter);
@@ -147,7 +146,7 @@ class CopyMoveTest : public ProgramTest {
     void expectNoBox() {
         script().check([this] {
             EXPECT_THAT(screenText(), Not(HasSubstr("occurred on the")));
-            EXPECT_FALSE(toolkit().isLoaded(copymove::kCopyMoveWindow));
+            EXPECT_FALSE(toolkit().isLoaded(frame::kCopyMoveWindow));
         });
     }
 
@@ -213,7 +212,7 @@ TEST_P(CopyMoveJourney, CopiesTheFileWithItsDateAndLogsIt) {
     openOn(journey.driving, journey.fileEntry);
     script().check([this, &journey] {
         // Centred on 80x25 at load, with the file's name in the label.
-        auto& window = toolkit().window(copymove::kCopyMoveWindow);
+        auto& window = toolkit().window(frame::kCopyMoveWindow);
         EXPECT_EQ(window.left(), 28);
         EXPECT_EQ(window.top(), 3);
         EXPECT_EQ(window.control<forms::Label>("Label1").caption(), journey.file);
@@ -495,7 +494,7 @@ TEST_P(CopyMoveClosing, ChangesNothingAndTheNextOpeningStartsAfresh) {
     expectUsage({});
     openOn(Driving::Mouse, 0);
     script().check([this] {
-        auto& window = toolkit().window(copymove::kCopyMoveWindow);
+        auto& window = toolkit().window(frame::kCopyMoveWindow);
         EXPECT_EQ(window.control<forms::Label>("Label1").caption(), "KEEP.DAT");
         EXPECT_EQ(window.control<forms::DirList>("Dir1").path(), "C:\\");
     });

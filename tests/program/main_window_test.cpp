@@ -7,7 +7,7 @@
 #include "forms/drive_list.h"
 #include "forms/file_list.h"
 #include "forms/list_box.h"
-#include "info/howto.h"
+#include "frame/window_names.h"
 #include "mainwin/file_info.h"
 #include "mainwin/main_window.h"
 #include "program_fixture.h"
@@ -290,7 +290,7 @@ TEST_F(MainWindow, HelpListsItsLinesAfreshOnEveryOpening) {
             .key(Key::Enter)
             .key(Key::Enter)
             .check([&] {
-                auto& help = toolkit().window(info::kHowtoWindow);
+                auto& help = toolkit().window(frame::kHowtoWindow);
                 EXPECT_EQ(help.left(), 7);
                 EXPECT_EQ(help.top(), 4);
                 auto& list = help.control<forms::ListBox>("List1");
@@ -303,7 +303,7 @@ TEST_F(MainWindow, HelpListsItsLinesAfreshOnEveryOpening) {
                 EXPECT_TRUE(onScreen("How to copy/move files"));
             })
             .alt('e')
-            .check([&] { EXPECT_FALSE(toolkit().isLoaded(info::kHowtoWindow)); });
+            .check([&] { EXPECT_FALSE(toolkit().isLoaded(frame::kHowtoWindow)); });
     }
     s.alt('x');
     EXPECT_EQ(run(), 0);

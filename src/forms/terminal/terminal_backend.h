@@ -43,9 +43,6 @@ class TerminalBackend : public Backend {
     Event nextEvent() override;
     void shutdown() override;
 
-    /// What the terminal was found to offer.
-    ColorDepth colorDepth() const { return depth_; }
-
   private:
     struct Device;
     struct Curses;
