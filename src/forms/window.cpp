@@ -3,8 +3,8 @@
 #include "forms/window.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "dos/path.h"
 #include "forms/combo_box.h"
 #include "forms/command_button.h"
 #include "forms/dir_list.h"
@@ -17,13 +17,6 @@
 
 namespace forms {
 namespace {
-
-bool sameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) ==
-                      std::toupper(static_cast<unsigned char>(y));
-           });
-}
 
 std::unique_ptr<Control> makeControl(Window& window, const ControlDef& def) {
     switch (def.kind) {
@@ -119,7 +112,7 @@ Control& Window::control(std::string_view name, int index, std::source_location 
     bool array = false;
     Control* element = nullptr;
     for (const auto& control : controls_) {
-        if (!sameName(control->name(), name)) {
+        if (!dos::equalIgnoringCase(control->name(), name)) {
             continue;
         }
         found = true;
@@ -192,7 +185,8 @@ Rect Window::interiorArea() const {
 
 void Window::raise(std::string_view name, int index, EventKind event) {
     for (const EventBinding& binding : def_.routines) {
-        if (binding.event == event && sameName(binding.control, name) && binding.routine) {
+        if (binding.event == event && dos::equalIgnoringCase(binding.control, name) &&
+            binding.routine) {
             const Routine routine = binding.routine;
             routine(index);
             return;

@@ -1,8 +1,7 @@
 // Windows: key and mouse dispatch, through an open menu or drop-down, the window's own keys
 // and areas, and the controls.
+#include "dos/path.h"
 #include "forms/window.h"
-
-#include <cctype>
 
 namespace forms {
 
@@ -32,7 +31,7 @@ void Window::key(const KeyEvent& key) {
         }
     }
     const bool plain = !key.alt && !key.ctrl;
-    const auto letter = static_cast<char>(std::toupper(key.ch));
+    const auto letter = dos::upperAscii(static_cast<char>(key.ch));
     if (escPending_ && key.code == K::Char && plain) {
         // Esc, then the letter: the same as Alt+letter.
         escPending_ = false;
