@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <map>
 #include <string>
-#include <string>
 
 #include "figure.h"
 #include "support/host_files.h"
@@ -67,8 +66,8 @@ inline void printRatio(const char* what, double measured, double baseline, doubl
     // "FIGURE / BASELINE" also goes into the table of figures.
     const std::string text(what);
     if (const auto slash = text.find(" / "); slash != std::string::npos) {
-        const std::string goal = target > 0.0 ? "at most " + std::to_string(target).substr(0, 4)
-                                              : "none (shown beside)";
+        const std::string goal =
+            target > 0.0 ? "at most " + std::to_string(target).substr(0, 4) : "none (shown beside)";
         bench::printFigure(text.substr(0, slash).c_str(), text.substr(slash + 3).c_str(), ratio,
                            goal.c_str());
     }

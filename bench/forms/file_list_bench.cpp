@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "dos/dos.h"
+#include "figure.h"
 #include "forms/file_list.h"
 #include "forms/headless_backend.h"
 #include "forms/toolkit.h"
-#include "figure.h"
 #include "support/host_files.h"
 
 namespace {
@@ -87,9 +87,9 @@ void BM_FileListOpenAgainstDosListing(benchmark::State& state) {
     state.counters["dos_ms"] = 1000 * dosTime / static_cast<double>(state.iterations());
     state.counters["list_ms"] = 1000 * listTime / static_cast<double>(state.iterations());
     state.counters["ratio"] = listTime / dosTime;
-    bench::printFigure(("file list opens a folder of " + std::to_string(state.range(0)) +
-                        " files").c_str(),
-                       "the DOS layer's listing of it", listTime / dosTime, "at most 1.5");
+    bench::printFigure(
+        ("file list opens a folder of " + std::to_string(state.range(0)) + " files").c_str(),
+        "the DOS layer's listing of it", listTime / dosTime, "at most 1.5");
 }
 BENCHMARK(BM_FileListOpenAgainstDosListing)
     ->Arg(100000)

@@ -6,15 +6,15 @@
 //    an unchanged screen is presented again.
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "figure.h"
 #include "forms/cell_screen.h"
 #include "forms/terminal/terminal_backend.h"
 #include "pty_run.h"
-#include "figure.h"
 #include "support/host_files.h"
 
 namespace {
@@ -118,7 +118,8 @@ int main(int argc, char** argv) {
             paintMs.push_back(std::chrono::duration<double, std::milli>(b.elapsed).count());
         }
         std::printf("program start to first full frame: %.2f ms, baseline %.2f ms, ratio %.2f\n",
-                    medianMs(programMs), medianMs(paintMs), medianMs(programMs) / medianMs(paintMs));
+                    medianMs(programMs), medianMs(paintMs),
+                    medianMs(programMs) / medianMs(paintMs));
         bench::printFigure("program start to its first full frame", "minimal ncursesw program",
                            medianMs(programMs) / medianMs(paintMs), "at most 2");
     }

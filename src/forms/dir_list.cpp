@@ -19,7 +19,6 @@ namespace {
 constexpr char kOpenMark = '\x1F';    // ▼
 constexpr char kClosedMark = '\x10';  // ►
 
-
 }  // namespace
 
 DirList::DirList(Window& window, const ControlDef& def) : Control(window, def) {

@@ -12,10 +12,7 @@
 #include "forms/window.h"
 
 namespace forms {
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 FileList::FileList(Window& window, const ControlDef& def)
     : Control(window, def), pattern_(def.pattern) {

@@ -60,8 +60,9 @@ Window& Toolkit::load(std::string_view name, std::source_location where) {
     if (Window* loaded = findLoaded(name)) {
         return *loaded;
     }
-    const auto def = std::find_if(defs_.begin(), defs_.end(),
-                                  [&](const WindowDef& d) { return dos::equalIgnoringCase(d.name, name); });
+    const auto def = std::find_if(defs_.begin(), defs_.end(), [&](const WindowDef& d) {
+        return dos::equalIgnoringCase(d.name, name);
+    });
     if (def == defs_.end()) {
         throw RuntimeError(rt::kObjectRequired, where);
     }

@@ -1,10 +1,9 @@
 // Windows: drawing the frame, caption, control-box mark, menu bar and controls, and the open
 // drop-downs over everything.
-#include "forms/window.h"
-
 #include <algorithm>
 
 #include "forms/cell_screen.h"
+#include "forms/window.h"
 
 namespace forms {
 

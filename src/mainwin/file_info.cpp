@@ -14,15 +14,15 @@ namespace mainwin {
 namespace {
 
 // Code page 437 frame characters.
-constexpr char kTopLeft = '\xC9';       // ╔
-constexpr char kDouble = '\xCD';        // ═
-constexpr char kTopRight = '\xBB';      // ╗
-constexpr char kUpright = '\xBA';       // ║
-constexpr char kTeeLeft = '\xC7';       // ╟
-constexpr char kSingle = '\xC4';        // ─
-constexpr char kTeeRight = '\xB6';      // ╢
-constexpr char kBottomLeft = '\xC8';    // ╚
-constexpr char kBottomRight = '\xBC';   // ╝
+constexpr char kTopLeft = '\xC9';      // ╔
+constexpr char kDouble = '\xCD';       // ═
+constexpr char kTopRight = '\xBB';     // ╗
+constexpr char kUpright = '\xBA';      // ║
+constexpr char kTeeLeft = '\xC7';      // ╟
+constexpr char kSingle = '\xC4';       // ─
+constexpr char kTeeRight = '\xB6';     // ╢
+constexpr char kBottomLeft = '\xC8';   // ╚
+constexpr char kBottomRight = '\xBC';  // ╝
 constexpr char kNewLine = '\r';
 
 constexpr int kInnerWidth = 39;

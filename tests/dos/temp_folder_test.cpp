@@ -1,12 +1,12 @@
 // The temporary folder every test and benchmark uses: it goes with everything in it, read-only
 // entries too, and takes no step through a link, so nothing outside it is touched.
+#include "temp_folder.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <optional>
-
-#include "temp_folder.h"
 
 namespace dos::testing {
 namespace {

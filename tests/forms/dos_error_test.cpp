@@ -20,16 +20,11 @@ TEST(DosError, EachKindOfRequestTellsItsCodesApart) {
     namespace err = dos::err;
     // The run-time numbers as the user sees them.
     const Mapped cases[] = {
-        {err::kAccessDenied, 75, 75, 75},
-        {err::kPathNotFound, 76, 76, 76},
-        {err::kFileNotFound, 76, 76, 53},
-        {err::kNoMoreFiles, 76, 76, 53},
-        {err::kInvalidDrive, 76, 68, 68},
-        {err::kNotReady, 76, 71, 71},
-        {err::kWriteProtect, 76, 76, 70},
-        {err::kTooManyOpenFiles, 76, 76, 75},
-        {err::kCurrentDirectory, 76, 76, 75},
-        {err::kGeneralFailure, 76, 76, 57},
+        {err::kAccessDenied, 75, 75, 75},     {err::kPathNotFound, 76, 76, 76},
+        {err::kFileNotFound, 76, 76, 53},     {err::kNoMoreFiles, 76, 76, 53},
+        {err::kInvalidDrive, 76, 68, 68},     {err::kNotReady, 76, 71, 71},
+        {err::kWriteProtect, 76, 76, 70},     {err::kTooManyOpenFiles, 76, 76, 75},
+        {err::kCurrentDirectory, 76, 76, 75}, {err::kGeneralFailure, 76, 76, 57},
         {err::kSharingViolation, 76, 76, 57},
     };
     for (const Mapped& c : cases) {

@@ -31,8 +31,8 @@
 #include "forms/headless_backend.h"
 #include "frame/program.h"
 #include "fuzz_support.h"
-#include "support/host_files.h"
 #include "program_windows.h"
+#include "support/host_files.h"
 
 namespace {
 

@@ -29,7 +29,7 @@ struct Disk {
 };
 
 class ProgramTest : public ::testing::Test {
-protected:
+  protected:
     ProgramTest() {
         report_ = std::tmpfile();
         dos_ = std::make_unique<dos::Dos>(
@@ -91,7 +91,7 @@ protected:
         EXPECT_EQ(now.d, expected.d) << "drive D:";
     }
 
-private:
+  private:
     test_support::TempFolder c_;
     test_support::TempFolder d_;
     std::FILE* report_ = nullptr;

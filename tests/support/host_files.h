@@ -41,7 +41,7 @@ inline void removeTree(const fs::path& path) {
 /// A fresh folder under the temporary directory, named `prefix` and six random characters,
 /// removed with everything in it (by removeTree) when it goes.
 class TempFolder {
-public:
+  public:
     explicit TempFolder(std::string_view prefix = "tandril-") {
         std::string pattern = (fs::temp_directory_path() / prefix).string() + "XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr) {
@@ -56,7 +56,7 @@ public:
     const fs::path& path() const { return path_; }
     fs::path operator/(const std::string& name) const { return path_ / name; }
 
-private:
+  private:
     fs::path path_;
 };
 

@@ -1,10 +1,10 @@
 #include "forms/terminal/terminal_backend.h"
 
 #include <curses.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <fcntl.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
