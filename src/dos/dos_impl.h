@@ -102,10 +102,10 @@ struct Dos::Impl {
     std::optional<HostFailure> locate(std::string_view text, Purpose purpose, Located& out,
                                       bool creating = false) const;
     /// The table of a host folder; a failure as DOS reports it.
-    std::optional<HostFailure> folderTable(
-        const std::string& hostFolder, const host::FileInfo& info,
-        std::shared_ptr<const FolderTable>& table,
-        FolderCache::Use use = FolderCache::Use::Lookup) const;
+    std::optional<HostFailure> folderTable(const std::string& hostFolder,
+                                           const host::FileInfo& info,
+                                           std::shared_ptr<const FolderTable>& table,
+                                           FolderCache::Use use = FolderCache::Use::Lookup) const;
     /// Runs a request: the fault plan first, then `attempt`, then the critical-error
     /// protocol. `attempt` receives the short-write fault due, if any.
     template <class Attempt>
@@ -145,7 +145,8 @@ Status guarded(Body&& body) {
 /// Whether a search's last component names one file (no wildcard, no trailing period), so
 /// that the search looks the name up instead of listing the folder.
 inline bool isPlainName(std::string_view last) {
-    return !last.empty() && last.back() != '.' && last.find_first_of("?*") == std::string_view::npos;
+    return !last.empty() && last.back() != '.' &&
+           last.find_first_of("?*") == std::string_view::npos;
 }
 
 /// The host path of `name` in the host folder `folder`.
@@ -156,13 +157,19 @@ Status Dos::Impl::perform(std::optional<Function> function, Attempt&& attempt) {
     for (int tries = 0;; ++tries) {
         Outcome outcome;
         std::optional<Fault> fault;
-        if (function) fault = faults.next(*function);
+        if (function) {
+            fault = faults.next(*function);
+        }
         std::optional<Fault> shortWrite;
-        if (fault && fault->kind == Fault::Kind::ShortWrite) shortWrite = fault;
+        if (fault && fault->kind == Fault::Kind::ShortWrite) {
+            shortWrite = fault;
+        }
         // A close is carried out even when a fault is due: DOS frees the handle whatever
         // the flush reports.
         bool runFirst = !fault || shortWrite || function == Function::Close;
-        if (runFirst) outcome = attempt(shortWrite);
+        if (runFirst) {
+            outcome = attempt(shortWrite);
+        }
         if (fault && !shortWrite) {
             if (fault->kind == Fault::Kind::DosError) {
                 outcome = Outcome::fail(fault->code);
@@ -180,7 +187,9 @@ Status Dos::Impl::perform(std::optional<Function> function, Attempt&& attempt) {
         }
         bool retry = false;
         Status status = raiseCritical(*outcome.critical, retry);
-        if (!retry || tries + 1 >= kMaxRetries) return status;
+        if (!retry || tries + 1 >= kMaxRetries) {
+            return status;
+        }
     }
 }
 

@@ -9,12 +9,20 @@ void FaultPlan::clear() { planned_.clear(); }
 std::optional<Fault> FaultPlan::next(Function function) {
     std::optional<Fault> due;
     for (Planned& p : planned_) {
-        if (p.fault.function != function || p.spent) continue;
+        if (p.fault.function != function || p.spent) {
+            continue;
+        }
         ++p.seen;
         bool hit = p.fault.repeat ? p.seen >= p.fault.nth : p.seen == p.fault.nth;
-        if (!hit) continue;
-        if (!p.fault.repeat) p.spent = true;
-        if (!due) due = p.fault;
+        if (!hit) {
+            continue;
+        }
+        if (!p.fault.repeat) {
+            p.spent = true;
+        }
+        if (!due) {
+            due = p.fault;
+        }
     }
     return due;
 }
@@ -24,12 +32,20 @@ void HostFaultPlan::add(HostFault fault) { planned_.push_back(Planned{std::move(
 void HostFaultPlan::clear() { planned_.clear(); }
 
 int HostFaultPlan::next(HostFault::Call call) {
-    if (planned_.empty()) return 0;
+    if (planned_.empty()) {
+        return 0;
+    }
     int error = 0;
     for (Planned& p : planned_) {
-        if (p.fault.call != call || ++p.seen != p.fault.nth) continue;
-        if (p.fault.before) p.fault.before();
-        if (error == 0) error = p.fault.error;
+        if (p.fault.call != call || ++p.seen != p.fault.nth) {
+            continue;
+        }
+        if (p.fault.before) {
+            p.fault.before();
+        }
+        if (error == 0) {
+            error = p.fault.error;
+        }
     }
     return error;
 }

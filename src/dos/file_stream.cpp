@@ -16,7 +16,9 @@ constexpr std::array<std::uint8_t, FileStream::kBlock> kZeros{};
 bool allZero(std::span<const std::uint8_t> bytes) {
     for (std::size_t at = 0; at < bytes.size(); at += kZeros.size()) {
         std::size_t n = std::min(kZeros.size(), bytes.size() - at);
-        if (std::memcmp(bytes.data() + at, kZeros.data(), n) != 0) return false;
+        if (std::memcmp(bytes.data() + at, kZeros.data(), n) != 0) {
+            return false;
+        }
     }
     return true;
 }
@@ -31,7 +33,9 @@ std::uint64_t roundUp(std::uint64_t at) { return roundDown(at + FileStream::kBlo
 FileStream::Result FileStream::read(int fd, std::span<std::uint8_t> out, HostCalls& host) {
     Result result;
     if (pending()) {
-        if (int e = writeOut(fd, host); e != 0) return {0, e, true};
+        if (int e = writeOut(fd, host); e != 0) {
+            return {0, e, true};
+        }
     }
     while (result.count < out.size()) {
         std::size_t want = out.size() - result.count;
@@ -41,8 +45,8 @@ FileStream::Result FileStream::read(int fd, std::span<std::uint8_t> out, HostCal
             if (readZero_) {
                 std::memset(out.data() + result.count, 0, n);
             } else {
-                std::memcpy(out.data() + result.count, readBuffer_.data() + (position_ - readStart_),
-                            n);
+                std::memcpy(out.data() + result.count,
+                            readBuffer_.data() + (position_ - readStart_), n);
             }
             result.count += n;
             position_ += n;
@@ -51,7 +55,9 @@ FileStream::Result FileStream::read(int fd, std::span<std::uint8_t> out, HostCal
         // Fill the read-ahead at the position: a hole is known without reading it.
         readLength_ = 0;
         if (int e = host.faults.next(HostFault::Call::ReadAhead); e != 0) {
-            if (result.count == 0) result.error = e;
+            if (result.count == 0) {
+                result.error = e;
+            }
             break;
         }
         std::size_t span = kReadAhead;
@@ -60,31 +66,43 @@ FileStream::Result FileStream::read(int fd, std::span<std::uint8_t> out, HostCal
             std::uint64_t holeEnd = 0;
             if (data == -1) {
                 host::FileInfo info;
-                if (host::statFd(fd, info) == 0 && info.size > position_) holeEnd = info.size;
+                if (host::statFd(fd, info) == 0 && info.size > position_) {
+                    holeEnd = info.size;
+                }
             } else if (data > static_cast<long long>(position_)) {
                 holeEnd = static_cast<std::uint64_t>(data);
             }
-            if (data == -2) readHoles_ = false;
+            if (data == -2) {
+                readHoles_ = false;
+            }
             if (holeEnd > position_) {
                 readStart_ = position_;
                 readLength_ = holeEnd - position_;
                 readZero_ = true;
                 continue;
             }
-            if (data == -1) break;  // at the end
+            if (data == -1) {
+                break;  // at the end
+            }
             long long hole = host::nextHole(fd, position_);
             if (hole > static_cast<long long>(position_)) {
                 span = static_cast<std::size_t>(
                     std::min<std::uint64_t>(span, static_cast<std::uint64_t>(hole) - position_));
             }
         }
-        if (readBuffer_.size() < kReadAhead) readBuffer_.resize(kReadAhead);
+        if (readBuffer_.size() < kReadAhead) {
+            readBuffer_.resize(kReadAhead);
+        }
         long n = host::readAt(fd, readBuffer_.data(), span, position_);
         if (n < 0) {
-            if (result.count == 0) result.error = static_cast<int>(-n);
+            if (result.count == 0) {
+                result.error = static_cast<int>(-n);
+            }
             break;
         }
-        if (n == 0) break;
+        if (n == 0) {
+            break;
+        }
         readStart_ = position_;
         readLength_ = static_cast<std::uint64_t>(n);
         readZero_ = false;
@@ -94,8 +112,12 @@ FileStream::Result FileStream::read(int fd, std::span<std::uint8_t> out, HostCal
 
 FileStream::Result FileStream::write(int fd, std::span<const std::uint8_t> in, HostCalls& host) {
     dropReadAhead();
-    if (in.empty()) return {};
-    if (writeThrough_) return writeThrough(fd, in, host);
+    if (in.empty()) {
+        return {};
+    }
+    if (writeThrough_) {
+        return writeThrough(fd, in, host);
+    }
     // Zeros past the end of what the host holds need no storage: they stay a hole.
     if (keepHoles_ && position_ >= hostEnd_ && position_ == holeEnd_ && allZero(in)) {
         if (holeEnd_ == dataEnd() && reservedEnd_ > roundUp(position_)) {
@@ -107,20 +129,30 @@ FileStream::Result FileStream::write(int fd, std::span<const std::uint8_t> in, H
         return {in.size(), 0, false};
     }
     if (position_ != holeEnd_ || gathered_ + in.size() > kWriteBehind || holeEnd_ > dataEnd()) {
-        if (int e = writeOut(fd, host); e != 0) return {0, e, true};
+        if (int e = writeOut(fd, host); e != 0) {
+            return {0, e, true};
+        }
     }
-    if (gathered_ == 0) gatheredStart_ = holeEnd_ = position_;
+    if (gathered_ == 0) {
+        gatheredStart_ = holeEnd_ = position_;
+    }
     if (position_ + in.size() > reservedEnd_) {
         int e = reserve(fd, host, position_ + in.size());
         if (e != 0) {
             // A full disk, or a file system that cannot reserve: what is gathered goes out
             // (it has its storage), then this request goes through and meets the host.
-            if (!diskFull(e)) writeThrough_ = true;
-            if (int out = writeOut(fd, host); out != 0) return {0, out, true};
+            if (!diskFull(e)) {
+                writeThrough_ = true;
+            }
+            if (int out = writeOut(fd, host); out != 0) {
+                return {0, out, true};
+            }
             return writeThrough(fd, in, host);
         }
     }
-    if (writeBuffer_.size() < kWriteBehind) writeBuffer_.resize(kWriteBehind);
+    if (writeBuffer_.size() < kWriteBehind) {
+        writeBuffer_.resize(kWriteBehind);
+    }
     std::memcpy(writeBuffer_.data() + gathered_, in.data(), in.size());
     gathered_ += in.size();
     position_ += in.size();
@@ -141,13 +173,17 @@ int FileStream::reserve(int fd, HostCalls& host, std::uint64_t end) {
                 *host.room -= to - from;
             }
         }
-        if (e == 0) e = host::reserveSpace(fd, from, to - from);
+        if (e == 0) {
+            e = host::reserveSpace(fd, from, to - from);
+        }
         if (e == 0) {
             reservedEnd_ = to;
             reservedMost_ = std::max(reservedMost_, to);
             return 0;
         }
-        if (!diskFull(e)) return e;
+        if (!diskFull(e)) {
+            return e;
+        }
     }
     return ENOSPC;
 }
@@ -162,8 +198,12 @@ FileStream::Result FileStream::writeThrough(int fd, std::span<const std::uint8_t
     }
     int error = 0;
     std::size_t stored = host::writeAllAt(fd, in.data(), allowed, position_, error);
-    if (host.room) *host.room -= stored;
-    if (error == 0) error = limit;
+    if (host.room) {
+        *host.room -= stored;
+    }
+    if (error == 0) {
+        error = limit;
+    }
     position_ += stored;
     hostEnd_ = std::max(hostEnd_, position_);
     gatheredStart_ = holeEnd_ = position_;
@@ -172,17 +212,23 @@ FileStream::Result FileStream::writeThrough(int fd, std::span<const std::uint8_t
 
 int FileStream::writeOut(int fd, HostCalls& host) {
     if (gathered_ > 0) {
-        if (int e = host.faults.next(HostFault::Call::WriteOut); e != 0) return e;
+        if (int e = host.faults.next(HostFault::Call::WriteOut); e != 0) {
+            return e;
+        }
         int error = 0;
         host::writeAllAt(fd, writeBuffer_.data(), gathered_, gatheredStart_, error);
         // What did not go out stays gathered; writing it again stores the same bytes.
-        if (error != 0) return error;
+        if (error != 0) {
+            return error;
+        }
         hostEnd_ = std::max(hostEnd_, dataEnd());
         gatheredStart_ = dataEnd();
         gathered_ = 0;
     }
     if (holeEnd_ > hostEnd_) {
-        if (int e = host::resizeFd(fd, holeEnd_); e != 0) return e;
+        if (int e = host::resizeFd(fd, holeEnd_); e != 0) {
+            return e;
+        }
         hostEnd_ = holeEnd_;
     }
     gatheredStart_ = holeEnd_;
@@ -194,7 +240,9 @@ int FileStream::releaseHoles(int fd) {
     // is given back once the file reaches past it.
     auto inside = [&](const auto& range) { return range.second <= hostEnd_; };
     for (const auto& [from, to] : toRelease_) {
-        if (to <= hostEnd_ && to > from) host::releaseSpace(fd, from, to - from);
+        if (to <= hostEnd_ && to > from) {
+            host::releaseSpace(fd, from, to - from);
+        }
     }
     toRelease_.erase(std::remove_if(toRelease_.begin(), toRelease_.end(), inside),
                      toRelease_.end());
@@ -203,16 +251,22 @@ int FileStream::releaseHoles(int fd) {
 
 int FileStream::finish(int fd, HostCalls& host, bool& touched) {
     touched = pending();
-    if (int e = writeOut(fd, host); e != 0) return e;
+    if (int e = writeOut(fd, host); e != 0) {
+        return e;
+    }
     for (const auto& [from, to] : toRelease_) {
         std::uint64_t end = std::min(to, hostEnd_);
-        if (end > from) host::releaseSpace(fd, from, end - from);
+        if (end > from) {
+            host::releaseSpace(fd, from, end - from);
+        }
     }
     toRelease_.clear();
     // Storage reserved past the end goes back: the file holds what its bytes need.
     if (reservedMost_ > roundUp(hostEnd_)) {
         host::FileInfo info;
-        if (host::statFd(fd, info) == 0) host::resizeFd(fd, info.size);
+        if (host::statFd(fd, info) == 0) {
+            host::resizeFd(fd, info.size);
+        }
         touched = true;
     }
     reservedEnd_ = reservedMost_ = 0;

@@ -86,8 +86,8 @@ class FileStream {
     std::uint64_t gatheredStart_ = 0;
     std::size_t gathered_ = 0;
     std::uint64_t holeEnd_ = 0;
-    std::uint64_t hostEnd_ = 0;      ///< the file's size on the host, as far as known
-    std::uint64_t reservedEnd_ = 0;  ///< storage is reserved up to here
+    std::uint64_t hostEnd_ = 0;       ///< the file's size on the host, as far as known
+    std::uint64_t reservedEnd_ = 0;   ///< storage is reserved up to here
     std::uint64_t reservedMost_ = 0;  ///< the furthest end ever reserved
     /// Reserved ranges that became holes: given back once the file reaches past them.
     std::vector<std::pair<std::uint64_t, std::uint64_t>> toRelease_;

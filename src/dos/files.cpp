@@ -22,7 +22,9 @@ constexpr int kOpenFlags = O_NOCTTY | O_NONBLOCK;
 // located (no swap between the look-up and the open).
 host::FileDescriptor openLocated(const Located& located, int flags, int& error) {
     host::FileDescriptor fd = host::openPath(located.hostPath, flags | kOpenFlags, 0, error);
-    if (!fd.valid()) return fd;
+    if (!fd.valid()) {
+        return fd;
+    }
     host::FileInfo now;
     if (host::statFd(fd.get(), now) != 0 || !now.isRegular() || now.device != located.info.device ||
         now.inode != located.info.inode) {
@@ -46,7 +48,9 @@ Outcome writeOutFailure(int error) {
 
 void Dos::Impl::writeOutAll() {
     handles.forEach([&](OpenFile& file) {
-        if (file.stream.pending()) file.stream.writeOut(file.fd.get(), host);
+        if (file.stream.pending()) {
+            file.stream.writeOut(file.fd.get(), host);
+        }
     });
 }
 
@@ -77,7 +81,9 @@ Outcome Dos::Impl::createFile(std::string_view path, std::uint8_t attributes, bo
         return Outcome::from(*failure);
     }
     // Nothing is truncated or made when no handle would be left to hand it out.
-    if (handles.full()) return Outcome::fail(err::kTooManyOpenFiles);
+    if (handles.full()) {
+        return Outcome::fail(err::kTooManyOpenFiles);
+    }
     const FolderTable& folder = *located.folder;
     const std::string& name = located.components.back();
 
@@ -103,7 +109,9 @@ Outcome Dos::Impl::createFile(std::string_view path, std::uint8_t attributes, bo
     // 3. The file named NAME, by its own name or alias; else a new file NAME.
     if (!target && newHostName.empty()) {
         target = located.entry;
-        if (!target) newHostName = name;
+        if (!target) {
+            newHostName = name;
+        }
     }
 
     host::FileDescriptor fd;
@@ -113,16 +121,26 @@ Outcome Dos::Impl::createFile(std::string_view path, std::uint8_t attributes, bo
     if (target) {
         hostName = std::string(folder.hostNames[*target]);
         std::string hostPath = joinHost(located.folderHost, hostName);
-        if (host::statPath(hostPath, info) != 0) return Outcome::fail(err::kAccessDenied);
+        if (host::statPath(hostPath, info) != 0) {
+            return Outcome::fail(err::kAccessDenied);
+        }
         Kind kind = kindOf(info);
-        if (kind != Kind::File) return Outcome::fail(err::kAccessDenied);
-        if (!info.ownerMayWrite()) return Outcome::fail(err::kAccessDenied);
-        if (handles.holds(info.device, info.inode)) return Outcome::fail(err::kAccessDenied);
+        if (kind != Kind::File) {
+            return Outcome::fail(err::kAccessDenied);
+        }
+        if (!info.ownerMayWrite()) {
+            return Outcome::fail(err::kAccessDenied);
+        }
+        if (handles.holds(info.device, info.inode)) {
+            return Outcome::fail(err::kAccessDenied);
+        }
         Located exact = located;
         exact.hostPath = hostPath;
         exact.info = info;
         fd = openLocated(exact, O_RDWR, error);
-        if (!fd.valid()) return Outcome::from(mapHostError(error, HostOp::Create, true));
+        if (!fd.valid()) {
+            return Outcome::from(mapHostError(error, HostOp::Create, true));
+        }
         if (int e = host::truncateFd(fd.get()); e != 0) {
             return Outcome::from(mapHostError(e, HostOp::Create, true));
         }
@@ -162,7 +180,9 @@ Outcome Dos::Impl::createFile(std::string_view path, std::uint8_t attributes, bo
     file.hostName = hostName;
     file.stream = FileStream(0, false, keepHoles);
     auto handle = handles.add(std::move(file));
-    if (!handle) return Outcome::fail(err::kTooManyOpenFiles);
+    if (!handle) {
+        return Outcome::fail(err::kTooManyOpenFiles);
+    }
     return Outcome::ok(*handle);
 }
 
@@ -176,14 +196,22 @@ Status Dos::create(std::string_view path, std::uint8_t attributes) {
 
 Outcome Dos::Impl::openFile(std::string_view path, std::uint8_t mode) {
     std::uint8_t access = mode & 0x07;
-    if (access > 2) return Outcome::fail(err::kInvalidAccessCode);
+    if (access > 2) {
+        return Outcome::fail(err::kInvalidAccessCode);
+    }
     Located located;
-    if (auto failure = locate(path, Purpose::File, located)) return Outcome::from(*failure);
+    if (auto failure = locate(path, Purpose::File, located)) {
+        return Outcome::from(*failure);
+    }
     if (located.kind == Kind::Missing || located.kind == Kind::Invisible) {
         return Outcome::fail(err::kFileNotFound);
     }
-    if (located.kind == Kind::Directory) return Outcome::fail(err::kAccessDenied);
-    if (access != 0 && !located.info.ownerMayWrite()) return Outcome::fail(err::kAccessDenied);
+    if (located.kind == Kind::Directory) {
+        return Outcome::fail(err::kAccessDenied);
+    }
+    if (access != 0 && !located.info.ownerMayWrite()) {
+        return Outcome::fail(err::kAccessDenied);
+    }
     int flags = access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR;
     int error = 0;
     host::FileDescriptor fd = openLocated(located, flags, error);
@@ -202,7 +230,9 @@ Outcome Dos::Impl::openFile(std::string_view path, std::uint8_t mode) {
     file.holes = located.info.hasHoles();
     file.stream = FileStream(located.info.size, file.holes, false);
     auto handle = handles.add(std::move(file));
-    if (!handle) return Outcome::fail(err::kTooManyOpenFiles);
+    if (!handle) {
+        return Outcome::fail(err::kTooManyOpenFiles);
+    }
     return Outcome::ok(*handle);
 }
 
@@ -226,7 +256,9 @@ Status Dos::close(Handle handle) {
     return guarded([&] {
         return impl_->perform(Function::Close, [&](const std::optional<Fault>&) {
             std::optional<OpenFile> file = impl_->handles.remove(handle);
-            if (!file) return Outcome::fail(err::kInvalidHandle);
+            if (!file) {
+                return Outcome::fail(err::kInvalidHandle);
+            }
             bool touched = false;
             int writeOut = file->stream.finish(file->fd.get(), impl_->host, touched);
             // The time set by 5701h stands, whatever was written or written out after it.
@@ -234,8 +266,12 @@ Status Dos::close(Handle handle) {
                 host::setModifiedTime(file->fd.get(), *file->stampSet);
             }
             int closing = file->fd.close();
-            if (writeOut != 0) return writeOutFailure(writeOut);
-            if (closing != 0) return Outcome::from(mapHostError(closing, HostOp::Write, true));
+            if (writeOut != 0) {
+                return writeOutFailure(writeOut);
+            }
+            if (closing != 0) {
+                return Outcome::from(mapHostError(closing, HostOp::Write, true));
+            }
             return Outcome::ok();
         });
     });
@@ -245,12 +281,16 @@ Status Dos::commitFile(Handle handle) {
     return guarded([&] {
         return impl_->perform(Function::Commit, [&](const std::optional<Fault>&) {
             OpenFile* file = impl_->handles.find(handle);
-            if (file == nullptr) return Outcome::fail(err::kInvalidHandle);
+            if (file == nullptr) {
+                return Outcome::fail(err::kInvalidHandle);
+            }
             if (int e = file->stream.writeOut(file->fd.get(), impl_->host); e != 0) {
                 return writeOutFailure(e);
             }
             if (file->access != 0) {
-                if (int e = host::syncData(file->fd.get()); e != 0) return writeOutFailure(e);
+                if (int e = host::syncData(file->fd.get()); e != 0) {
+                    return writeOutFailure(e);
+                }
             }
             return Outcome::ok();
         });
@@ -261,14 +301,22 @@ Status Dos::read(Handle handle, std::span<std::uint8_t> buffer) {
     return guarded([&] {
         return impl_->perform(Function::Read, [&](const std::optional<Fault>&) {
             OpenFile* file = impl_->handles.find(handle);
-            if (file == nullptr) return Outcome::fail(err::kInvalidHandle);
-            if (file->access == 1) return Outcome::fail(err::kAccessDenied);
-            if (file->shared) impl_->writeOutOthers(*file);
+            if (file == nullptr) {
+                return Outcome::fail(err::kInvalidHandle);
+            }
+            if (file->access == 1) {
+                return Outcome::fail(err::kAccessDenied);
+            }
+            if (file->shared) {
+                impl_->writeOutOthers(*file);
+            }
             std::size_t count = std::min<std::size_t>(buffer.size(), 0xFFFF);
             FileStream::Result got =
                 file->stream.read(file->fd.get(), buffer.first(count), impl_->host);
             if (got.error != 0) {
-                if (got.atWriteOut) return writeOutFailure(got.error);
+                if (got.atWriteOut) {
+                    return writeOutFailure(got.error);
+                }
                 return Outcome::from(mapHostError(got.error, HostOp::Read, true));
             }
             return Outcome::ok(static_cast<std::uint16_t>(got.count));
@@ -281,17 +329,31 @@ Status Dos::write(Handle handle, std::span<const std::uint8_t> buffer) {
     const Status status = guarded([&] {
         return impl_->perform(Function::Write, [&](const std::optional<Fault>& shortWrite) {
             OpenFile* file = impl_->handles.find(handle);
-            if (file == nullptr) return Outcome::fail(err::kInvalidHandle);
-            if (file->access == 0) return Outcome::fail(err::kAccessDenied);
+            if (file == nullptr) {
+                return Outcome::fail(err::kInvalidHandle);
+            }
+            if (file->access == 0) {
+                return Outcome::fail(err::kAccessDenied);
+            }
             std::size_t count = std::min<std::size_t>(buffer.size(), 0xFFFF);
-            if (shortWrite) count = std::min<std::size_t>(count, shortWrite->bytesStored);
-            if (count == 0) return Outcome::ok(0);
-            if (file->shared) impl_->dropOthersReadAhead(*file);
+            if (shortWrite) {
+                count = std::min<std::size_t>(count, shortWrite->bytesStored);
+            }
+            if (count == 0) {
+                return Outcome::ok(0);
+            }
+            if (file->shared) {
+                impl_->dropOthersReadAhead(*file);
+            }
             FileStream::Result put =
                 file->stream.write(file->fd.get(), buffer.first(count), impl_->host);
-            if (put.atWriteOut) return writeOutFailure(put.error);
+            if (put.atWriteOut) {
+                return writeOutFailure(put.error);
+            }
             const std::size_t stored = put.count;
-            if (stored > 0) file->writtenSinceStamp = true;
+            if (stored > 0) {
+                file->writtenSinceStamp = true;
+            }
             file->bytesWritten += stored;
             bytesSoFar = file->bytesWritten;
             if (put.error != 0) {
@@ -319,8 +381,12 @@ Status Dos::deleteFile(std::string_view path) {
             if (located.kind == Kind::Missing || located.kind == Kind::Invisible) {
                 return Outcome::fail(err::kFileNotFound);
             }
-            if (located.kind == Kind::Directory) return Outcome::fail(err::kAccessDenied);
-            if (!located.info.ownerMayWrite()) return Outcome::fail(err::kAccessDenied);
+            if (located.kind == Kind::Directory) {
+                return Outcome::fail(err::kAccessDenied);
+            }
+            if (!located.info.ownerMayWrite()) {
+                return Outcome::fail(err::kAccessDenied);
+            }
             if (int e = host::unlinkPath(located.hostPath); e != 0) {
                 return Outcome::from(mapHostError(e, HostOp::Delete, true));
             }
@@ -360,7 +426,9 @@ Status Dos::getFileTime(Handle handle, DateTime& stamp) {
     return guarded([&] {
         return impl_->perform(Function::FileTime, [&](const std::optional<Fault>&) {
             OpenFile* file = impl_->handles.find(handle);
-            if (file == nullptr) return Outcome::fail(err::kInvalidHandle);
+            if (file == nullptr) {
+                return Outcome::fail(err::kInvalidHandle);
+            }
             impl_->writeOutAll();
             host::FileInfo info;
             if (int e = host::statFd(file->fd.get(), info); e != 0) {
@@ -377,7 +445,9 @@ Status Dos::setFileTime(Handle handle, DateTime stamp) {
     return guarded([&] {
         return impl_->perform(Function::FileTime, [&](const std::optional<Fault>&) {
             OpenFile* file = impl_->handles.find(handle);
-            if (file == nullptr) return Outcome::fail(err::kInvalidHandle);
+            if (file == nullptr) {
+                return Outcome::fail(err::kInvalidHandle);
+            }
             // The time is set after the last write-out, so that it stands.
             if (int e = file->stream.writeOut(file->fd.get(), impl_->host); e != 0) {
                 return writeOutFailure(e);
@@ -425,7 +495,9 @@ std::optional<std::filesystem::path> Dos::hostPath(std::string_view path) const 
         if (impl_->locate(path, folder ? Purpose::Directory : Purpose::File, located)) {
             return std::nullopt;
         }
-        if (located.kind != Kind::File && located.kind != Kind::Directory) return std::nullopt;
+        if (located.kind != Kind::File && located.kind != Kind::Directory) {
+            return std::nullopt;
+        }
         return std::filesystem::path(located.hostPath);
     } catch (...) {
         return std::nullopt;

@@ -26,7 +26,9 @@ long long nanoseconds(const timespec& t) {
 
 std::optional<std::size_t> FolderTable::findDosName(std::string_view name) const {
     std::int64_t found = byDosName.find(name, dosNames);
-    if (found < 0) return std::nullopt;
+    if (found < 0) {
+        return std::nullopt;
+    }
     return static_cast<std::size_t>(found);
 }
 
@@ -37,20 +39,23 @@ std::optional<std::size_t> FolderTable::findHostName(std::string_view name) cons
         return static_cast<std::size_t>(it - hostNames.begin());
     }
     for (std::size_t i = sortedCount; i < hostNames.size(); ++i) {
-        if (hostNames[i] == name && !gone[i]) return i;
+        if (hostNames[i] == name && !gone[i]) {
+            return i;
+        }
     }
     return std::nullopt;
 }
 
 std::optional<std::size_t> FolderTable::findOwnName(std::string_view name) const {
-    auto sameIgnoringCase = [](std::string_view a, std::string_view b) {
-        return a.size() == b.size() && upperAscii(a) == upperAscii(b);
-    };
     // The entry that holds the name as its DOS name is the one, when its host name is it.
     auto named = findDosName(name);
-    if (named && sameIgnoringCase(hostNames[*named], name)) return named;
+    if (named && equalIgnoringCase(hostNames[*named], name)) {
+        return named;
+    }
     for (std::uint32_t i : displaced) {
-        if (!gone[i] && sameIgnoringCase(hostNames[i], name)) return i;
+        if (!gone[i] && equalIgnoringCase(hostNames[i], name)) {
+            return i;
+        }
     }
     return std::nullopt;
 }
@@ -62,8 +67,10 @@ std::vector<std::uint32_t> displacedEntries(const FolderTable& table) {
     std::vector<std::uint32_t> out;
     for (std::size_t i = 0; i < table.hostNames.size(); ++i) {
         std::string_view host = table.hostNames[i];
-        if (host.size() > 12 || table.dosNames[i] == host || !isOwnShortName(host)) continue;
-        if (upperAscii(table.dosNames[i]) != upperAscii(host)) {
+        if (host.size() > 12 || table.dosNames[i] == host || !isOwnShortName(host)) {
+            continue;
+        }
+        if (!equalIgnoringCase(table.dosNames[i], host)) {
             out.push_back(static_cast<std::uint32_t>(i));
         }
     }
@@ -86,15 +93,23 @@ int FolderCache::table(const std::string& hostFolder, const host::FileInfo& info
 
     int error = 0;
     host::FileDescriptor folder = host::openFolder(hostFolder, error);
-    if (!folder.valid()) return error;
+    if (!folder.valid()) {
+        return error;
+    }
     host::FileInfo before;
-    if (int e = host::statFd(folder.get(), before); e != 0) return e;
+    if (int e = host::statFd(folder.get(), before); e != 0) {
+        return e;
+    }
     timespec readAt = host::now();
     auto fresh = std::make_shared<FolderTable>();
     std::vector<std::size_t> starts;
-    if (int e = host::listFolder(folder.get(), fresh->arena, starts); e != 0) return e;
+    if (int e = host::listFolder(folder.get(), fresh->arena, starts); e != 0) {
+        return e;
+    }
     fresh->hostNames.reserve(starts.size());
-    for (std::size_t start : starts) fresh->hostNames.emplace_back(&fresh->arena[start]);
+    for (std::size_t start : starts) {
+        fresh->hostNames.emplace_back(&fresh->arena[start]);
+    }
     std::sort(fresh->hostNames.begin(), fresh->hostNames.end());
     // Lay the names out in their sorted order, so that naming them reads memory in sequence.
     std::vector<char> sorted;
@@ -137,14 +152,18 @@ int FolderCache::table(const std::string& hostFolder, const host::FileInfo& info
 
 void FolderCache::invalidate(const FolderKey& key) {
     auto found = slots_.find(key);
-    if (found == slots_.end()) return;
+    if (found == slots_.end()) {
+        return;
+    }
     found->second.trusted = false;
     found->second.modified = {};  // matches no folder: read again on the next use
 }
 
 FolderTable* FolderCache::changeable(const FolderKey& key) {
     auto found = slots_.find(key);
-    if (found == slots_.end() || !found->second.table) return nullptr;
+    if (found == slots_.end() || !found->second.table) {
+        return nullptr;
+    }
     // A table a running search still holds stays as it is; the folder is read again.
     if (found->second.table.use_count() > 1) {
         invalidate(key);
@@ -172,7 +191,9 @@ void FolderCache::followed(const FolderKey& key, const std::string& hostFolder) 
 void FolderCache::noteAdded(const FolderKey& key, const std::string& hostFolder,
                             const std::string& hostName) {
     FolderTable* table = changeable(key);
-    if (table == nullptr) return;
+    if (table == nullptr) {
+        return;
+    }
     if (table->findHostName(hostName)) {
         followed(key, hostFolder);
         return;
@@ -186,7 +207,9 @@ void FolderCache::noteAdded(const FolderKey& key, const std::string& hostFolder,
         AliasBasis basis = aliasBasis(hostName);
         for (std::uint32_t tail = 1;; ++tail) {
             name = formatAlias(basis, tail);
-            if (name.empty() || !table->findDosName(name)) break;
+            if (name.empty() || !table->findDosName(name)) {
+                break;
+            }
         }
     }
     const std::string& stored = table->addedNames.emplace_back(hostName);
@@ -194,9 +217,10 @@ void FolderCache::noteAdded(const FolderKey& key, const std::string& hostFolder,
     table->hostNames.emplace_back(stored);
     table->dosNames.push_back(std::move(name));
     table->gone.push_back(false);
-    if (!table->dosNames.back().empty()) table->byDosName.insert(entry, table->dosNames);
-    if (isOwnShortName(hostName) &&
-        upperAscii(table->dosNames.back()) != upperAscii(hostName)) {
+    if (!table->dosNames.back().empty()) {
+        table->byDosName.insert(entry, table->dosNames);
+    }
+    if (isOwnShortName(hostName) && !equalIgnoringCase(table->dosNames.back(), hostName)) {
         table->displaced.push_back(entry);
     }
     followed(key, hostFolder);
@@ -205,7 +229,9 @@ void FolderCache::noteAdded(const FolderKey& key, const std::string& hostFolder,
 void FolderCache::noteRemoved(const FolderKey& key, const std::string& hostFolder,
                               const std::string& hostName) {
     FolderTable* table = changeable(key);
-    if (table == nullptr) return;
+    if (table == nullptr) {
+        return;
+    }
     if (auto entry = table->findHostName(hostName)) {
         if (!table->dosNames[*entry].empty()) {
             table->byDosName.erase(static_cast<std::uint32_t>(*entry), table->dosNames);

@@ -50,7 +50,9 @@ class HandleTable {
     template <class Visit>
     void forEach(Visit&& visit) {
         for (auto& f : files_) {
-            if (f) visit(*f);
+            if (f) {
+                visit(*f);
+            }
         }
     }
 

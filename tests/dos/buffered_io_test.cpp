@@ -75,12 +75,20 @@ class BufferedIoTest : public ::testing::Test {
         std::size_t stored = 0;
         for (std::size_t unit = 0;; ++unit) {
             Status r = dos_.read(in.ax, buffer);
-            if (r.carry || r.ax == 0) break;
-            if (afterRead) afterRead(unit);
+            if (r.carry || r.ax == 0) {
+                break;
+            }
+            if (afterRead) {
+                afterRead(unit);
+            }
             Status w = dos_.write(out.ax, std::span(buffer.data(), r.ax));
-            if (w.carry) break;
+            if (w.carry) {
+                break;
+            }
             stored += w.ax;
-            if (w.ax < r.ax) break;
+            if (w.ax < r.ax) {
+                break;
+            }
         }
         dos_.setFileTime(out.ax, stamp);
         EXPECT_FALSE(dos_.close(out.ax).carry);
@@ -117,7 +125,9 @@ TEST_F(BufferedIoTest, TwoHandlesOfOneFileSeeEachOthersBytes) {
     EXPECT_EQ(read(second.ax, 100), "first");
     EXPECT_EQ(write(created.ax, " and more").ax, 9);
     EXPECT_EQ(read(second.ax, 100), " and more");
-    for (Handle h : {reader.ax, writer.ax, created.ax, second.ax}) EXPECT_FALSE(dos_.close(h).carry);
+    for (Handle h : {reader.ax, writer.ax, created.ax, second.ax}) {
+        EXPECT_FALSE(dos_.close(h).carry);
+    }
     EXPECT_EQ(testing::readFile(c_.path() / "NEW.DAT"), "first and more");
 }
 
@@ -139,7 +149,8 @@ TEST_F(BufferedIoTest, ACopyOfAFileWithHolesKeepsThemAndAFileWithoutHasNone) {
                 ASSERT_EQ(::pwrite(fd, zeros.data(), zeros.size(), 0), ssize_t(zeros.size()));
             }
             ASSERT_EQ(::pwrite(fd, data.data(), kUnit, 0), ssize_t(kUnit));
-            ASSERT_EQ(::pwrite(fd, data.data(), data.size(), 3 * kMiB - 1000), ssize_t(data.size()));
+            ASSERT_EQ(::pwrite(fd, data.data(), data.size(), 3 * kMiB - 1000),
+                      ssize_t(data.size()));
             ASSERT_EQ(::ftruncate(fd, 5 * kMiB), 0);
             ::close(fd);
         }
@@ -254,9 +265,9 @@ TEST_F(BufferedIoTest, ASourceChangedBehindTheLayerDuringTheCopy) {
         testing::writeFile(source(), original);
         fs::remove(copied());
         // The change comes before the second fill of the read-ahead, past the first MiB.
-        dos_.injectHostFault({.call = HostFault::Call::ReadAhead,
-                              .nth = 2,
-                              .before = [this, &c] { c.change(source()); }});
+        dos_.injectHostFault({.call = HostFault::Call::ReadAhead, .nth = 2, .before = [this, &c] {
+                                  c.change(source());
+                              }});
         copy();
         EXPECT_EQ(testing::readFile(copied()), c.copy);
         dos_.clearFaults();

@@ -27,7 +27,9 @@ class FolderCacheTest : public ::testing::Test {
         std::vector<DirEntry> entries;
         EXPECT_FALSE(dos.searchDirectory("C:\\DEST", "*.*", EntryKind::Files, entries).carry);
         std::vector<std::string> out;
-        for (const DirEntry& e : entries) out.push_back(e.name);
+        for (const DirEntry& e : entries) {
+            out.push_back(e.name);
+        }
         return out;
     }
     void make(const std::string& path) {

@@ -20,8 +20,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // Large enough that the copy, one 4096-byte buffer at a time, runs well past the half second
-// before the row shows.
-constexpr std::uintmax_t kBigFileSize = 800ull << 20;
+// before the row shows. All but its first MiB is a hole, so that it takes no room on the disk
+// and the copy writes no more; the 4096-byte requests still number sixteen million.
+constexpr std::uintmax_t kBigFileSize = 64ull << 30;
 constexpr int kBottomRow = 24;
 // How long a step may take on a machine busy with other copies (the disk's write-back of the
 // big file included).
@@ -33,11 +34,12 @@ constexpr DosColours kMenuColours{1, 14};
 constexpr DosColours kHighlightColours{4, 14};
 
 void writeBigFile(const fs::path& path) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    const std::string chunk(1 << 20, 'p');
-    for (std::uintmax_t written = 0; written < kBigFileSize; written += chunk.size()) {
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        const std::string chunk(1 << 20, 'p');
         out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
     }
+    fs::resize_file(path, kBigFileSize);
 }
 
 class CopyProgressTerminalTest : public ProgramTest {};
@@ -73,7 +75,7 @@ TEST_F(CopyProgressTerminalTest, BottomRowShowsTheCopyWhileItRunsAndGoesAfter) {
     session_->sendKeys({"M-c"});
     // The row, caught while the copy runs, with its colours.
     const std::regex progress(
-        "Copying BIG\\.DAT  [0-9,]+ of 838,860,800 bytes \\[((?:█)*)(?:░)*\\]  [0-9]+\\.[0-9] "
+        "Copying BIG\\.DAT  [0-9,]+ of 68,719,476,736 bytes \\[((?:█)*)(?:░)*\\]  [0-9]+\\.[0-9] "
         "[KM]iB/s *");
     std::optional<StyledScreen> during;
     std::smatch match;
