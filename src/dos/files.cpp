@@ -148,6 +148,8 @@ Outcome Dos::Impl::createFile(std::string_view path, std::uint8_t attributes, bo
         // A new file: the lent host name, or NAME in upper case as DOS stores it.
         hostName = newHostName;
         std::string hostPath = joinHost(located.folderHost, hostName);
+        cache.watch(FolderKey{located.folderInfo.device, located.folderInfo.inode},
+                    located.folderHost);
         fd = host::openPath(hostPath, O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0666, error);
         if (!fd.valid()) {
             if (error == EEXIST) {
@@ -287,10 +289,8 @@ Status Dos::commitFile(Handle handle) {
             if (int e = file->stream.writeOut(file->fd.get(), impl_->host); e != 0) {
                 return writeOutFailure(e);
             }
-            if (file->access != 0) {
-                if (int e = host::syncData(file->fd.get()); e != 0) {
-                    return writeOutFailure(e);
-                }
+            if (int e = host::syncData(file->fd.get()); e != 0) {
+                return writeOutFailure(e);
             }
             return Outcome::ok();
         });
@@ -387,6 +387,8 @@ Status Dos::deleteFile(std::string_view path) {
             if (!located.info.ownerMayWrite()) {
                 return Outcome::fail(err::kAccessDenied);
             }
+            impl_->cache.watch(FolderKey{located.folderInfo.device, located.folderInfo.inode},
+                               located.folderHost);
             if (int e = host::unlinkPath(located.hostPath); e != 0) {
                 return Outcome::from(mapHostError(e, HostOp::Delete, true));
             }

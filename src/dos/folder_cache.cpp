@@ -79,12 +79,19 @@ std::vector<std::uint32_t> displacedEntries(const FolderTable& table) {
 
 }  // namespace
 
+FolderCache::FolderCache() {
+    int error = 0;
+    watcher_ = host::openFolderWatcher(error);
+}
+
 int FolderCache::table(const std::string& hostFolder, const host::FileInfo& info,
                        std::shared_ptr<const FolderTable>& table, Use use) {
+    takeEvents();
     FolderKey key{info.device, info.inode};
     auto found = slots_.find(key);
     if (found != slots_.end() && use != Use::Fresh &&
-        (found->second.trusted || (use == Use::Lookup && found->second.table->followed)) &&
+        (found->second.trusted || found->second.watched ||
+         (use == Use::Lookup && found->second.table->followed)) &&
         sameTime(found->second.modified, info.modified) &&
         sameTime(found->second.changed, info.changed)) {
         table = found->second.table;
@@ -145,6 +152,11 @@ int FolderCache::table(const std::string& hostFolder, const host::FileInfo& info
     slot.changed = before.changed;
     long long lastChange = std::max(nanoseconds(before.modified), nanoseconds(before.changed));
     slot.trusted = lastChange + kTimestampMarginNs < nanoseconds(readAt);
+    if (found != slots_.end() && FolderKey{before.device, before.inode} == key) {
+        // Read while watched: every change made since shows as an event.
+        slot.watch = found->second.watch;
+        slot.watched = slot.watch >= 0;
+    }
     slots_[FolderKey{before.device, before.inode}] = std::move(slot);
     table = std::move(fresh);
     return 0;
@@ -180,12 +192,71 @@ void FolderCache::followed(const FolderKey& key, const std::string& hostFolder) 
         invalidate(key);
         return;
     }
-    // The times the folder has now include this change, and perhaps another program's
-    // made in the same instant: the table is trusted for names found in it only.
+    // The times the folder has now include this change, and perhaps another program's made
+    // in the same instant. A watched folder tells of that one; in another the table is
+    // trusted for the names found in it only.
     slot.modified = after.modified;
     slot.changed = after.changed;
     slot.trusted = false;
-    const_cast<FolderTable*>(slot.table.get())->followed = true;
+    const_cast<FolderTable*>(slot.table.get())->followed = !slot.watched;
+    takeEvents();
+}
+
+void FolderCache::watch(const FolderKey& key, const std::string& hostFolder) {
+    auto found = slots_.find(key);
+    if (found == slots_.end() || found->second.watch >= 0) {
+        return;
+    }
+    if (!watcher_.valid()) {
+        return;
+    }
+    int watch = host::watchFolder(watcher_.get(), hostFolder);
+    if (watch < 0) {
+        return;
+    }
+    watches_[watch] = key;
+    found->second.watch = watch;
+    // Nothing changed unseen before the watch only when the folder's times vouch for its table.
+    found->second.watched = found->second.trusted;
+}
+
+void FolderCache::takeEvents() {
+    if (!watcher_.valid()) {
+        return;
+    }
+    host::folderEvents(watcher_.get(), events_);
+    for (const host::FolderEvent& event : events_) {
+        if (event.kind == host::FolderEvent::Kind::Lost) {
+            for (auto& [key, slot] : slots_) {
+                if (slot.watch >= 0) {
+                    invalidate(key);
+                }
+            }
+            expected_.clear();
+            continue;
+        }
+        auto watched = watches_.find(event.watch);
+        if (watched == watches_.end()) {
+            continue;
+        }
+        const FolderKey key = watched->second;
+        auto own = std::find_if(expected_.begin(), expected_.end(), [&](const Expected& e) {
+            return e.key == key && e.kind == event.kind && e.name == event.name;
+        });
+        if (own != expected_.end()) {
+            expected_.erase(own);
+            continue;
+        }
+        invalidate(key);
+        if (event.kind == host::FolderEvent::Kind::FolderChanged) {
+            // The folder itself went (or its watch did): it is no longer watched.
+            if (auto slot = slots_.find(key); slot != slots_.end()) {
+                slot->second.watch = -1;
+                slot->second.watched = false;
+            }
+            watches_.erase(watched);
+        }
+    }
 }
 
 void FolderCache::noteAdded(const FolderKey& key, const std::string& hostFolder,
@@ -194,6 +265,7 @@ void FolderCache::noteAdded(const FolderKey& key, const std::string& hostFolder,
     if (table == nullptr) {
         return;
     }
+    expected_.push_back({key, host::FolderEvent::Kind::Added, hostName});
     if (table->findHostName(hostName)) {
         followed(key, hostFolder);
         return;
@@ -239,6 +311,7 @@ void FolderCache::noteRemoved(const FolderKey& key, const std::string& hostFolde
         table->dosNames[*entry].clear();
         table->gone[*entry] = true;
     }
+    expected_.push_back({key, host::FolderEvent::Kind::Removed, hostName});
     followed(key, hostFolder);
 }
 

@@ -40,8 +40,8 @@ struct FolderTable {
     std::vector<bool> gone;              ///< removed by the layer since; parallel to hostNames
     /// Entries whose host name is an 8.3 name that another entry's DOS name took.
     std::vector<std::uint32_t> displaced;
-    /// Changed by the layer since it was read: right about the layer's own changes, but it
-    /// may miss a change another program made in the same instant.
+    /// Changed by the layer since it was read, in a folder not watched: right about the
+    /// layer's own changes, but it may miss a change another program made in the same instant.
     bool followed = false;
 
     /// The entry whose DOS name is `name` ignoring case (a hash lookup).
@@ -60,6 +60,8 @@ struct FolderTable {
 /// The name tables of the folders seen in this run.
 class FolderCache {
   public:
+    /// Opens the host's queue of folder events, where there is one.
+    FolderCache();
     /// The table of the folder at `hostFolder`, whose stat is `info`; it is read again when the
     /// folder changed since (or changed so shortly before it was read that a later change
     /// might carry the same time). Names handed out before stay with their host names.
@@ -73,6 +75,10 @@ class FolderCache {
               std::shared_ptr<const FolderTable>& table, Use use = Use::Lookup);
     /// Marks the folder changed by the layer itself, so that it is read again.
     void invalidate(const FolderKey& key);
+    /// Before the layer changes the folder itself: from here on every entry made or removed
+    /// there, by any program, is seen (where the host can watch folders), so that the table
+    /// can follow the layer's own change and still notice another program's.
+    void watch(const FolderKey& key, const std::string& hostFolder);
     /// The layer made `hostName` in the folder at `hostFolder` (it was not there): the
     /// table takes it with the DOS name a new read would give it.
     void noteAdded(const FolderKey& key, const std::string& hostFolder,
@@ -93,12 +99,28 @@ class FolderCache {
         timespec modified{};
         timespec changed{};
         bool trusted = false;
+        int watch = -1;        ///< the host's watch of the folder, or -1
+        bool watched = false;  ///< read while watched: every change since is seen as an event
+    };
+    /// An entry the layer made or removed itself, whose event is not yet seen.
+    struct Expected {
+        FolderKey key;
+        host::FolderEvent::Kind kind;
+        std::string name;
     };
     /// The table of `key` to change in place, or null (then the folder is read again).
     FolderTable* changeable(const FolderKey& key);
     /// Keeps the folder's times after the layer's own change.
     void followed(const FolderKey& key, const std::string& hostFolder);
+    /// Takes in the watched folders' events: the layer's own expected ones are taken off, any
+    /// other has its folder read again.
+    void takeEvents();
+
     std::unordered_map<FolderKey, Slot, KeyHash> slots_;
+    host::FileDescriptor watcher_;
+    std::unordered_map<int, FolderKey> watches_;
+    std::vector<Expected> expected_;
+    std::vector<host::FolderEvent> events_;
 };
 
 }  // namespace dos

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -265,6 +266,44 @@ int setModifiedTime(int fd, const timespec& when) {
 }
 
 int unlinkPath(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+
+FileDescriptor openFolderWatcher(int& error) {
+    int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    error = fd < 0 ? errno : 0;
+    return FileDescriptor(fd);
+}
+
+int watchFolder(int watcher, const std::string& path) {
+    constexpr std::uint32_t kMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                    IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+    int watch = ::inotify_add_watch(watcher, path.c_str(), kMask);
+    return watch >= 0 ? watch : -errno;
+}
+
+void folderEvents(int watcher, std::vector<FolderEvent>& events) {
+    events.clear();
+    alignas(inotify_event) std::array<char, 16384> buffer{};
+    for (;;) {
+        ssize_t n = ::read(watcher, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer.data() + at);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            FolderEvent out;
+            out.watch = event->wd;
+            if (event->mask & IN_Q_OVERFLOW) {
+                out.kind = FolderEvent::Kind::Lost;
+            } else if (event->mask & (IN_CREATE | IN_MOVED_TO)) {
+                out.kind = FolderEvent::Kind::Added;
+            } else if (event->mask & (IN_DELETE | IN_MOVED_FROM)) {
+                out.kind = FolderEvent::Kind::Removed;
+            }
+            if (event->len > 0) out.name = event->name;
+            events.push_back(std::move(out));
+        }
+    }
+}
 
 bool folderReadable(const std::string& path) {
     struct stat st {};

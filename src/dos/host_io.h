@@ -95,6 +95,20 @@ int truncateFd(int fd);
 int changeModeFd(int fd, mode_t mode);
 int setModifiedTime(int fd, const timespec& when);
 int unlinkPath(const std::string& path);
+/// What a watched folder reports: an entry made there or removed (created, deleted or renamed
+/// in or out), or another change of the folder itself; or that changes were lost.
+struct FolderEvent {
+    enum class Kind { Added, Removed, FolderChanged, Lost };
+    Kind kind = Kind::FolderChanged;
+    int watch = -1;
+    std::string name;
+};
+/// A queue of folder events (inotify), read without waiting; the errno in `error`.
+FileDescriptor openFolderWatcher(int& error);
+/// Watches the folder at `path` for entries made or removed: the watch, or -errno.
+int watchFolder(int watcher, const std::string& path);
+/// The events queued since the last call (none when nothing is queued).
+void folderEvents(int watcher, std::vector<FolderEvent>& events);
 /// Whether the folder exists and may be read and searched.
 bool folderReadable(const std::string& path);
 /// The process's working directory ("" when unknown).
