@@ -74,7 +74,8 @@ void makeFile(const fs::path& path, std::uint64_t size, std::size_t pieces, std:
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (pieces == 0) {
         for (std::uint64_t at = 0; at < size; at += 1 << 20) {
-            writeData(fd, at, static_cast<std::size_t>(std::min<std::uint64_t>(1 << 20, size - at)));
+            writeData(fd, at,
+                      static_cast<std::size_t>(std::min<std::uint64_t>(1 << 20, size - at)));
         }
     } else {
         for (std::size_t i = 0; i < pieces; ++i) {
@@ -199,7 +200,9 @@ void sparseFigure(long long gib, int runs) {
             settle(cpCopy);
         },
         [&] { ok = ok && program.copyFiles("C:\\SPARSE.DAT", "D:\\"); },
-        [&] { ok = ok && run({"cp", source.string(), cpCopy.string()}); });
+        [&] {
+            ok = ok && run({"cp", source.string(), cpCopy.string()});
+        });
     if (!fs::exists(copy) || !fs::exists(cpCopy)) {
         ok = ok && program.copyFiles("C:\\SPARSE.DAT", "D:\\") &&
              run({"cp", source.string(), cpCopy.string()});
@@ -247,7 +250,8 @@ void bigFolderFigure(long long files, int runs) {
             ok = ok && program.copyFiles("C:\\ONE.DAT", folder) && program.remove(copy);
         };
     };
-    const auto [many, none] = pairedMedians(runs * 4, [] {}, copyInto("D:\\"), copyInto("E:\\"));
+    const auto [many, none] = pairedMedians(
+        runs * 4, [] {}, copyInto("D:\\"), copyInto("E:\\"));
     if (!ok) {
         std::printf("copy into a large folder: a run failed\n");
         return;

@@ -27,11 +27,12 @@ struct HostCalls {
 
 class FileStream {
   public:
-    /// One host read fills this much: large enough that the host's per-call cost vanishes,
-    /// small enough to stay in the processor's caches.
-    static constexpr std::size_t kReadAhead = std::size_t{1} << 20;
-    /// One host write writes out this much.
-    static constexpr std::size_t kWriteBehind = std::size_t{1} << 20;
+    /// One host read fills this much: large enough that the host's per-call cost vanishes
+    /// (64 host reads per 16 MiB), small enough to stay in the processor's second-level cache;
+    /// larger host transfers measured no faster and varied more from run to run.
+    static constexpr std::size_t kReadAhead = std::size_t{256} << 10;
+    /// One host write writes out this much, for the same reasons.
+    static constexpr std::size_t kWriteBehind = std::size_t{256} << 10;
     /// Storage is reserved this far ahead of the bytes acknowledged.
     static constexpr std::uint64_t kReserveAhead = std::uint64_t{8} << 20;
     /// The unit of storage: zero runs covering whole blocks are left as holes.

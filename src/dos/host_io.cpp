@@ -285,8 +285,12 @@ void folderEvents(int watcher, std::vector<FolderEvent>& events) {
     alignas(inotify_event) std::array<char, 16384> buffer{};
     for (;;) {
         ssize_t n = ::read(watcher, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return;
+        }
         for (ssize_t at = 0; at < n;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer.data() + at);
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
@@ -299,7 +303,9 @@ void folderEvents(int watcher, std::vector<FolderEvent>& events) {
             } else if (event->mask & (IN_DELETE | IN_MOVED_FROM)) {
                 out.kind = FolderEvent::Kind::Removed;
             }
-            if (event->len > 0) out.name = event->name;
+            if (event->len > 0) {
+                out.name = event->name;
+            }
             events.push_back(std::move(out));
         }
     }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dos/dos.h"
+#include "dos/file_stream.h"
 #include "temp_folder.h"
 
 namespace dos {
@@ -25,6 +26,7 @@ using testing::TempFolder;
 
 constexpr std::size_t kUnit = 4096;  // the program's copy buffer
 constexpr std::size_t kMiB = std::size_t{1} << 20;
+constexpr std::size_t kReadAhead = FileStream::kReadAhead;
 
 std::string pattern(std::size_t size, int seed = 0) {
     std::string bytes(size, '\0');
@@ -248,14 +250,15 @@ TEST_F(BufferedIoTest, ASourceChangedBehindTheLayerDuringTheCopy) {
         std::function<void(const fs::path&)> change;
         std::string copy;
     };
-    const std::string original = pattern(kMiB + 2 * kUnit);
+    const std::string original = pattern(kReadAhead + 2 * kUnit);
     const Case cases[] = {
-        {"grows", [](const fs::path& p) { testing::writeFile(p, pattern(kMiB + 3 * kUnit)); },
-         pattern(kMiB + 3 * kUnit)},
-        {"shrinks", [](const fs::path& p) { fs::resize_file(p, kUnit); }, original.substr(0, kMiB)},
+        {"grows", [](const fs::path& p) { testing::writeFile(p, pattern(kReadAhead + 3 * kUnit)); },
+         pattern(kReadAhead + 3 * kUnit)},
+        {"shrinks", [](const fs::path& p) { fs::resize_file(p, kUnit); },
+         original.substr(0, kReadAhead)},
         {"is replaced",
          [](const fs::path& p) {
-             testing::writeFile(p.parent_path() / "other", pattern(kMiB + 2 * kUnit, 5));
+             testing::writeFile(p.parent_path() / "other", pattern(kReadAhead + 2 * kUnit, 5));
              fs::rename(p.parent_path() / "other", p);
          },
          original},
@@ -264,7 +267,7 @@ TEST_F(BufferedIoTest, ASourceChangedBehindTheLayerDuringTheCopy) {
         SCOPED_TRACE(c.what);
         testing::writeFile(source(), original);
         fs::remove(copied());
-        // The change comes before the second fill of the read-ahead, past the first MiB.
+        // The change comes before the second fill of the read-ahead.
         dos_.injectHostFault({.call = HostFault::Call::ReadAhead, .nth = 2, .before = [this, &c] {
                                   c.change(source());
                               }});

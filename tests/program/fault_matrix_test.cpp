@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/file_stream.h"
 #include "dos/types.h"
 #include "forms/combo_box.h"
 #include "forms/event.h"
@@ -436,11 +437,14 @@ const Row kRows[] = {
 };
 // clang-format on
 
-// A file larger than the layer's 1 MiB buffers, so that a fault can fall at a buffer's end
-// or inside the next one.
+// A file larger than four of the layer's buffers, so that a fault can fall at a buffer's end
+// or inside one.
+constexpr std::size_t kLayerBuffer = dos::FileStream::kWriteBehind;
+static_assert(dos::FileStream::kReadAhead == kLayerBuffer);
+
 std::string hugeFile() {
     std::string bytes = bigFile();
-    while (bytes.size() < (std::size_t{1} << 20) + 20000) {
+    while (bytes.size() < 4 * kLayerBuffer + 20000) {
         bytes += bytes.substr(0, 7919);
     }
     return bytes;
@@ -449,7 +453,7 @@ std::string hugeFile() {
 const std::string kHuge = hugeFile();
 
 // Before the layer fills a reading handle's buffer for the second time (the source's bytes
-// past its first MiB), `change` is made to the source behind the program's back.
+// past its first buffer-full), `change` is made to the source behind the program's back.
 std::function<void(dos::Dos&, const fs::path&)> duringTheReadAhead(
     std::function<void(const fs::path& source)> change) {
     return [change](dos::Dos& dos, const fs::path& c) {
@@ -470,7 +474,7 @@ const Row kBufferRows[] = {
      .fileEntry = 0,
      .file = "BIG.DAT",
      .destination = {1},
-     .beforePress = [](dos::Dos& dos, const fs::path&) { dos.limitRoom(std::uint64_t{1} << 20); },
+     .beforePress = [](dos::Dos& dos, const fs::path&) { dos.limitRoom(2 * kLayerBuffer); },
      .box = "Error 61 occurred on the source drive or path.",
      .usageLine = "BIG.DAT copied to C:\\DEST",
      .change = unchanged},
@@ -481,8 +485,7 @@ const Row kBufferRows[] = {
      .fileEntry = 0,
      .file = "BIG.DAT",
      .destination = {1},
-     .beforePress = [](dos::Dos& dos,
-                       const fs::path&) { dos.limitRoom((std::uint64_t{1} << 20) + 1000); },
+     .beforePress = [](dos::Dos& dos, const fs::path&) { dos.limitRoom(2 * kLayerBuffer + 1000); },
      .box = "Error 61 occurred on the source drive or path.",
      .usageLine = "BIG.DAT moved to C:\\DEST",
      .change = unchanged},
@@ -500,9 +503,9 @@ const Row kBufferRows[] = {
      .box = "",
      .usageLine = "BIG.DAT moved to C:\\DEST",
      .change = moves("BIG.DAT", "DEST/BIG.DAT")},
-    // The host fails the write-out before the date and time are set: the critical write
-    // fault, and the Move keeps its source. The close writes the bytes out again, so the
-    // destination that stays holds them all.
+    // The host fails the second write-out, met by the write that finds the buffer full: the
+    // critical write fault on that request, and the Move keeps its source. The close writes
+    // the gathered buffer-full out again, so the destination that stays holds two of them.
     {.title = "HostErrorAtTheWriteOutOfAMove",
      .operation = Operation::Move,
      .prepare = fileAndDest("BIG.DAT", kHuge),
@@ -516,7 +519,7 @@ const Row kBufferRows[] = {
          },
      .box = "Error 25 occurred on the source drive or path.",
      .usageLine = "BIG.DAT moved to C:\\DEST",
-     .change = arrives("DEST/BIG.DAT", kHuge)},
+     .change = arrives("DEST/BIG.DAT", kHuge.substr(0, 2 * kLayerBuffer))},
     // The copy is the source as the layer read it, a buffer-full at a time.
     {.title = "SourceGrowsDuringTheCopy",
      .operation = Operation::Copy,
@@ -546,7 +549,7 @@ const Row kBufferRows[] = {
      .change =
          [](Disk& disk) {
              disk.c["BIG.DAT"] = contentHash(kHuge.substr(0, 5000));
-             disk.c["DEST/BIG.DAT"] = contentHash(kHuge.substr(0, std::size_t{1} << 20));
+             disk.c["DEST/BIG.DAT"] = contentHash(kHuge.substr(0, kLayerBuffer));
          }},
     {.title = "SourceReplacedDuringTheCopy",
      .operation = Operation::Copy,
