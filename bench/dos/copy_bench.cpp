@@ -89,8 +89,8 @@ int main(int argc, char** argv) {
     makeSource(source, mib << 20);
     dos::Dos dos({{'C', place.path()}}, 'C');
 
-    // Runs alternate between the two sides, each onto a destination that does not exist yet,
-    // so that the host's write-back of earlier runs weighs on both alike.
+    // Runs alternate between the two sides, each onto a destination that does not exist yet
+    // and with the write-back of the one before done, so that it weighs on neither.
     long long rawBytes = 0;
     long long dosBytes = 0;
     const auto rawTarget = place.path() / "raw.bin";
@@ -101,10 +101,12 @@ int main(int argc, char** argv) {
     auto runRaw = [&] {
         timeOnce(raws, [&] { rawBytes = rawCopy(source, rawTarget); });
         ::unlink(rawTarget.c_str());
+        ::sync();
     };
     auto runLayer = [&] {
         timeOnce(layers, [&] { dosBytes = dosCopy(dos); });
         ::unlink(layerTarget.c_str());
+        ::sync();
     };
     ::unlink(rawTarget.c_str());
     for (int r = 0; r < runs; ++r) {
@@ -126,7 +128,9 @@ int main(int argc, char** argv) {
                 layers.best(), static_cast<double>(mib) / layers.best());
     std::printf("  ratio  median %.3f  best %.3f\n", layers.median() / raws.median(),
                 layers.best() / raws.best());
+    std::printf("  speed-up of the layer's buffers over the raw loop: %.2fx\n",
+                raws.median() / layers.median());
     bench::printFigure("copy through the DOS layer, 4 KiB transfers", "raw 4 KiB read/write loop",
-                       layers.median() / raws.median(), "at most 1.1");
+                       layers.median() / raws.median(), "under 1: a speed-up");
     return 0;
 }

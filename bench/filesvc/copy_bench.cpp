@@ -217,7 +217,7 @@ int main(int argc, char** argv) {
     std::printf("\nfile of %lld MiB\n", mib);
     printRatio("CopyFiles / raw 4 KiB read-write loop", reporter.seconds("CopyFiles"),
                reporter.seconds("RawLoop"), 1.15);
-    printRatio("CopyFiles / cp", reporter.seconds("CopyFiles"), reporter.seconds("Cp"), 0.0);
+    printRatio("CopyFiles / cp", reporter.seconds("CopyFiles"), reporter.seconds("Cp"), 1.0);
     // One run each, beside the other benchmarks; the figure comes from the pairs below.
     if (reporter.seconds("CopyFiles") > 0.0) {
         std::printf("%-44s %6.3fx  (one run each)\n", "CopyFiles with progress row / CopyFiles",

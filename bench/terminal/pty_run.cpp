@@ -10,7 +10,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
+#include <string>
 
 namespace terminal_bench {
 
@@ -181,6 +183,82 @@ std::vector<std::string> runStepsOnPty(
     ::close(toParent[0]);
     ::close(toChild[1]);
     return steps;
+}
+
+namespace {
+
+bool typeKeys(int master, const std::string& keys) {
+    return ::write(master, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
+}
+
+long peakKibOf(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::atol(line.c_str() + 6);
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+KeysRun runKeysOnPty(const std::vector<std::string>& argv, const std::string& term,
+                     const std::string& directory, const std::vector<std::string>& steps,
+                     const std::function<bool()>& done, const std::string& quit, int quietMs,
+                     std::chrono::seconds limit) {
+    int master = -1;
+    const pid_t pid = forkOnPty(master, term);
+    if (pid == 0) {
+        execIn(argv, directory);
+    }
+    KeysRun run;
+    std::string output;
+    bool open = true;
+    for (std::size_t i = 0; open && i < steps.size(); ++i) {
+        // Quiet: the program has drawn what the step before asked for.
+        while (open) {
+            const std::size_t before = output.size();
+            open = readSome(master, output, quietMs);
+            if (output.size() == before) {
+                break;
+            }
+        }
+        if (i + 1 < steps.size()) {
+            open = typeKeys(master, steps[i]);
+            continue;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        open = typeKeys(master, steps[i]);
+        while (open && std::chrono::steady_clock::now() - start < limit) {
+            if (done()) {
+                run.timed = std::chrono::steady_clock::now() - start;
+                run.peakKib = peakKibOf(pid);
+                break;
+            }
+            open = readSome(master, output, 1);
+            if (output.size() > (1u << 24)) {
+                output.clear();
+            }
+        }
+    }
+    if (open) {
+        // The program's last drawing, then the quit.
+        for (std::size_t before = 0; open && output.size() != before;) {
+            before = output.size();
+            open = readSome(master, output, quietMs);
+        }
+        typeKeys(master, quit);
+    }
+    while (readSome(master, output, 1000)) {
+        if (output.size() > (1u << 24)) {
+            output.clear();
+        }
+    }
+    run.status = reap(pid);
+    ::close(master);
+    return run;
 }
 
 }  // namespace terminal_bench

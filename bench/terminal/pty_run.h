@@ -34,4 +34,21 @@ PtyRun runUntilQuiet(const std::vector<std::string>& argv, const std::string& te
 std::vector<std::string> runStepsOnPty(
     const std::function<void(const std::function<void()>&)>& body, const std::string& term);
 
+/// What a run of typed keys gave: the time from typing the last step to `done`, the
+/// program's peak memory then (KiB), and its exit status.
+struct KeysRun {
+    std::chrono::nanoseconds timed{-1};
+    long peakKib = 0;
+    int status = -1;
+};
+
+/// Runs `argv` in `directory` on a fresh 80x25 pseudo-terminal, reading its output all along.
+/// Each of `steps` is typed once the output has been quiet for `quietMs`; the last is timed
+/// from typing it until `done()` holds (asked every millisecond), within `limit`. Then `quit`
+/// is typed and the end of the program awaited.
+KeysRun runKeysOnPty(const std::vector<std::string>& argv, const std::string& term,
+                     const std::string& directory, const std::vector<std::string>& steps,
+                     const std::function<bool()>& done, const std::string& quit, int quietMs,
+                     std::chrono::seconds limit);
+
 }  // namespace terminal_bench
