@@ -126,40 +126,6 @@ int listFolder(int folderFd, std::vector<char>& arena, std::vector<std::size_t>&
     return error;
 }
 
-long readSome(int fd, void* buffer, std::size_t count) {
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, count);
-        if (n >= 0) {
-            return static_cast<long>(n);
-        }
-        if (errno != EINTR) {
-            return -errno;
-        }
-    }
-}
-
-std::size_t writeAll(int fd, const void* buffer, std::size_t count, int& error) {
-    error = 0;
-    std::size_t stored = 0;
-    const auto* bytes = static_cast<const char*>(buffer);
-    while (stored < count) {
-        ssize_t n = ::write(fd, bytes + stored, count - stored);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            error = errno;
-            break;
-        }
-        if (n == 0) {
-            error = ENOSPC;
-            break;
-        }
-        stored += static_cast<std::size_t>(n);
-    }
-    return stored;
-}
-
 long readAt(int fd, void* buffer, std::size_t count, std::uint64_t offset) {
     auto* bytes = static_cast<char*>(buffer);
     std::size_t got = 0;

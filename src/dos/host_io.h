@@ -64,15 +64,11 @@ FileDescriptor openFolder(const std::string& path, int& error);
 /// and starting at one of `starts`; 0 or errno.
 int listFolder(int folderFd, std::vector<char>& arena, std::vector<std::size_t>& starts);
 
-/// read(2), repeated on EINTR: bytes read, or -errno.
-long readSome(int fd, void* buffer, std::size_t count);
-/// write(2) until all is stored or an error stops it: the bytes stored; `error` the errno
-/// that stopped it (0 when all was stored).
-std::size_t writeAll(int fd, const void* buffer, std::size_t count, int& error);
 /// pread(2) until `count` bytes or the end, repeated on EINTR: bytes read, or -errno when
 /// nothing could be read.
 long readAt(int fd, void* buffer, std::size_t count, std::uint64_t offset);
-/// pwrite(2) at `offset` until all is stored or an error stops it, as writeAll.
+/// pwrite(2) at `offset` until all is stored or an error stops it: the bytes stored;
+/// `error` the errno that stopped it (0 when all was stored).
 std::size_t writeAllAt(int fd, const void* buffer, std::size_t count, std::uint64_t offset,
                        int& error);
 /// Reserves storage for [offset, offset + length) without changing the size
