@@ -106,7 +106,13 @@ int main(int argc, char** argv) {
 
     // BIG.DAT from the file list (Tab, Home, Enter), DEST opened in the Copy/Move window
     // (Down, Enter), then Alt+C, timed; Alt+X ends the program.
-    const std::vector<std::string> steps = {"\t", "\x1bOH", "\r", "\x1bOB", "\r", "\x1b" "c"};
+    const std::vector<std::string> steps = {"\t",
+                                            "\x1bOH",
+                                            "\r",
+                                            "\x1bOB",
+                                            "\r",
+                                            "\x1b"
+                                            "c"};
     std::vector<double> programs;
     std::vector<double> cps;
     long peakKib = 0;
@@ -136,9 +142,10 @@ int main(int argc, char** argv) {
             cps.push_back(seconds);
         }
     }
-    std::printf("copy of %lld MiB: the program from Alt+C %.3f s, cp %.3f s (medians of %d); "
-                "the program's peak memory %.1f MiB\n",
-                mib, median(programs), median(cps), runs, peakKib / 1024.0);
+    std::printf(
+        "copy of %lld MiB: the program from Alt+C %.3f s, cp %.3f s (medians of %d); "
+        "the program's peak memory %.1f MiB\n",
+        mib, median(programs), median(cps), runs, peakKib / 1024.0);
     bench::printFigure("the program's Copy of 1 GiB, key press to complete file", "cp",
                        median(programs) / median(cps), "at most 1.1");
     bench::printFigure("peak memory of that copy (MiB)", "none", peakKib / 1024.0,
