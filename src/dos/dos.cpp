@@ -41,7 +41,7 @@ Dos::Dos() : Dos(std::vector<Drive>{Drive{'C', "/"}}, 'C') {
             if (!entry || table->dosNames[*entry].empty()) {
                 return;
             }
-            components.push_back(upperAscii(table->dosNames[*entry]));
+            components.push_back(upperName(table->dosNames[*entry]));
             host = joinHost(host, name);
         }
         if (directoryTextLength(components, components.size()) > kMaxDirectoryLength) {
@@ -189,7 +189,7 @@ Status Dos::qualify(std::string_view name, std::string& qualified) const {
                 return Outcome::fail(err::kPathNotFound);
             }
             if (check == NameCheck::TooLong) {
-                components.push_back(upperAscii(path.components.back()));
+                components.push_back(upperName(path.components.back()));
             }
             std::string text = qualifiedText(drive, components);
             if (text.size() > kMaxQualifiedLength) {

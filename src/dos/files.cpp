@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <new>
 
+#include "dos/code_page.h"
 #include "dos/date_time.h"
 #include "dos/dos_impl.h"
 #include "dos/names.h"
@@ -56,7 +57,11 @@ Outcome Dos::Impl::createFile(std::string_view path, std::uint8_t attributes) {
     // is NAME).
     std::optional<std::size_t> target;
     for (std::size_t i = 0; i < folder.hostNames.size(); ++i) {
-        if (!equalIgnoringCase(folder.hostNames[i], name)) {
+        if (folder.hostNames[i].size() < name.size()) {
+            continue;  // a name in the code page takes at least as many bytes on the host
+        }
+        std::optional<std::string> own = ownShortName(folder.hostNames[i]);
+        if (!own || !equalIgnoringCase(*own, name)) {
             continue;
         }
         if (!target || equalIgnoringCase(folder.dosNames[i], name)) {
@@ -82,7 +87,7 @@ Outcome Dos::Impl::createFile(std::string_view path, std::uint8_t attributes) {
     if (!target && newHostName.empty()) {
         target = located.entry;
         if (!target) {
-            newHostName = name;
+            newHostName = oemToHost(name);
         }
     }
 
@@ -117,7 +122,8 @@ Outcome Dos::Impl::createFile(std::string_view path, std::uint8_t attributes) {
             return Outcome::from(mapHostError(e, HostOp::Create, true));
         }
     } else {
-        // A new file: the lent host name, or NAME in upper case as DOS stores it.
+        // A new file: the lent host name, or NAME in upper case as DOS stores it, in the
+        // host's UTF-8.
         hostName = newHostName;
         std::string hostPath = joinHost(located.folderHost, hostName);
         fd = host::openPath(hostPath, O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0666, error);
