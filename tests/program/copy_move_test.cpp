@@ -15,6 +15,7 @@
 
 #include "dos/types.h"
 #include "forms/combo_box.h"
+#include "forms/cp437.h"
 #include "forms/dir_list.h"
 #include "forms/event.h"
 #include "forms/file_list.h"
@@ -165,6 +166,52 @@ class CopyMoveTest : public ProgramTest {
   private:
     bool fileListFocused_ = false;
 };
+
+// Host names outside ASCII: the list shows each as the code page's characters (its own
+// spelling where it is a valid 8.3 name, else an alias), and a copy keeps the host name byte
+// for byte, invalid UTF-8 too.
+TEST_F(CopyMoveTest, NamesOutsideAsciiAreShownAsWrittenAndCopiedByteForByte) {
+    const std::string latin1 = "caf\xE9.txt";  // not UTF-8
+    writeFile(hostC() / "café.txt", "accent");
+    writeFile(hostC() / "Übersicht.txt", "overview");
+    writeFile(hostC() / "日本.txt", "japan");
+    writeFile(hostC() / latin1, "latin-1");
+    writeFile(hostC() / "DEST" / "OLD.TXT", "old");
+    Disk expected = disk();
+    expected.c["DEST/日本.txt"] = contentHash("japan");
+    expected.c["DEST/" + latin1] = contentHash("latin-1");
+    expected.c["DEST/café.txt"] = contentHash("accent");
+
+    auto shown = [this] {
+        std::vector<std::string> names;
+        for (const std::string& name : listedFiles()) {
+            names.push_back(forms::cp437ToUtf8(name));
+        }
+        return names;
+    };
+    script().check([&] {
+        EXPECT_THAT(shown(), ElementsAre("CAF_~1.TXT", "café.txt", "__~1.TXT", "ÜBERSI~1.TXT"));
+        EXPECT_THAT(screenText(), HasSubstr("café.txt"));
+        EXPECT_THAT(screenText(), HasSubstr("ÜBERSI~1.TXT"));
+    });
+    for (int entry : {0, 1, 2}) {
+        openOn(Driving::Keys, entry);
+        openDirectory(Driving::Keys, 1);
+        press(Operation::Copy, Driving::Keys);
+        expectNoBox();
+    }
+    script().check([this] {
+        std::vector<std::string> lines;
+        for (const std::string& line : usageLines()) {
+            lines.push_back(forms::cp437ToUtf8(line));
+        }
+        EXPECT_THAT(lines, ElementsAre("CAF_~1.TXT copied to C:\\DEST", "CAFÉ.TXT copied to C:\\DEST",
+                                       "__~1.TXT copied to C:\\DEST"));
+    });
+    exitAndRun();
+
+    expectDisk(expected);
+}
 
 // --- Copy and Move into another folder ------------------------------------------------------
 
@@ -377,6 +424,34 @@ TEST_P(CopyMoveRefusal, SourceRemovedAfterTheListing) {
     exitAndRun();
 
     expectDisk(expected);
+}
+
+// A listed alias whose file another program renamed away while a newcomer that would have
+// taken the same alias appeared: the name on the screen still means the file that is gone,
+// so the copy finds nothing and nothing on the disk changes.
+TEST_P(CopyMoveRefusal, ListedAliasOfAFileRenamedAwayNeverMeansTheNewcomer) {
+    writeFile(hostC() / "KEEP.DAT", "stays");
+    writeFile(hostC() / "Report one.txt", "the listed file");
+    writeFile(hostC() / "DEST" / "OLD.TXT", "old");
+    script().check(
+        [this] { EXPECT_THAT(listedFiles(), ElementsAre("KEEP.DAT", "REPORT~1.TXT")); });
+
+    openOn(Driving::Keys, 1);
+    script().check([this] {
+        fs::rename(hostC() / "Report one.txt", hostC() / "Renamed.dat");
+        writeFile(hostC() / "Report two.txt", "the newcomer");
+    });
+    openDirectory(Driving::Keys, 1);
+    Disk expected;
+    script().check([&] { expected = disk(); });
+    press(GetParam().operation, Driving::Keys);
+    expectBox("Error 53 occurred on the source drive or path.");
+    expectUsage({std::string("REPORT~1.TXT ") + GetParam().usageLine + " C:\\DEST"});
+    exitAndRun();
+
+    expectDisk(expected);
+    EXPECT_EQ(readFile(hostC() / "Report two.txt"), "the newcomer");
+    EXPECT_FALSE(fs::exists(hostC() / "DEST" / "Report two.txt"));
 }
 
 INSTANTIATE_TEST_SUITE_P(CopyAndMove, CopyMoveRefusal,

@@ -221,6 +221,24 @@ TEST_F(MainWindow, DeleteWithNoFileSelectedEndsInTheReportWith53) {
     EXPECT_EQ(readFile(hostC() / "only.txt"), "stays");
 }
 
+// The listed alias's file was renamed away by another program, and a newcomer that would
+// have taken the alias appeared: Delete finds no file by that name and deletes nothing.
+TEST_F(MainWindow, DeleteOfAListedAliasWhoseFileIsGoneIsFileNotFound) {
+    writeFile(hostC() / "Report one.txt", "listed");
+    script()
+        .check([&] {
+            select("REPORT~1.TXT");
+            test_support::fs::rename(hostC() / "Report one.txt", hostC() / "Renamed.dat");
+            writeFile(hostC() / "Report two.txt", "newcomer");
+        })
+        .alt('d')
+        .type("y");
+    EXPECT_EQ(run(), 255);
+    EXPECT_EQ(reportText().rfind("\nFile not found in module ", 0), 0u) << reportText();
+    EXPECT_EQ(readFile(hostC() / "Report two.txt"), "newcomer");
+    EXPECT_EQ(readFile(hostC() / "Renamed.dat"), "listed");
+}
+
 TEST(FileInfoBoxText, FiveFramedRowsOf41Characters) {
     const std::string box = mainwin::FileInfoBox("README.TXT       1234 05-03-94 02:07p");
     const std::string expected = "\xC9" + std::string(39, '\xCD') +
