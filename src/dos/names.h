@@ -49,7 +49,7 @@ class ReservedAliases {
     bool empty() const { return byHost_.empty(); }
 
   private:
-    std::unordered_map<std::string, std::string> byHost_;       // host name -> alias
+    std::unordered_map<std::string, std::string> byHost_;        // host name -> alias
     std::unordered_map<std::string, std::string> byUpperAlias_;  // upperName(alias) -> host
 };
 

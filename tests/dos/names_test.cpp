@@ -2,13 +2,13 @@
 // deterministic first assignment and names that stay with their files.
 #include "dos/names.h"
 
-#include "dos/code_page.h"
-#include "dos/path.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
+
+#include "dos/code_page.h"
+#include "dos/path.h"
 
 namespace dos {
 namespace {
@@ -145,7 +145,7 @@ TEST(DosNames, HostNamesAreReadIntoTheCodePageOneCharacterAtATime) {
         {"a.t€", "A~1.T_"},
         {"♥.txt", "_~1.TXT"},
         // The code page's no-break space is no name character.
-        {"a\xC2\xA0" "b", "A_B~1"},
+        {"a\xC2\xA0\x62", "A_B~1"},  // a, no-break space, b
         // Each byte that is not valid UTF-8 is one "_": Latin-1, a stray continuation, an
         // overlong form, a surrogate, a sequence cut short.
         {"caf\xE9.txt", "CAF_~1.TXT"},
@@ -166,9 +166,9 @@ TEST(DosNames, HostNamesAreReadIntoTheCodePageOneCharacterAtATime) {
 
 TEST(DosNames, CodePageCaseRule) {
     EXPECT_TRUE(equalIgnoringCase("caf\x82.txt", "CAF\x90.TXT"));  // café, CAFÉ
-    EXPECT_TRUE(equalIgnoringCase("\x81\xA4", "\x9A\xA5"));      // üñ, ÜÑ
-    EXPECT_FALSE(equalIgnoringCase("\x85", "A"));                   // à is not A
-    EXPECT_FALSE(equalIgnoringCase("\x82", "E"));                   // é is not E
+    EXPECT_TRUE(equalIgnoringCase("\x81\xA4", "\x9A\xA5"));        // üñ, ÜÑ
+    EXPECT_FALSE(equalIgnoringCase("\x85", "A"));                  // à is not A
+    EXPECT_FALSE(equalIgnoringCase("\x82", "E"));                  // é is not E
     EXPECT_TRUE(lessIgnoringCase("\x82", "\x91"));                 // É (90h) before æ (91h)
     EXPECT_EQ(upperName("\x87\x84\x86\x94\xE5\xED\x85"), "\x80\x8E\x8F\x99\xE4\xE8\x85");
     // Two host names equal ignoring case by the code page: the first in byte order keeps its
@@ -218,8 +218,7 @@ TEST(DosNames, AnAliasStaysWithItsHostNameAfterItIsGone) {
     }
     std::vector<std::string_view> back = {"Report one.txt", "Report two.txt", "Report zero.txt"};
     auto again = assignDosNames(back, previous, reserved, index);
-    EXPECT_EQ(again,
-              (std::vector<std::string>{"REPORT~1.TXT", "REPORT~3.TXT", "REPORT~2.TXT"}));
+    EXPECT_EQ(again, (std::vector<std::string>{"REPORT~1.TXT", "REPORT~3.TXT", "REPORT~2.TXT"}));
     EXPECT_FALSE(reserved.holds("REPORT~1.TXT"));
 }
 

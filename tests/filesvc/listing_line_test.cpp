@@ -59,8 +59,10 @@ TEST(ListingLine, ColumnsForEdgeValues) {
         {makeRecord("H", 0x8000'0000u, 1990, 1, 1, 1, 1), "H            2097152K 01-01-90 01:01a"},
         {makeRecord("I", 0xFFFF'FFFFu, 1990, 1, 1, 1, 1), "I            4194303K 01-01-90 01:01a"},
         // 4 GiB and more: the record's own size word and the second one together.
-        {makeRecord("J", 0x1'0000'0000u, 1990, 1, 1, 1, 1), "J            4194304K 01-01-90 01:01a"},
-        {makeRecord("K", 5'000'000'000u, 1990, 1, 1, 1, 1), "K            4882812K 01-01-90 01:01a"},
+        {makeRecord("J", 0x1'0000'0000u, 1990, 1, 1, 1, 1),
+         "J            4194304K 01-01-90 01:01a"},
+        {makeRecord("K", 5'000'000'000u, 1990, 1, 1, 1, 1),
+         "K            4882812K 01-01-90 01:01a"},
         {makeRecord("L", 10'000'000'000'000u, 1990, 1, 1, 1, 1),
          "L            9536743M 01-01-90 01:01a"},
     };

@@ -205,8 +205,9 @@ TEST_F(CopyMoveTest, NamesOutsideAsciiAreShownAsWrittenAndCopiedByteForByte) {
         for (const std::string& line : usageLines()) {
             lines.push_back(forms::cp437ToUtf8(line));
         }
-        EXPECT_THAT(lines, ElementsAre("CAF_~1.TXT copied to C:\\DEST", "CAFÉ.TXT copied to C:\\DEST",
-                                       "__~1.TXT copied to C:\\DEST"));
+        EXPECT_THAT(lines,
+                    ElementsAre("CAF_~1.TXT copied to C:\\DEST", "CAFÉ.TXT copied to C:\\DEST",
+                                "__~1.TXT copied to C:\\DEST"));
     });
     exitAndRun();
 
@@ -433,8 +434,7 @@ TEST_P(CopyMoveRefusal, ListedAliasOfAFileRenamedAwayNeverMeansTheNewcomer) {
     writeFile(hostC() / "KEEP.DAT", "stays");
     writeFile(hostC() / "Report one.txt", "the listed file");
     writeFile(hostC() / "DEST" / "OLD.TXT", "old");
-    script().check(
-        [this] { EXPECT_THAT(listedFiles(), ElementsAre("KEEP.DAT", "REPORT~1.TXT")); });
+    script().check([this] { EXPECT_THAT(listedFiles(), ElementsAre("KEEP.DAT", "REPORT~1.TXT")); });
 
     openOn(Driving::Keys, 1);
     script().check([this] {
