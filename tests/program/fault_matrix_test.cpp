@@ -673,6 +673,27 @@ TEST_P(FaultMatrix, LeavesTheDrivesAsTheJourneyAsked) {
     }
 }
 
+// The search of Move's delete fails (a folder on the way gone, 3): the report gives that
+// failure, not "File not found"; the copy stays and so does the source.
+TEST_F(FaultMatrix, AFailedSearchInMovesDeleteReportsItsOwnError) {
+    fileAndDest("README.TXT", "read me")(hostC());
+    const Disk before = disk();
+    script().key(KeyEvent::Key::Tab).key(KeyEvent::Key::Home).key(KeyEvent::Key::Enter);
+    openDirectory(1);
+    script().check([this] {
+        dos().injectFault({.function = dos::Function::FindFirst,
+                           .nth = 3,
+                           .kind = dos::Fault::Kind::DosError,
+                           .code = dos::err::kPathNotFound});
+    });
+    script().alt('m');
+    EXPECT_EQ(run(), 255);
+    EXPECT_EQ(reportText().rfind("\nPath not found in module ", 0), 0u) << reportText();
+    Disk expected = before;
+    arrives("DEST/README.TXT", "read me")(expected);
+    expectDisk(expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(CopyAndMove, FaultMatrix, ::testing::ValuesIn(kRows),
                          [](const auto& info) { return std::string(info.param.title); });
 
