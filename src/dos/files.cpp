@@ -342,8 +342,7 @@ Status Dos::write(Handle handle, std::span<const std::uint8_t> buffer) {
     return status;
 }
 
-Outcome Dos::Impl::deleteOne(std::string_view path, const FileIdentity* expected,
-                             bool& deleted) {
+Outcome Dos::Impl::deleteOne(std::string_view path, const FileIdentity* expected, bool& deleted) {
     deleted = false;
     Located located;
     if (auto failure = locate(path, Purpose::File, located)) {

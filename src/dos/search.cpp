@@ -129,7 +129,8 @@ Status Dos::findFirst(std::string_view spec, std::uint8_t attributes) {
 }
 
 Status Dos::findNext() {
-    const FindRecord& area = impl_->transferArea ? *impl_->transferArea : impl_->defaultTransferArea;
+    const FindRecord& area =
+        impl_->transferArea ? *impl_->transferArea : impl_->defaultTransferArea;
     const auto id = searchIdOf(area);
     const Status status = guarded([&] {
         return impl_->perform(Function::FindNext, [&](const std::optional<Fault>&) {

@@ -40,8 +40,7 @@ std::span<std::uint8_t> Bytes(std::string& buffer, std::size_t count) {
 }  // namespace
 
 void FileServices::CopyOneFile(const std::string& source, const std::string& destination,
-                               std::string& buffer, std::int16_t& stage,
-                               dos::FileIdentity* moved) {
+                               std::string& buffer, std::int16_t& stage, dos::FileIdentity* moved) {
     EnterService(Service::CopyOneFile);
     bool breakChecking = true;
     std::int16_t reached = kNothingAttempted;

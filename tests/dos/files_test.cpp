@@ -299,10 +299,9 @@ TEST_F(DosFilesTest, CreateUniqueMakesAHiddenNewFileAndRenameGivesItItsName) {
     };
     testing::writeFile(c_ / "dst" / "RO.TXT", "read-only");
     ::chmod((c_ / "dst" / "RO.TXT").c_str(), 0444);
-    for (const Case& c : {Case{"C:\\DST\\RO.TXT", err::kAccessDenied},
-                          Case{"C:\\DST\\..\\SRC", err::kAccessDenied},
-                          Case{"C:\\NONE\\X.TXT", err::kPathNotFound},
-                          Case{"D:\\X.TXT", err::kInvalidDrive}}) {
+    for (const Case& c :
+         {Case{"C:\\DST\\RO.TXT", err::kAccessDenied}, Case{"C:\\DST\\..\\SRC", err::kAccessDenied},
+          Case{"C:\\NONE\\X.TXT", err::kPathNotFound}, Case{"D:\\X.TXT", err::kInvalidDrive}}) {
         EXPECT_EQ(dos_.rename("C:\\DST\\FRESH.TXT", c.to).ax, c.code) << c.to;
     }
     EXPECT_EQ(dos_.rename("C:\\DST\\NONE.TXT", "C:\\DST\\X.TXT").ax, err::kFileNotFound);
@@ -344,7 +343,8 @@ TEST_F(DosFilesTest, CommitAndCloseFailuresAreWriteFaults) {
     }
     dos_.commitFile(created.ax);
     dos_.close(created.ax);
-    EXPECT_EQ(handler.codes, (std::vector<std::uint8_t>{critical::kWriteFault, critical::kWriteFault}));
+    EXPECT_EQ(handler.codes,
+              (std::vector<std::uint8_t>{critical::kWriteFault, critical::kWriteFault}));
     EXPECT_EQ(dos_.close(created.ax).ax, err::kInvalidHandle);  // the close was made
     dos_.setCriticalVector(nullptr);
 }
@@ -392,8 +392,7 @@ TEST_F(DosFilesTest, DeleteTakesOnlyTheFileAHandleRead) {
     }
     std::filesystem::remove(path);
     bool deleted = true;
-    EXPECT_EQ(dos_.deleteFile("C:\\SRC\\DOC.TXT", FileIdentity{}, deleted).ax,
-              err::kFileNotFound);
+    EXPECT_EQ(dos_.deleteFile("C:\\SRC\\DOC.TXT", FileIdentity{}, deleted).ax, err::kFileNotFound);
     EXPECT_FALSE(deleted);
 }
 
