@@ -40,6 +40,18 @@ FileIdentity identityOf(const host::FileInfo& info) {
             info.size, info.modified};
 }
 
+// What the host file behind `handle` is now; a failure as DOS reports it.
+std::optional<Outcome> statOpenFile(HandleTable& handles, Handle handle, host::FileInfo& info) {
+    OpenFile* file = handles.find(handle);
+    if (file == nullptr) {
+        return Outcome::fail(err::kInvalidHandle);
+    }
+    if (int e = host::statFd(file->fd.get(), info); e != 0) {
+        return Outcome::from(mapHostError(e, HostOp::Other, true));
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 Dos::Impl::Placement Dos::Impl::placeFile(const Located& located) const {
@@ -257,13 +269,9 @@ Status Dos::commitFile(Handle handle) {
 Status Dos::fileIdentity(Handle handle, FileIdentity& identity) {
     return guarded([&] {
         return impl_->perform(std::nullopt, [&](const std::optional<Fault>&) {
-            OpenFile* file = impl_->handles.find(handle);
-            if (file == nullptr) {
-                return Outcome::fail(err::kInvalidHandle);
-            }
             host::FileInfo info;
-            if (int e = host::statFd(file->fd.get(), info); e != 0) {
-                return Outcome::from(mapHostError(e, HostOp::Other, true));
+            if (auto failure = statOpenFile(impl_->handles, handle, info)) {
+                return *failure;
             }
             identity = identityOf(info);
             return Outcome::ok();
@@ -560,13 +568,9 @@ Status Dos::getAttributes(std::string_view path, std::uint8_t& attributes) const
 Status Dos::getFileTime(Handle handle, DateTime& stamp) {
     return guarded([&] {
         return impl_->perform(Function::FileTime, [&](const std::optional<Fault>&) {
-            OpenFile* file = impl_->handles.find(handle);
-            if (file == nullptr) {
-                return Outcome::fail(err::kInvalidHandle);
-            }
             host::FileInfo info;
-            if (int e = host::statFd(file->fd.get(), info); e != 0) {
-                return Outcome::from(mapHostError(e, HostOp::Other, true));
+            if (auto failure = statOpenFile(impl_->handles, handle, info)) {
+                return *failure;
             }
             stamp = packLocalTime(info.modified);
             impl_->lastStampRead = std::make_pair(stamp, info.modified);
