@@ -2,13 +2,14 @@
 #include "program_windows.h"
 
 #include "copymove/copy_move_window.h"
+#include "frame/window_names.h"
 #include "info/about.h"
 #include "info/howto.h"
 #include "mainwin/main_window.h"
 
 namespace tandril {
 
-std::string_view StartWindow() { return mainwin::kMainWindow; }
+std::string_view StartWindow() { return frame::kMainWindow; }
 
 void DefineWindows(frame::Program& program) {
     program.define(mainwin::MainDefinition(program));

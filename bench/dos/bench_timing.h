@@ -42,7 +42,9 @@ inline void timeOnce(Timings& timings, const std::function<void()>& body) {
 /// `runs` timed calls of `body`.
 inline Timings timeRuns(int runs, const std::function<void()>& body) {
     Timings timings;
-    for (int i = 0; i < runs; ++i) timeOnce(timings, body);
+    for (int i = 0; i < runs; ++i) {
+        timeOnce(timings, body);
+    }
     return timings;
 }
 
@@ -51,7 +53,9 @@ inline long long flag(int argc, char** argv, std::string_view name, long long fa
     std::string prefix = "--" + std::string(name) + "=";
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
-        if (arg.starts_with(prefix)) return std::atoll(arg.substr(prefix.size()).data());
+        if (arg.starts_with(prefix)) {
+            return std::atoll(arg.substr(prefix.size()).data());
+        }
     }
     return fallback;
 }

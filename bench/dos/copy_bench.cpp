@@ -20,10 +20,14 @@ constexpr std::size_t kUnit = 4096;
 void makeSource(const std::filesystem::path& path, long long bytes) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<char> block(1 << 20);
-    for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 7);
+    for (std::size_t i = 0; i < block.size(); ++i) {
+        block[i] = static_cast<char>(i * 7);
+    }
     for (long long left = bytes; left > 0;) {
         auto n = static_cast<std::size_t>(std::min<long long>(left, block.size()));
-        if (::write(fd, block.data(), n) != static_cast<ssize_t>(n)) break;
+        if (::write(fd, block.data(), n) != static_cast<ssize_t>(n)) {
+            break;
+        }
         left -= static_cast<long long>(n);
     }
     ::close(fd);
@@ -36,8 +40,12 @@ long long rawCopy(const std::filesystem::path& from, const std::filesystem::path
     long long copied = 0;
     for (;;) {
         ssize_t n = ::read(in, buffer.data(), buffer.size());
-        if (n <= 0) break;
-        if (::write(out, buffer.data(), static_cast<std::size_t>(n)) != n) break;
+        if (n <= 0) {
+            break;
+        }
+        if (::write(out, buffer.data(), static_cast<std::size_t>(n)) != n) {
+            break;
+        }
         copied += n;
     }
     ::close(out);
@@ -54,9 +62,13 @@ long long dosCopy(dos::Dos& dos) {
     long long copied = 0;
     for (;;) {
         dos::Status r = dos.read(in.ax, buffer);
-        if (r.carry || r.ax == 0) break;
+        if (r.carry || r.ax == 0) {
+            break;
+        }
         dos::Status w = dos.write(out.ax, std::span(buffer.data(), r.ax));
-        if (w.carry || w.ax != r.ax) break;
+        if (w.carry || w.ax != r.ax) {
+            break;
+        }
         copied += r.ax;
     }
     dos.setFileTime(out.ax, stamp);

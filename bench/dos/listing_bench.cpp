@@ -31,7 +31,9 @@ void fillFolder(const std::filesystem::path& folder, long long files) {
                            std::to_string(i) + kExtensions[random() % 5];
         int fd = ::open((folder / name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
         if (fd >= 0) {
-            if (i % 7 == 0) (void)!::write(fd, name.data(), name.size());
+            if (i % 7 == 0) {
+                (void)!::write(fd, name.data(), name.size());
+            }
             ::close(fd);
         }
     }
@@ -42,7 +44,9 @@ long long readdirFstatat(const std::filesystem::path& folder) {
     long long found = 0;
     while (const dirent* entry = ::readdir(dir)) {
         struct stat st {};
-        if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode)) ++found;
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode)) {
+            ++found;
+        }
     }
     ::closedir(dir);
     return found;
@@ -52,7 +56,9 @@ long long listThroughDos(dos::Dos& dos) {
     dos::FindRecord record;
     dos.setDiskTransferArea(&record);
     long long found = 0;
-    for (dos::Status s = dos.findFirst("C:\\*.*", 0x27); !s.carry; s = dos.findNext()) ++found;
+    for (dos::Status s = dos.findFirst("C:\\*.*", 0x27); !s.carry; s = dos.findNext()) {
+        ++found;
+    }
     return found;
 }
 

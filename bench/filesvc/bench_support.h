@@ -9,36 +9,16 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <stdexcept>
-#include <string>
 #include <string>
 
 #include "figure.h"
+#include "support/host_files.h"
 
 namespace filesvc_bench {
 
 namespace fs = std::filesystem;
 
-class TempFolder {
-  public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "tandril-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("no temporary folder");
-        }
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
+using test_support::TempFolder;
 
 // The console report, and each benchmark's mean real time per iteration kept by name.
 class KeepingReporter : public benchmark::ConsoleReporter {
@@ -86,8 +66,8 @@ inline void printRatio(const char* what, double measured, double baseline, doubl
     // "FIGURE / BASELINE" also goes into the table of figures.
     const std::string text(what);
     if (const auto slash = text.find(" / "); slash != std::string::npos) {
-        const std::string goal = target > 0.0 ? "at most " + std::to_string(target).substr(0, 4)
-                                              : "none (shown beside)";
+        const std::string goal =
+            target > 0.0 ? "at most " + std::to_string(target).substr(0, 4) : "none (shown beside)";
         bench::printFigure(text.substr(0, slash).c_str(), text.substr(slash + 3).c_str(), ratio,
                            goal.c_str());
     }

@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
     std::printf("\nfolder of %lld files, %lld of them matching\n", folder.files, folder.matches);
     printRatio("FileCount + ReadFileNames / readdir + fstatat", reporter.seconds("CountAndNames"),
                reporter.seconds("ReaddirFstatat"), 2.5);
-    printRatio("FileCount + ReadFileNames, folder read anew / readdir + fstatat", reporter.seconds("CountAndNamesFresh"),
-               reporter.seconds("ReaddirFstatat"), 2.5);
+    printRatio("FileCount + ReadFileNames, folder read anew / readdir + fstatat",
+               reporter.seconds("CountAndNamesFresh"), reporter.seconds("ReaddirFstatat"), 2.5);
     return 0;
 }

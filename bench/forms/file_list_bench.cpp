@@ -13,41 +13,32 @@
 #include <vector>
 
 #include "dos/dos.h"
+#include "figure.h"
 #include "forms/file_list.h"
 #include "forms/headless_backend.h"
 #include "forms/toolkit.h"
-#include "figure.h"
+#include "support/host_files.h"
 
 namespace {
 
 /// A temporary folder of `count` empty files, removed at the end.
 class BigFolder {
   public:
-    explicit BigFolder(int count) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "forms-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("no temporary folder");
-        }
-        root_ = pattern;
-        std::filesystem::create_directory(root_ / "BIG");
+    explicit BigFolder(int count) : folder_("forms-bench-") {
+        std::filesystem::create_directory(root() / "BIG");
         char name[32];
         for (int i = 0; i < count; ++i) {
             std::snprintf(name, sizeof name, "F%07d.DAT", i);
-            const int fd = ::open((root_ / "BIG" / name).c_str(), O_CREAT | O_WRONLY, 0644);
+            const int fd = ::open((root() / "BIG" / name).c_str(), O_CREAT | O_WRONLY, 0644);
             if (fd >= 0) {
                 ::close(fd);
             }
         }
     }
-    ~BigFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
-    const std::filesystem::path& root() const { return root_; }
+    const std::filesystem::path& root() const { return folder_.path(); }
 
   private:
-    std::filesystem::path root_;
+    test_support::TempFolder folder_;
 };
 
 forms::WindowDef browser() {
@@ -96,9 +87,9 @@ void BM_FileListOpenAgainstDosListing(benchmark::State& state) {
     state.counters["dos_ms"] = 1000 * dosTime / static_cast<double>(state.iterations());
     state.counters["list_ms"] = 1000 * listTime / static_cast<double>(state.iterations());
     state.counters["ratio"] = listTime / dosTime;
-    bench::printFigure(("file list opens a folder of " + std::to_string(state.range(0)) +
-                        " files").c_str(),
-                       "the DOS layer's listing of it", listTime / dosTime, "at most 1.5");
+    bench::printFigure(
+        ("file list opens a folder of " + std::to_string(state.range(0)) + " files").c_str(),
+        "the DOS layer's listing of it", listTime / dosTime, "at most 1.5");
 }
 BENCHMARK(BM_FileListOpenAgainstDosListing)
     ->Arg(100000)

@@ -6,15 +6,16 @@
 //    an unchanged screen is presented again.
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "figure.h"
 #include "forms/cell_screen.h"
 #include "forms/terminal/terminal_backend.h"
 #include "pty_run.h"
-#include "figure.h"
+#include "support/host_files.h"
 
 namespace {
 
@@ -93,12 +94,10 @@ int main(int argc, char** argv) {
 
     if (argc > 3) {
         // The program itself, started in a small folder, to its first full frame.
-        char folder[] = "/tmp/tandril-frame-XXXXXX";
-        if (::mkdtemp(folder) == nullptr) {
-            return 1;
-        }
+        const test_support::TempFolder place("tandril-frame-");
+        const std::string folder = place.path().string();
         for (const char* name : {"readme.txt", "letter.doc", "Program Files"}) {
-            if (FILE* f = std::fopen((std::string(folder) + "/" + name).c_str(), "w")) {
+            if (FILE* f = std::fopen((folder + "/" + name).c_str(), "w")) {
                 std::fclose(f);
             }
         }
@@ -118,9 +117,9 @@ int main(int argc, char** argv) {
             programMs.push_back(std::chrono::duration<double, std::milli>(p.elapsed).count());
             paintMs.push_back(std::chrono::duration<double, std::milli>(b.elapsed).count());
         }
-        std::system((std::string("rm -rf ") + folder).c_str());
         std::printf("program start to first full frame: %.2f ms, baseline %.2f ms, ratio %.2f\n",
-                    medianMs(programMs), medianMs(paintMs), medianMs(programMs) / medianMs(paintMs));
+                    medianMs(programMs), medianMs(paintMs),
+                    medianMs(programMs) / medianMs(paintMs));
         bench::printFigure("program start to its first full frame", "minimal ncursesw program",
                            medianMs(programMs) / medianMs(paintMs), "at most 2");
     }

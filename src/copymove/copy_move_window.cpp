@@ -10,14 +10,16 @@
 #include "forms/dir_list.h"
 #include "forms/file_list.h"
 #include "forms/label.h"
+#include "forms/list_source.h"
 #include "frame/file_delete.h"
 #include "frame/upcase.h"
-#include "mainwin/main_window.h"
+#include "frame/window_names.h"
 
 namespace copymove {
 namespace {
 
-using mainwin::kMainWindow;
+using frame::kCopyMoveWindow;
+using frame::kMainWindow;
 
 constexpr int kCopy = 0;
 constexpr int kMove = 1;
@@ -40,11 +42,9 @@ void CopyOrMove(frame::Program& program, bool move, const ProgressClock& clock) 
     auto& window = toolkit.window(kCopyMoveWindow);
     auto& Dir1 = window.control<forms::DirList>("Dir1");
 
-    std::string source = toolkit.control<forms::DirList>(kMainWindow, "DIR1").path();
-    if (source.empty() || source.back() != '\\') {
-        source += '\\';
-    }
-    source += window.control<forms::Label>("Label1").caption();
+    std::string source =
+        forms::joinPath(toolkit.control<forms::DirList>(kMainWindow, frame::kMainDirList).path(),
+                        window.control<forms::Label>("Label1").caption());
     std::string destination = Dir1.path();
     std::int16_t side = 0;
     std::int16_t stage = 0;
@@ -55,8 +55,8 @@ void CopyOrMove(frame::Program& program, bool move, const ProgressClock& clock) 
     }
 
     // The line is logged whatever the outcome of the copy.
-    auto& File1 = toolkit.control<forms::FileList>(kMainWindow, "FILE1");
-    toolkit.control<forms::ComboBox>(kMainWindow, "USAGE")
+    auto& File1 = toolkit.control<forms::FileList>(kMainWindow, frame::kMainFileList);
+    toolkit.control<forms::ComboBox>(kMainWindow, frame::kMainUsageLog)
         .addItem(frame::upcase(File1.fileName()) + (move ? " moved to " : " copied to ") +
                  frame::upcase(Dir1.path()));
 

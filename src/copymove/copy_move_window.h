@@ -2,17 +2,11 @@
 // double-clicked; the user picks a destination directory and presses Copy, Move or Exit.
 #pragma once
 
-#include <string_view>
-
 #include "copymove/copy_progress.h"
 #include "forms/window_def.h"
 #include "frame/program.h"
 
 namespace copymove {
-
-/// The window's name, by which the main window writes the file name into its "LABEL1" and
-/// shows it.
-inline constexpr std::string_view kCopyMoveWindow = "CopyMove";
 
 /// The window's definition table with its event routines bound to `program`. `clock` is the
 /// one the progress of a copy reads (empty: the steady clock; tests hand in their own).

@@ -7,10 +7,14 @@ namespace dos {
 BreakChecking::~BreakChecking() { set(true); }
 
 void BreakChecking::set(bool on) {
-    if (on == on_) return;
+    if (on == on_) {
+        return;
+    }
     if (!on) {
         unsigned previous = 0;
-        if (host::maskInterruptSignals(true, previous) != 0) return;
+        if (host::maskInterruptSignals(true, previous) != 0) {
+            return;
+        }
         blockedBefore_ = previous;
     } else {
         host::restoreInterruptSignals(blockedBefore_);

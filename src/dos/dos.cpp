@@ -16,25 +16,37 @@ Dos::Dos() : Dos(std::vector<Drive>{Drive{'C', "/"}}, 'C') {
     // that has no DOS form (too deep, gone) leaves the drive at its root.
     try {
         std::string cwd = host::workingDirectory();
-        if (cwd.empty() || cwd.front() != '/') return;
+        if (cwd.empty() || cwd.front() != '/') {
+            return;
+        }
         std::vector<std::string> components;
         std::string host = "/";
         std::size_t at = 1;
         while (at < cwd.size()) {
             std::size_t end = cwd.find('/', at);
-            if (end == std::string::npos) end = cwd.size();
+            if (end == std::string::npos) {
+                end = cwd.size();
+            }
             std::string name = cwd.substr(at, end - at);
             at = end + 1;
-            if (name.empty()) continue;
+            if (name.empty()) {
+                continue;
+            }
             host::FileInfo info;
             std::shared_ptr<const FolderTable> table;
-            if (host::statPath(host, info) != 0 || impl_->folderTable(host, info, table)) return;
+            if (host::statPath(host, info) != 0 || impl_->folderTable(host, info, table)) {
+                return;
+            }
             auto entry = table->findHostName(name);
-            if (!entry || table->dosNames[*entry].empty()) return;
+            if (!entry || table->dosNames[*entry].empty()) {
+                return;
+            }
             components.push_back(upperAscii(table->dosNames[*entry]));
             host = joinHost(host, name);
         }
-        if (directoryTextLength(components, components.size()) > kMaxDirectoryLength) return;
+        if (directoryTextLength(components, components.size()) > kMaxDirectoryLength) {
+            return;
+        }
         impl_->currentDirectories['C'] = std::move(components);
     } catch (...) {
         impl_->currentDirectories['C'].clear();
@@ -43,8 +55,12 @@ Dos::Dos() : Dos(std::vector<Drive>{Drive{'C', "/"}}, 'C') {
 
 Dos::Dos(std::vector<Drive> drives, char currentDrive) : impl_(std::make_unique<Impl>()) {
     for (Drive& d : drives) {
-        if (d.letter >= 'a' && d.letter <= 'z') d.letter = static_cast<char>(d.letter - 'a' + 'A');
-        if (d.letter < 'A' || d.letter > 'Z' || impl_->findDrive(d.letter)) continue;
+        if (d.letter >= 'a' && d.letter <= 'z') {
+            d.letter = static_cast<char>(d.letter - 'a' + 'A');
+        }
+        if (d.letter < 'A' || d.letter > 'Z' || impl_->findDrive(d.letter)) {
+            continue;
+        }
         impl_->drives.push_back(std::move(d));
     }
     if (currentDrive >= 'a' && currentDrive <= 'z') {
@@ -54,7 +70,9 @@ Dos::Dos(std::vector<Drive> drives, char currentDrive) : impl_(std::make_unique<
     if (!impl_->findDrive(currentDrive) && !impl_->drives.empty()) {
         impl_->currentDrive = impl_->drives.front().letter;
     }
-    for (const Drive& d : impl_->drives) impl_->currentDirectories[d.letter] = {};
+    for (const Drive& d : impl_->drives) {
+        impl_->currentDirectories[d.letter] = {};
+    }
 }
 
 Dos::~Dos() = default;
@@ -62,14 +80,18 @@ Dos::~Dos() = default;
 // --- The critical-error protocol ------------------------------------------------------
 
 void Dos::Impl::recordFailure(const Status& status) {
-    if (status.carry) lastError = describeError(status.ax);
+    if (status.carry) {
+        lastError = describeError(status.ax);
+    }
 }
 
 Status Dos::Impl::raiseCritical(const HostFailure& failure, bool& retry) {
     retry = false;
     lastError = describeError(failure.extended);
     CriticalHandler* handler = criticalVector;
-    if (handler == nullptr) return Status::fail(failure.extended);
+    if (handler == nullptr) {
+        return Status::fail(failure.extended);
+    }
     switch (handler->onCriticalError(static_cast<std::uint8_t>(failure.code))) {
         case CriticalAction::Ignore:
             return Status::ok(0);
@@ -87,9 +109,13 @@ Status Dos::Impl::raiseCritical(const HostFailure& failure, bool& retry) {
 
 Status Dos::selectDrive(std::uint8_t drive) {
     char letter = static_cast<char>('A' + drive);
-    if (drive < 26 && impl_->findDrive(letter)) impl_->currentDrive = letter;
+    if (drive < 26 && impl_->findDrive(letter)) {
+        impl_->currentDrive = letter;
+    }
     char last = 'A';
-    for (const Drive& d : impl_->drives) last = std::max(last, d.letter);
+    for (const Drive& d : impl_->drives) {
+        last = std::max(last, d.letter);
+    }
     return Status::ok(static_cast<std::uint16_t>(impl_->drives.empty() ? 0 : last - 'A' + 1));
 }
 
@@ -120,11 +146,15 @@ Status Dos::currentDirectory(std::uint8_t drive, std::string& path) const {
     return guarded([&] {
         return impl_->perform(Function::CurrentDirectory, [&](const std::optional<Fault>&) {
             char letter = drive == 0 ? impl_->currentDrive : static_cast<char>('A' + drive - 1);
-            if (drive > 26 || !impl_->findDrive(letter)) return Outcome::fail(err::kInvalidDrive);
+            if (drive > 26 || !impl_->findDrive(letter)) {
+                return Outcome::fail(err::kInvalidDrive);
+            }
             const auto& components = impl_->currentDirectories[letter];
             std::string text;
             for (std::size_t i = 0; i < components.size(); ++i) {
-                if (i > 0) text += '\\';
+                if (i > 0) {
+                    text += '\\';
+                }
                 text += components[i];
             }
             path = std::move(text);
@@ -138,13 +168,19 @@ Status Dos::qualify(std::string_view name, std::string& qualified) const {
         return impl_->perform(Function::Qualify, [&](const std::optional<Fault>&) {
             DosPath path;
             PathError parsed = parsePath(name, path);
-            if (parsed == PathError::InvalidDrive) return Outcome::fail(err::kInvalidDrive);
-            if (parsed == PathError::Malformed) return Outcome::fail(err::kPathNotFound);
+            if (parsed == PathError::InvalidDrive) {
+                return Outcome::fail(err::kInvalidDrive);
+            }
+            if (parsed == PathError::Malformed) {
+                return Outcome::fail(err::kPathNotFound);
+            }
             if (path.components.empty() && !path.absolute && !path.drive) {
                 return Outcome::fail(err::kPathNotFound);
             }
             char drive = path.drive.value_or(impl_->currentDrive);
-            if (!impl_->findDrive(drive)) return Outcome::fail(err::kInvalidDrive);
+            if (!impl_->findDrive(drive)) {
+                return Outcome::fail(err::kInvalidDrive);
+            }
             std::vector<std::string> components;
             bool badIsLast = false;
             NameCheck check = absoluteComponents(path, impl_->currentDirectories[drive], true,
@@ -152,10 +188,13 @@ Status Dos::qualify(std::string_view name, std::string& qualified) const {
             if (check == NameCheck::Invalid || (check == NameCheck::TooLong && !badIsLast)) {
                 return Outcome::fail(err::kPathNotFound);
             }
-            if (check == NameCheck::TooLong)
+            if (check == NameCheck::TooLong) {
                 components.push_back(upperAscii(path.components.back()));
+            }
             std::string text = qualifiedText(drive, components);
-            if (text.size() > kMaxQualifiedLength) return Outcome::fail(err::kPathNotFound);
+            if (text.size() > kMaxQualifiedLength) {
+                return Outcome::fail(err::kPathNotFound);
+            }
             qualified = std::move(text);
             return Outcome::ok();
         });
@@ -164,12 +203,16 @@ Status Dos::qualify(std::string_view name, std::string& qualified) const {
 
 std::vector<char> Dos::driveLetters() const {
     std::vector<char> letters;
-    for (const Drive& d : impl_->drives) letters.push_back(d.letter);
+    for (const Drive& d : impl_->drives) {
+        letters.push_back(d.letter);
+    }
     return letters;
 }
 
 bool Dos::driveReady(char letter) const {
-    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+    if (letter >= 'a' && letter <= 'z') {
+        letter = static_cast<char>(letter - 'a' + 'A');
+    }
     const Drive* drive = impl_->findDrive(letter);
     return drive != nullptr && host::folderReadable(impl_->driveHost(*drive));
 }

@@ -21,14 +21,14 @@ namespace dos {
 
 /// What 59h reports about the last error.
 struct ExtendedError {
-    std::uint16_t code = 0;  ///< AX
+    std::uint16_t code = 0;       ///< AX
     std::uint8_t errorClass = 0;  ///< BH
-    std::uint8_t action = 0;  ///< BL
-    std::uint8_t locus = 0;  ///< CH
+    std::uint8_t action = 0;      ///< BL
+    std::uint8_t locus = 0;       ///< CH
 };
 
 class Dos {
-public:
+  public:
     /// The program's default: C: = "/", current drive C:, current directory = the process's
     /// working directory in DOS form.
     Dos();
@@ -125,7 +125,7 @@ public:
     void clearFaults();
     void setVersion(Version version);
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -135,13 +135,19 @@ Status Dos::Impl::perform(std::optional<Function> function, Attempt&& attempt) {
     for (int tries = 0;; ++tries) {
         Outcome outcome;
         std::optional<Fault> fault;
-        if (function) fault = faults.next(*function);
+        if (function) {
+            fault = faults.next(*function);
+        }
         std::optional<Fault> shortWrite;
-        if (fault && fault->kind == Fault::Kind::ShortWrite) shortWrite = fault;
+        if (fault && fault->kind == Fault::Kind::ShortWrite) {
+            shortWrite = fault;
+        }
         // A close is carried out even when a fault is due: DOS frees the handle whatever
         // the flush reports.
         bool runFirst = !fault || shortWrite || function == Function::Close;
-        if (runFirst) outcome = attempt(shortWrite);
+        if (runFirst) {
+            outcome = attempt(shortWrite);
+        }
         if (fault && !shortWrite) {
             if (fault->kind == Fault::Kind::DosError) {
                 outcome = Outcome::fail(fault->code);
@@ -159,7 +165,9 @@ Status Dos::Impl::perform(std::optional<Function> function, Attempt&& attempt) {
         }
         bool retry = false;
         Status status = raiseCritical(*outcome.critical, retry);
-        if (!retry || tries + 1 >= kMaxRetries) return status;
+        if (!retry || tries + 1 >= kMaxRetries) {
+            return status;
+        }
     }
 }
 

@@ -36,7 +36,9 @@ HostFailure mapHostError(int error, HostOp op, bool lastComponent) {
         case ENOSPC:
         case EDQUOT:
         case EFBIG:
-            if (op == HostOp::Write) return {HostFailure::Kind::DiskFull, 0, 0};
+            if (op == HostOp::Write) {
+                return {HostFailure::Kind::DiskFull, 0, 0};
+            }
             return dosError(err::kAccessDenied);
         case EROFS:
             if (op == HostOp::Write || op == HostOp::Create || op == HostOp::Delete) {
@@ -44,8 +46,12 @@ HostFailure mapHostError(int error, HostOp op, bool lastComponent) {
             }
             return dosError(err::kAccessDenied);
         case EIO:
-            if (op == HostOp::Read) return criticalError(critical::kReadFault);
-            if (op == HostOp::Write) return criticalError(critical::kWriteFault);
+            if (op == HostOp::Read) {
+                return criticalError(critical::kReadFault);
+            }
+            if (op == HostOp::Write) {
+                return criticalError(critical::kWriteFault);
+            }
             return criticalError(critical::kGeneralFailure);
         case ENXIO:
         case ENODEV:

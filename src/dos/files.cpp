@@ -16,17 +16,15 @@ namespace dos {
 
 namespace {
 
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && upperAscii(a) == upperAscii(b);
-}
-
 constexpr int kOpenFlags = O_NOCTTY | O_NONBLOCK;
 
 // Opens an existing regular file by host path and checks that it is still the one that was
 // located (no swap between the look-up and the open).
 host::FileDescriptor openLocated(const Located& located, int flags, int& error) {
     host::FileDescriptor fd = host::openPath(located.hostPath, flags | kOpenFlags, 0, error);
-    if (!fd.valid()) return fd;
+    if (!fd.valid()) {
+        return fd;
+    }
     host::FileInfo now;
     if (host::statFd(fd.get(), now) != 0 || !now.isRegular() || now.device != located.info.device ||
         now.inode != located.info.inode) {
@@ -48,7 +46,9 @@ Outcome Dos::Impl::createFile(std::string_view path, std::uint8_t attributes) {
         return Outcome::from(*failure);
     }
     // Nothing is truncated or made when no handle would be left to hand it out.
-    if (handles.full()) return Outcome::fail(err::kTooManyOpenFiles);
+    if (handles.full()) {
+        return Outcome::fail(err::kTooManyOpenFiles);
+    }
     const FolderTable& folder = *located.folder;
     const std::string& name = located.components.back();
 
@@ -56,9 +56,15 @@ Outcome Dos::Impl::createFile(std::string_view path, std::uint8_t attributes) {
     // is NAME).
     std::optional<std::size_t> target;
     for (std::size_t i = 0; i < folder.hostNames.size(); ++i) {
-        if (!equalIgnoringCase(folder.hostNames[i], name)) continue;
-        if (!target || equalIgnoringCase(folder.dosNames[i], name)) target = i;
-        if (equalIgnoringCase(folder.dosNames[i], name)) break;
+        if (!equalIgnoringCase(folder.hostNames[i], name)) {
+            continue;
+        }
+        if (!target || equalIgnoringCase(folder.dosNames[i], name)) {
+            target = i;
+        }
+        if (equalIgnoringCase(folder.dosNames[i], name)) {
+            break;
+        }
     }
     std::string newHostName;
     if (!target) {
@@ -75,7 +81,9 @@ Outcome Dos::Impl::createFile(std::string_view path, std::uint8_t attributes) {
     // 3. The file named NAME, by its own name or alias; else a new file NAME.
     if (!target && newHostName.empty()) {
         target = located.entry;
-        if (!target) newHostName = name;
+        if (!target) {
+            newHostName = name;
+        }
     }
 
     host::FileDescriptor fd;
@@ -85,16 +93,26 @@ Outcome Dos::Impl::createFile(std::string_view path, std::uint8_t attributes) {
     if (target) {
         hostName = std::string(folder.hostNames[*target]);
         std::string hostPath = joinHost(located.folderHost, hostName);
-        if (host::statPath(hostPath, info) != 0) return Outcome::fail(err::kAccessDenied);
+        if (host::statPath(hostPath, info) != 0) {
+            return Outcome::fail(err::kAccessDenied);
+        }
         Kind kind = kindOf(info);
-        if (kind != Kind::File) return Outcome::fail(err::kAccessDenied);
-        if (!info.ownerMayWrite()) return Outcome::fail(err::kAccessDenied);
-        if (handles.holds(info.device, info.inode)) return Outcome::fail(err::kAccessDenied);
+        if (kind != Kind::File) {
+            return Outcome::fail(err::kAccessDenied);
+        }
+        if (!info.ownerMayWrite()) {
+            return Outcome::fail(err::kAccessDenied);
+        }
+        if (handles.holds(info.device, info.inode)) {
+            return Outcome::fail(err::kAccessDenied);
+        }
         Located exact = located;
         exact.hostPath = hostPath;
         exact.info = info;
         fd = openLocated(exact, O_RDWR, error);
-        if (!fd.valid()) return Outcome::from(mapHostError(error, HostOp::Create, true));
+        if (!fd.valid()) {
+            return Outcome::from(mapHostError(error, HostOp::Create, true));
+        }
         if (int e = host::truncateFd(fd.get()); e != 0) {
             return Outcome::from(mapHostError(e, HostOp::Create, true));
         }
@@ -104,7 +122,9 @@ Outcome Dos::Impl::createFile(std::string_view path, std::uint8_t attributes) {
         std::string hostPath = joinHost(located.folderHost, hostName);
         fd = host::openPath(hostPath, O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0666, error);
         if (!fd.valid()) {
-            if (error == EEXIST) return Outcome::fail(err::kAccessDenied);
+            if (error == EEXIST) {
+                return Outcome::fail(err::kAccessDenied);
+            }
             return Outcome::from(mapHostError(error, HostOp::Create, true));
         }
         cache.invalidate(FolderKey{located.folderInfo.device, located.folderInfo.inode});
@@ -123,7 +143,9 @@ Outcome Dos::Impl::createFile(std::string_view path, std::uint8_t attributes) {
     file.dosName = name;
     file.hostName = hostName;
     auto handle = handles.add(std::move(file));
-    if (!handle) return Outcome::fail(err::kTooManyOpenFiles);
+    if (!handle) {
+        return Outcome::fail(err::kTooManyOpenFiles);
+    }
     return Outcome::ok(*handle);
 }
 
@@ -137,14 +159,22 @@ Status Dos::create(std::string_view path, std::uint8_t attributes) {
 
 Outcome Dos::Impl::openFile(std::string_view path, std::uint8_t mode) {
     std::uint8_t access = mode & 0x07;
-    if (access > 2) return Outcome::fail(err::kInvalidAccessCode);
+    if (access > 2) {
+        return Outcome::fail(err::kInvalidAccessCode);
+    }
     Located located;
-    if (auto failure = locate(path, Purpose::File, located)) return Outcome::from(*failure);
+    if (auto failure = locate(path, Purpose::File, located)) {
+        return Outcome::from(*failure);
+    }
     if (located.kind == Kind::Missing || located.kind == Kind::Invisible) {
         return Outcome::fail(err::kFileNotFound);
     }
-    if (located.kind == Kind::Directory) return Outcome::fail(err::kAccessDenied);
-    if (access != 0 && !located.info.ownerMayWrite()) return Outcome::fail(err::kAccessDenied);
+    if (located.kind == Kind::Directory) {
+        return Outcome::fail(err::kAccessDenied);
+    }
+    if (access != 0 && !located.info.ownerMayWrite()) {
+        return Outcome::fail(err::kAccessDenied);
+    }
     int flags = access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR;
     int error = 0;
     host::FileDescriptor fd = openLocated(located, flags, error);
@@ -161,7 +191,9 @@ Outcome Dos::Impl::openFile(std::string_view path, std::uint8_t mode) {
     file.hostName = std::string(located.folder->hostNames[*located.entry]);
     file.size = located.info.size;
     auto handle = handles.add(std::move(file));
-    if (!handle) return Outcome::fail(err::kTooManyOpenFiles);
+    if (!handle) {
+        return Outcome::fail(err::kTooManyOpenFiles);
+    }
     return Outcome::ok(*handle);
 }
 
@@ -184,7 +216,9 @@ Status Dos::close(Handle handle) {
     return guarded([&] {
         return impl_->perform(Function::Close, [&](const std::optional<Fault>&) {
             std::optional<OpenFile> file = impl_->handles.remove(handle);
-            if (!file) return Outcome::fail(err::kInvalidHandle);
+            if (!file) {
+                return Outcome::fail(err::kInvalidHandle);
+            }
             // The time set by 5701h stands, whatever was written after it.
             if (file->stampSet && file->writtenSinceStamp) {
                 host::setModifiedTime(file->fd.get(), *file->stampSet);
@@ -201,18 +235,26 @@ Status Dos::read(Handle handle, std::span<std::uint8_t> buffer) {
     return guarded([&] {
         return impl_->perform(Function::Read, [&](const std::optional<Fault>&) {
             OpenFile* file = impl_->handles.find(handle);
-            if (file == nullptr) return Outcome::fail(err::kInvalidHandle);
-            if (file->access == 1) return Outcome::fail(err::kAccessDenied);
+            if (file == nullptr) {
+                return Outcome::fail(err::kInvalidHandle);
+            }
+            if (file->access == 1) {
+                return Outcome::fail(err::kAccessDenied);
+            }
             std::size_t count = std::min<std::size_t>(buffer.size(), 0xFFFF);
             std::size_t got = 0;
             // A regular file gives all it has; short reads only at the end.
             while (got < count) {
                 long n = host::readSome(file->fd.get(), buffer.data() + got, count - got);
                 if (n < 0) {
-                    if (got > 0) break;
+                    if (got > 0) {
+                        break;
+                    }
                     return Outcome::from(mapHostError(static_cast<int>(-n), HostOp::Read, true));
                 }
-                if (n == 0) break;
+                if (n == 0) {
+                    break;
+                }
                 got += static_cast<std::size_t>(n);
             }
             return Outcome::ok(static_cast<std::uint16_t>(got));
@@ -225,14 +267,24 @@ Status Dos::write(Handle handle, std::span<const std::uint8_t> buffer) {
     const Status status = guarded([&] {
         return impl_->perform(Function::Write, [&](const std::optional<Fault>& shortWrite) {
             OpenFile* file = impl_->handles.find(handle);
-            if (file == nullptr) return Outcome::fail(err::kInvalidHandle);
-            if (file->access == 0) return Outcome::fail(err::kAccessDenied);
+            if (file == nullptr) {
+                return Outcome::fail(err::kInvalidHandle);
+            }
+            if (file->access == 0) {
+                return Outcome::fail(err::kAccessDenied);
+            }
             std::size_t count = std::min<std::size_t>(buffer.size(), 0xFFFF);
-            if (shortWrite) count = std::min<std::size_t>(count, shortWrite->bytesStored);
-            if (count == 0) return Outcome::ok(0);
+            if (shortWrite) {
+                count = std::min<std::size_t>(count, shortWrite->bytesStored);
+            }
+            if (count == 0) {
+                return Outcome::ok(0);
+            }
             int error = 0;
             std::size_t stored = host::writeAll(file->fd.get(), buffer.data(), count, error);
-            if (stored > 0) file->writtenSinceStamp = true;
+            if (stored > 0) {
+                file->writtenSinceStamp = true;
+            }
             file->bytesWritten += stored;
             bytesSoFar = file->bytesWritten;
             if (error != 0) {
@@ -260,8 +312,12 @@ Status Dos::deleteFile(std::string_view path) {
             if (located.kind == Kind::Missing || located.kind == Kind::Invisible) {
                 return Outcome::fail(err::kFileNotFound);
             }
-            if (located.kind == Kind::Directory) return Outcome::fail(err::kAccessDenied);
-            if (!located.info.ownerMayWrite()) return Outcome::fail(err::kAccessDenied);
+            if (located.kind == Kind::Directory) {
+                return Outcome::fail(err::kAccessDenied);
+            }
+            if (!located.info.ownerMayWrite()) {
+                return Outcome::fail(err::kAccessDenied);
+            }
             if (int e = host::unlinkPath(located.hostPath); e != 0) {
                 return Outcome::from(mapHostError(e, HostOp::Delete, true));
             }
@@ -297,7 +353,9 @@ Status Dos::getFileTime(Handle handle, DateTime& stamp) {
     return guarded([&] {
         return impl_->perform(Function::FileTime, [&](const std::optional<Fault>&) {
             OpenFile* file = impl_->handles.find(handle);
-            if (file == nullptr) return Outcome::fail(err::kInvalidHandle);
+            if (file == nullptr) {
+                return Outcome::fail(err::kInvalidHandle);
+            }
             host::FileInfo info;
             if (int e = host::statFd(file->fd.get(), info); e != 0) {
                 return Outcome::from(mapHostError(e, HostOp::Other, true));
@@ -313,7 +371,9 @@ Status Dos::setFileTime(Handle handle, DateTime stamp) {
     return guarded([&] {
         return impl_->perform(Function::FileTime, [&](const std::optional<Fault>&) {
             OpenFile* file = impl_->handles.find(handle);
-            if (file == nullptr) return Outcome::fail(err::kInvalidHandle);
+            if (file == nullptr) {
+                return Outcome::fail(err::kInvalidHandle);
+            }
             timespec when = unpackLocalTime(stamp);
             const auto& last = impl_->lastStampRead;
             if (last && last->first.date == stamp.date && last->first.time == stamp.time) {
@@ -357,7 +417,9 @@ std::optional<std::filesystem::path> Dos::hostPath(std::string_view path) const 
         if (impl_->locate(path, folder ? Purpose::Directory : Purpose::File, located)) {
             return std::nullopt;
         }
-        if (located.kind != Kind::File && located.kind != Kind::Directory) return std::nullopt;
+        if (located.kind != Kind::File && located.kind != Kind::Directory) {
+            return std::nullopt;
+        }
         return std::filesystem::path(located.hostPath);
     } catch (...) {
         return std::nullopt;

@@ -26,13 +26,17 @@ long long nanoseconds(const timespec& t) {
 
 std::optional<std::size_t> FolderTable::findDosName(std::string_view name) const {
     std::int64_t found = byDosName.find(name, dosNames);
-    if (found < 0) return std::nullopt;
+    if (found < 0) {
+        return std::nullopt;
+    }
     return static_cast<std::size_t>(found);
 }
 
 std::optional<std::size_t> FolderTable::findHostName(std::string_view name) const {
     auto it = std::lower_bound(hostNames.begin(), hostNames.end(), name);
-    if (it == hostNames.end() || *it != name) return std::nullopt;
+    if (it == hostNames.end() || *it != name) {
+        return std::nullopt;
+    }
     return static_cast<std::size_t>(it - hostNames.begin());
 }
 
@@ -49,15 +53,23 @@ int FolderCache::table(const std::string& hostFolder, const host::FileInfo& info
 
     int error = 0;
     host::FileDescriptor folder = host::openFolder(hostFolder, error);
-    if (!folder.valid()) return error;
+    if (!folder.valid()) {
+        return error;
+    }
     host::FileInfo before;
-    if (int e = host::statFd(folder.get(), before); e != 0) return e;
+    if (int e = host::statFd(folder.get(), before); e != 0) {
+        return e;
+    }
     timespec readAt = host::now();
     auto fresh = std::make_shared<FolderTable>();
     std::vector<std::size_t> starts;
-    if (int e = host::listFolder(folder.get(), fresh->arena, starts); e != 0) return e;
+    if (int e = host::listFolder(folder.get(), fresh->arena, starts); e != 0) {
+        return e;
+    }
     fresh->hostNames.reserve(starts.size());
-    for (std::size_t start : starts) fresh->hostNames.emplace_back(&fresh->arena[start]);
+    for (std::size_t start : starts) {
+        fresh->hostNames.emplace_back(&fresh->arena[start]);
+    }
     std::sort(fresh->hostNames.begin(), fresh->hostNames.end());
     // Lay the names out in their sorted order, so that naming them reads memory in sequence.
     std::vector<char> sorted;
@@ -97,7 +109,9 @@ int FolderCache::table(const std::string& hostFolder, const host::FileInfo& info
 
 void FolderCache::invalidate(const FolderKey& key) {
     auto found = slots_.find(key);
-    if (found != slots_.end()) found->second.trusted = false;
+    if (found != slots_.end()) {
+        found->second.trusted = false;
+    }
 }
 
 }  // namespace dos

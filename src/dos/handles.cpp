@@ -6,9 +6,15 @@ namespace dos {
 
 std::optional<Handle> HandleTable::add(OpenFile file) {
     std::size_t slot = 0;
-    while (slot < files_.size() && files_[slot]) ++slot;
-    if (slot + kFirst > kLast) return std::nullopt;
-    if (slot == files_.size()) files_.emplace_back();
+    while (slot < files_.size() && files_[slot]) {
+        ++slot;
+    }
+    if (slot + kFirst > kLast) {
+        return std::nullopt;
+    }
+    if (slot == files_.size()) {
+        files_.emplace_back();
+    }
     files_[slot] = std::move(file);
     auto handle = static_cast<Handle>(slot + kFirst);
     openOrder_.push_back(handle);
@@ -21,14 +27,18 @@ bool HandleTable::full() const {
 }
 
 OpenFile* HandleTable::find(Handle handle) {
-    if (handle < kFirst || handle - kFirst >= static_cast<int>(files_.size())) return nullptr;
+    if (handle < kFirst || handle - kFirst >= static_cast<int>(files_.size())) {
+        return nullptr;
+    }
     auto& slot = files_[handle - kFirst];
     return slot ? &*slot : nullptr;
 }
 
 std::optional<OpenFile> HandleTable::remove(Handle handle) {
     OpenFile* file = find(handle);
-    if (file == nullptr) return std::nullopt;
+    if (file == nullptr) {
+        return std::nullopt;
+    }
     std::optional<OpenFile> taken = std::move(files_[handle - kFirst]);
     files_[handle - kFirst].reset();
     openOrder_.erase(std::remove(openOrder_.begin(), openOrder_.end(), handle), openOrder_.end());
@@ -44,7 +54,9 @@ bool HandleTable::holds(dev_t device, ino_t inode) const {
 const OpenFile* HandleTable::openForReading(const std::string& dosName) const {
     for (auto it = openOrder_.rbegin(); it != openOrder_.rend(); ++it) {
         const auto& f = files_[*it - kFirst];
-        if (f && f->access != 1 && f->dosName == dosName) return &*f;
+        if (f && f->access != 1 && f->dosName == dosName) {
+            return &*f;
+        }
     }
     return nullptr;
 }

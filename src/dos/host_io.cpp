@@ -25,7 +25,9 @@ FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
 }
 
 int FileDescriptor::close() {
-    if (fd_ < 0) return 0;
+    if (fd_ < 0) {
+        return 0;
+    }
     int result = ::close(fd_);
     fd_ = -1;
     return result == 0 ? 0 : errno;
@@ -50,21 +52,27 @@ void fill(const struct stat& st, FileInfo& info) {
 
 int statPath(const std::string& path, FileInfo& info) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return errno;
+    if (::stat(path.c_str(), &st) != 0) {
+        return errno;
+    }
     fill(st, info);
     return 0;
 }
 
 int statAt(int folderFd, const char* name, FileInfo& info) {
     struct stat st {};
-    if (::fstatat(folderFd, name, &st, 0) != 0) return errno;
+    if (::fstatat(folderFd, name, &st, 0) != 0) {
+        return errno;
+    }
     fill(st, info);
     return 0;
 }
 
 int statFd(int fd, FileInfo& info) {
     struct stat st {};
-    if (::fstat(fd, &st) != 0) return errno;
+    if (::fstat(fd, &st) != 0) {
+        return errno;
+    }
     fill(st, info);
     return 0;
 }
@@ -86,7 +94,9 @@ int listFolder(int folderFd, std::vector<char>& arena, std::vector<std::size_t>&
     arena.clear();
     starts.clear();
     int copy = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
-    if (copy < 0) return errno;
+    if (copy < 0) {
+        return errno;
+    }
     DIR* dir = ::fdopendir(copy);
     if (dir == nullptr) {
         int error = errno;
@@ -103,7 +113,9 @@ int listFolder(int folderFd, std::vector<char>& arena, std::vector<std::size_t>&
             break;
         }
         const char* name = entry->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) {
+            continue;
+        }
         starts.push_back(arena.size());
         arena.insert(arena.end(), name, name + std::strlen(name) + 1);
     }
@@ -114,8 +126,12 @@ int listFolder(int folderFd, std::vector<char>& arena, std::vector<std::size_t>&
 long readSome(int fd, void* buffer, std::size_t count) {
     for (;;) {
         ssize_t n = ::read(fd, buffer, count);
-        if (n >= 0) return static_cast<long>(n);
-        if (errno != EINTR) return -errno;
+        if (n >= 0) {
+            return static_cast<long>(n);
+        }
+        if (errno != EINTR) {
+            return -errno;
+        }
     }
 }
 
@@ -126,7 +142,9 @@ std::size_t writeAll(int fd, const void* buffer, std::size_t count, int& error) 
     while (stored < count) {
         ssize_t n = ::write(fd, bytes + stored, count - stored);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR) {
+                continue;
+            }
             error = errno;
             break;
         }
@@ -160,7 +178,9 @@ bool folderReadable(const std::string& path) {
 
 std::string workingDirectory() {
     std::array<char, PATH_MAX> buffer{};
-    if (::getcwd(buffer.data(), buffer.size()) == nullptr) return {};
+    if (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+        return {};
+    }
     return buffer.data();
 }
 
@@ -177,7 +197,9 @@ constexpr std::array<int, 3> kInterruptSignals = {SIGINT, SIGTERM, SIGHUP};
 sigset_t interruptSet() {
     sigset_t set;
     sigemptyset(&set);
-    for (int s : kInterruptSignals) sigaddset(&set, s);
+    for (int s : kInterruptSignals) {
+        sigaddset(&set, s);
+    }
     return set;
 }
 
@@ -190,7 +212,9 @@ int maskInterruptSignals(bool block, unsigned& previous) {
     int result = ::pthread_sigmask(block ? SIG_BLOCK : SIG_UNBLOCK, &set, &old);
     previous = 0;
     for (std::size_t i = 0; i < kInterruptSignals.size(); ++i) {
-        if (sigismember(&old, kInterruptSignals[i]) == 1) previous |= 1u << i;
+        if (sigismember(&old, kInterruptSignals[i]) == 1) {
+            previous |= 1u << i;
+        }
     }
     return result;
 }

@@ -1,25 +1,13 @@
 #include "dos/name_index.h"
 
+#include "dos/path.h"
+
 namespace dos {
-
-namespace {
-
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (upper(a[i]) != upper(b[i])) return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 std::uint64_t NameIndex::hash(std::string_view name) {
     std::uint64_t h = 1469598103934665603ULL;
     for (char c : name) {
-        h ^= static_cast<unsigned char>(upper(c));
+        h ^= static_cast<unsigned char>(upperAscii(c));
         h *= 1099511628211ULL;
     }
     // Spread the high bits into the low ones that pick the slot.
@@ -30,18 +18,26 @@ std::uint64_t NameIndex::hash(std::string_view name) {
 
 void NameIndex::reserve(std::size_t count) {
     std::size_t want = 16;
-    while (want < count * 2) want *= 2;
-    if (want > slots_.size() && size_ == 0) slots_.assign(want, kEmpty);
+    while (want < count * 2) {
+        want *= 2;
+    }
+    if (want > slots_.size() && size_ == 0) {
+        slots_.assign(want, kEmpty);
+    }
 }
 
 std::int64_t NameIndex::find(std::string_view name, const std::vector<std::string>& names) const {
-    if (slots_.empty()) return -1;
+    if (slots_.empty()) {
+        return -1;
+    }
     std::uint64_t h = hash(name);
     std::uint64_t tag = h & 0xFFFFFFFF00000000ULL;
     std::size_t mask = slots_.size() - 1;
     for (std::size_t at = (h >> 32) & mask;; at = (at + 1) & mask) {
         std::uint64_t slot = slots_[at];
-        if (slot == kEmpty) return -1;
+        if (slot == kEmpty) {
+            return -1;
+        }
         auto index = static_cast<std::uint32_t>(slot);
         if ((slot & 0xFFFFFFFF00000000ULL) == tag && equalIgnoringCase(names[index], name)) {
             return index;
@@ -50,7 +46,9 @@ std::int64_t NameIndex::find(std::string_view name, const std::vector<std::strin
 }
 
 void NameIndex::prefetch(std::uint64_t h) const {
-    if (!slots_.empty()) __builtin_prefetch(&slots_[(h >> 32) & (slots_.size() - 1)]);
+    if (!slots_.empty()) {
+        __builtin_prefetch(&slots_[(h >> 32) & (slots_.size() - 1)]);
+    }
 }
 
 bool NameIndex::insert(std::uint32_t index, const std::vector<std::string>& names) {
@@ -59,7 +57,9 @@ bool NameIndex::insert(std::uint32_t index, const std::vector<std::string>& name
 
 bool NameIndex::insert(std::uint32_t index, const std::vector<std::string>& names,
                        std::uint64_t h) {
-    if ((size_ + 1) * 2 > slots_.size()) grow();
+    if ((size_ + 1) * 2 > slots_.size()) {
+        grow();
+    }
     const std::string& name = names[index];
     std::uint64_t tag = h & 0xFFFFFFFF00000000ULL;
     std::size_t mask = slots_.size() - 1;
@@ -82,10 +82,14 @@ void NameIndex::grow() {
     slots_.assign(old.empty() ? 16 : old.size() * 2, kEmpty);
     std::size_t mask = slots_.size() - 1;
     for (std::uint64_t slot : old) {
-        if (slot == kEmpty) continue;
+        if (slot == kEmpty) {
+            continue;
+        }
         // Slots are placed by the high half of the hash, which the slot keeps.
         std::size_t at = static_cast<std::size_t>(slot >> 32) & mask;
-        while (slots_[at] != kEmpty) at = (at + 1) & mask;
+        while (slots_[at] != kEmpty) {
+            at = (at + 1) & mask;
+        }
         slots_[at] = slot;
     }
 }

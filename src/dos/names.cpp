@@ -9,13 +9,17 @@ namespace dos {
 
 bool isOwnShortName(std::string_view hostName) {
     // "X." is the same DOS name as "X": only the host name without the period keeps it.
-    if (hostName.empty() || hostName.back() == '.') return false;
+    if (hostName.empty() || hostName.back() == '.') {
+        return false;
+    }
     return checkName(hostName, false) == NameCheck::Valid;
 }
 
 AliasBasis aliasBasis(std::string_view hostName) {
     std::size_t first = hostName.find_first_not_of('.');
-    if (first == std::string_view::npos) first = hostName.size();
+    if (first == std::string_view::npos) {
+        first = hostName.size();
+    }
     std::string_view rest = hostName.substr(first);
     std::size_t lastPeriod = rest.rfind('.');
     std::string_view namePart = rest.substr(0, lastPeriod);
@@ -25,23 +29,33 @@ AliasBasis aliasBasis(std::string_view hostName) {
     auto convert = [](std::string_view part, std::size_t limit) {
         std::string out;
         for (char ch : part) {
-            if (out.size() == limit) break;
+            if (out.size() == limit) {
+                break;
+            }
             auto c = static_cast<unsigned char>(ch);
-            if (c == ' ' || c == '.') continue;
-            if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+            if (c == ' ' || c == '.') {
+                continue;
+            }
+            if (c >= 'a' && c <= 'z') {
+                c = static_cast<unsigned char>(c - 'a' + 'A');
+            }
             out += isNameChar(c) ? static_cast<char>(c) : '_';
         }
         return out;
     };
     AliasBasis basis{convert(namePart, 8), convert(extPart, 3)};
     // A name of nothing but blanks and periods still needs a basis to carry its tail.
-    if (basis.base.empty()) basis.base.push_back('_');
+    if (basis.base.empty()) {
+        basis.base.push_back('_');
+    }
     return basis;
 }
 
 std::string formatAlias(const AliasBasis& basis, std::uint32_t tail) {
     std::string digits = std::to_string(tail);
-    if (digits.size() > 6) return {};
+    if (digits.size() > 6) {
+        return {};
+    }
     std::size_t room = 7 - digits.size();
     std::size_t keep = std::min<std::size_t>({basis.base.size(), room, 6});
     std::string alias;
@@ -65,7 +79,9 @@ std::vector<std::string> assignDosNames(
     // Tries `name` for entry i: kept when no name equal ignoring case is given yet.
     auto take = [&](std::size_t i, std::string_view name) {
         names[i] = name;
-        if (index.insert(static_cast<std::uint32_t>(i), names)) return true;
+        if (index.insert(static_cast<std::uint32_t>(i), names)) {
+            return true;
+        }
         names[i].clear();
         return false;
     };
@@ -73,11 +89,15 @@ std::vector<std::string> assignDosNames(
     if (!previous.empty()) {
         for (std::size_t i = 0; i < hostNames.size(); ++i) {
             auto it = previous.find(hostNames[i]);
-            if (it != previous.end() && !it->second.empty()) take(i, it->second);
+            if (it != previous.end() && !it->second.empty()) {
+                take(i, it->second);
+            }
         }
     }
     for (std::size_t i = 0; i < hostNames.size(); ++i) {
-        if (names[i].empty() && isOwnShortName(hostNames[i])) take(i, hostNames[i]);
+        if (names[i].empty() && isOwnShortName(hostNames[i])) {
+            take(i, hostNames[i]);
+        }
     }
     // The next tail to try per basis: tails are handed out in rising order within one pass.
     // Entries are taken in batches: the first guess of each entry's alias (the next tail, as
@@ -104,7 +124,9 @@ std::vector<std::string> assignDosNames(
         batch.clear();
         guessedNext.clear();
         for (; i < hostNames.size() && batch.size() < kBatch; ++i) {
-            if (!names[i].empty()) continue;
+            if (!names[i].empty()) {
+                continue;
+            }
             Guess g;
             g.entry = i;
             g.basis = aliasBasis(hostNames[i]);
@@ -136,7 +158,9 @@ std::vector<std::string> assignDosNames(
             }
             for (;; ++tail) {
                 std::string alias = formatAlias(g.basis, tail);
-                if (alias.empty()) break;
+                if (alias.empty()) {
+                    break;
+                }
                 if (take(g.entry, alias)) {
                     ++tail;
                     break;

@@ -14,50 +14,80 @@ bool isWildcard(char c) { return c == '?' || c == '*'; }
 }  // namespace
 
 bool isNameChar(unsigned char c) {
-    if (c <= 0x20 || c >= 0x7F) return false;
+    if (c <= 0x20 || c >= 0x7F) {
+        return false;
+    }
     constexpr std::string_view kRefused = "\"*+,./:;<=>?[\\]|";
     return kRefused.find(static_cast<char>(c)) == std::string_view::npos;
 }
 
 NameCheck checkName(std::string_view name, bool allowWildcards) {
-    if (name.empty()) return NameCheck::Invalid;
+    if (name.empty()) {
+        return NameCheck::Invalid;
+    }
     std::size_t base = 0;
     std::size_t ext = 0;
     bool seenPeriod = false;
     bool tooLong = false;
     for (char c : name) {
         if (c == '.') {
-            if (seenPeriod) return NameCheck::Invalid;
+            if (seenPeriod) {
+                return NameCheck::Invalid;
+            }
             seenPeriod = true;
             continue;
         }
         bool ok = isNameChar(static_cast<unsigned char>(c)) || (allowWildcards && isWildcard(c));
-        if (!ok) return NameCheck::Invalid;
+        if (!ok) {
+            return NameCheck::Invalid;
+        }
         if (seenPeriod) {
-            if (++ext > 3) tooLong = true;
+            if (++ext > 3) {
+                tooLong = true;
+            }
         } else if (++base > 8) {
             tooLong = true;
         }
     }
-    if (base == 0) return NameCheck::Invalid;
+    if (base == 0) {
+        return NameCheck::Invalid;
+    }
     return tooLong ? NameCheck::TooLong : NameCheck::Valid;
 }
 
 std::string upperAscii(std::string_view text) {
     std::string out(text);
     for (char& c : out) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        c = upperAscii(c);
     }
     return out;
 }
 
+bool equalIgnoringCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return upperAscii(x) == upperAscii(y); });
+}
+
+bool lessIgnoringCase(std::string_view a, std::string_view b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return static_cast<unsigned char>(upperAscii(x)) <
+               static_cast<unsigned char>(upperAscii(y));
+    });
+}
+
 PathError parsePath(std::string_view text, DosPath& path) {
     path = DosPath{};
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    while (!text.empty() && text.back() == ' ') {
+        text.remove_suffix(1);
+    }
     if (text.size() >= 2 && text[1] == ':') {
         char letter = text[0];
-        if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
-        if (letter < 'A' || letter > 'Z') return PathError::InvalidDrive;
+        if (letter >= 'a' && letter <= 'z') {
+            letter = static_cast<char>(letter - 'a' + 'A');
+        }
+        if (letter < 'A' || letter > 'Z') {
+            return PathError::InvalidDrive;
+        }
         path.drive = letter;
         text.remove_prefix(2);
     }
@@ -68,12 +98,16 @@ PathError parsePath(std::string_view text, DosPath& path) {
     while (!text.empty()) {
         auto end = std::find_if(text.begin(), text.end(), isSeparator);
         auto length = static_cast<std::size_t>(end - text.begin());
-        if (length == 0) return PathError::Malformed;  // a doubled separator
+        if (length == 0) {
+            return PathError::Malformed;  // a doubled separator
+        }
         path.components.emplace_back(text.substr(0, length));
         text.remove_prefix(length);
         if (!text.empty()) {
             text.remove_prefix(1);
-            if (text.empty()) path.trailingSeparator = true;
+            if (text.empty()) {
+                path.trailingSeparator = true;
+            }
         }
     }
     return PathError::None;
@@ -84,12 +118,18 @@ NameCheck absoluteComponents(const DosPath& path, const std::vector<std::string>
                              bool& badIsLast) {
     badIsLast = false;
     absolute.clear();
-    if (!path.absolute) absolute = currentDirectory;
+    if (!path.absolute) {
+        absolute = currentDirectory;
+    }
     for (std::size_t i = 0; i < path.components.size(); ++i) {
         const std::string& c = path.components[i];
-        if (c == ".") continue;
+        if (c == ".") {
+            continue;
+        }
         if (c == "..") {
-            if (!absolute.empty()) absolute.pop_back();
+            if (!absolute.empty()) {
+                absolute.pop_back();
+            }
             continue;
         }
         bool last = i + 1 == path.components.size();
@@ -108,7 +148,9 @@ std::string qualifiedText(char drive, const std::vector<std::string>& components
     out += drive;
     out += ":\\";
     for (std::size_t i = 0; i < components.size(); ++i) {
-        if (i > 0) out += '\\';
+        if (i > 0) {
+            out += '\\';
+        }
         out += upperAscii(components[i]);
     }
     return out;

@@ -23,8 +23,19 @@ NameCheck checkName(std::string_view name, bool allowWildcards);
 /// Whether `c` may appear in a DOS name (wildcards excluded).
 bool isNameChar(unsigned char c);
 
-/// ASCII upper-casing, the case-insensitivity of DOS names.
+/// ASCII upper-casing, the case-insensitivity of DOS names: only `a`..`z` change, every
+/// other byte (code page letters too) stays as it is, whatever the locale.
+constexpr char upperAscii(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 std::string upperAscii(std::string_view text);
+
+/// Whether two names are the same by DOS's rule (ASCII letters in either case).
+bool equalIgnoringCase(std::string_view a, std::string_view b);
+
+/// Whether `a` sorts before `b` by DOS's rule: bytes compared unsigned after ASCII
+/// upper-casing.
+bool lessIgnoringCase(std::string_view a, std::string_view b);
 
 /// A DOS path taken apart: "C:\DOCS\..\A.TXT" -> drive C, absolute, {"DOCS", "..", "A.TXT"}.
 struct DosPath {

@@ -11,39 +11,55 @@ std::string joinHost(const std::string& folder, std::string_view name) {
     std::string path;
     path.reserve(folder.size() + name.size() + 1);
     path.append(folder);
-    if (path.empty() || path.back() != '/') path.push_back('/');
+    if (path.empty() || path.back() != '/') {
+        path.push_back('/');
+    }
     path.append(name);
     return path;
 }
 
 Outcome Outcome::from(const HostFailure& failure) {
-    if (failure.kind == HostFailure::Kind::Critical) return Outcome{Status::ok(), failure};
+    if (failure.kind == HostFailure::Kind::Critical) {
+        return Outcome{Status::ok(), failure};
+    }
     return Outcome::fail(failure.code);
 }
 
 Kind Dos::Impl::kindOf(const host::FileInfo& info) {
-    if (info.isRegular()) return Kind::File;
-    if (info.isDirectory()) return Kind::Directory;
+    if (info.isRegular()) {
+        return Kind::File;
+    }
+    if (info.isDirectory()) {
+        return Kind::Directory;
+    }
     return Kind::Invisible;
 }
 
 std::uint8_t Dos::Impl::attributesOf(std::string_view hostName, const host::FileInfo& info) {
     std::uint8_t a = info.isDirectory() ? attr::kDirectory : attr::kArchive;
-    if (!info.isDirectory() && !info.ownerMayWrite()) a |= attr::kReadOnly;
-    if (!hostName.empty() && hostName.front() == '.') a |= attr::kHidden;
+    if (!info.isDirectory() && !info.ownerMayWrite()) {
+        a |= attr::kReadOnly;
+    }
+    if (!hostName.empty() && hostName.front() == '.') {
+        a |= attr::kHidden;
+    }
     return a;
 }
 
 const Drive* Dos::Impl::findDrive(char letter) const {
     for (const Drive& d : drives) {
-        if (d.letter == letter) return &d;
+        if (d.letter == letter) {
+            return &d;
+        }
     }
     return nullptr;
 }
 
 std::string Dos::Impl::driveHost(const Drive& drive) const {
     std::string root = drive.hostRoot.string();
-    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    while (root.size() > 1 && root.back() == '/') {
+        root.pop_back();
+    }
     return root.empty() ? std::string("/") : root;
 }
 
@@ -51,7 +67,9 @@ std::optional<HostFailure> Dos::Impl::folderTable(const std::string& hostFolder,
                                                   const host::FileInfo& info,
                                                   std::shared_ptr<const FolderTable>& table) const {
     int error = cache.table(hostFolder, info, table);
-    if (error == 0) return std::nullopt;
+    if (error == 0) {
+        return std::nullopt;
+    }
     return mapHostError(error, HostOp::Other, false);
 }
 
@@ -72,11 +90,17 @@ std::optional<HostFailure> Dos::Impl::locate(std::string_view text, Purpose purp
     out = Located{};
     DosPath path;
     PathError parsed = parsePath(text, path);
-    if (parsed == PathError::InvalidDrive) return dosFailure(err::kInvalidDrive);
-    if (parsed == PathError::Malformed) return dosFailure(err::kPathNotFound);
+    if (parsed == PathError::InvalidDrive) {
+        return dosFailure(err::kInvalidDrive);
+    }
+    if (parsed == PathError::Malformed) {
+        return dosFailure(err::kPathNotFound);
+    }
     out.drive = path.drive.value_or(currentDrive);
     const Drive* drive = findDrive(out.drive);
-    if (drive == nullptr) return dosFailure(err::kInvalidDrive);
+    if (drive == nullptr) {
+        return dosFailure(err::kInvalidDrive);
+    }
     if (purpose != Purpose::Directory && (path.components.empty() || path.trailingSeparator)) {
         return dosFailure(path.components.empty() && !path.absolute && !path.drive
                               ? err::kFileNotFound
@@ -90,7 +114,9 @@ std::optional<HostFailure> Dos::Impl::locate(std::string_view text, Purpose purp
         absoluteComponents(path, cwd == currentDirectories.end() ? kRoot : cwd->second,
                            purpose == Purpose::Search, out.components, badIsLast);
     if (check != NameCheck::Valid) {
-        if (badIsLast && purpose == Purpose::File) return dosFailure(err::kFileNotFound);
+        if (badIsLast && purpose == Purpose::File) {
+            return dosFailure(err::kFileNotFound);
+        }
         if (badIsLast && purpose == Purpose::Search) {
             out.findsNothing = true;
             out.components.push_back("");  // stands for the pattern that matches no name
@@ -99,7 +125,9 @@ std::optional<HostFailure> Dos::Impl::locate(std::string_view text, Purpose purp
         }
     }
     bool namesLast = purpose != Purpose::Directory;
-    if (namesLast && out.components.empty()) return dosFailure(err::kPathNotFound);
+    if (namesLast && out.components.empty()) {
+        return dosFailure(err::kPathNotFound);
+    }
     std::size_t folders = out.components.size() - (namesLast ? 1 : 0);
     if (qualifiedText(out.drive, out.components).size() > kMaxQualifiedLength ||
         directoryTextLength(out.components, folders) > kMaxDirectoryLength) {
@@ -108,14 +136,18 @@ std::optional<HostFailure> Dos::Impl::locate(std::string_view text, Purpose purp
 
     std::string host = driveHost(*drive);
     host::FileInfo info;
-    if (host::statPath(host, info) != 0 || !info.isDirectory()) return notReady();
+    if (host::statPath(host, info) != 0 || !info.isDirectory()) {
+        return notReady();
+    }
     for (std::size_t i = 0; i < folders; ++i) {
         std::shared_ptr<const FolderTable> table;
         if (auto failure = folderTable(host, info, table)) {
             return i == 0 ? notReady() : *failure;
         }
         auto entry = table->findDosName(out.components[i]);
-        if (!entry) return dosFailure(err::kPathNotFound);
+        if (!entry) {
+            return dosFailure(err::kPathNotFound);
+        }
         std::string next = joinHost(host, table->hostNames[*entry]);
         if (host::statPath(next, info) != 0 || !info.isDirectory()) {
             return dosFailure(err::kPathNotFound);
@@ -136,9 +168,13 @@ std::optional<HostFailure> Dos::Impl::locate(std::string_view text, Purpose purp
     if (auto failure = folderTable(host, info, out.folder)) {
         return folders == 0 ? notReady() : *failure;
     }
-    if (purpose == Purpose::Search) return std::nullopt;
+    if (purpose == Purpose::Search) {
+        return std::nullopt;
+    }
     out.entry = out.folder->findDosName(out.components.back());
-    if (!out.entry) return std::nullopt;
+    if (!out.entry) {
+        return std::nullopt;
+    }
     out.hostPath = joinHost(host, out.folder->hostNames[*out.entry]);
     if (host::statPath(out.hostPath, out.info) != 0) {
         out.kind = Kind::Invisible;  // a dangling link

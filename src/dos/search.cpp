@@ -17,14 +17,20 @@ constexpr std::uint8_t kSearchMark = 0xA5;
 void storeSearchId(FindRecord& record, char drive, std::uint32_t id) {
     record.bytes.fill(0);
     record.bytes[0] = static_cast<std::uint8_t>(drive - 'A' + 1);
-    for (int i = 0; i < 4; ++i) record.bytes[1 + i] = static_cast<std::uint8_t>(id >> (8 * i));
+    for (int i = 0; i < 4; ++i) {
+        record.bytes[1 + i] = static_cast<std::uint8_t>(id >> (8 * i));
+    }
     record.bytes[5] = kSearchMark;
 }
 
 std::optional<std::uint32_t> searchIdOf(const FindRecord& record) {
-    if (record.bytes[5] != kSearchMark) return std::nullopt;
+    if (record.bytes[5] != kSearchMark) {
+        return std::nullopt;
+    }
     std::uint32_t id = 0;
-    for (int i = 0; i < 4; ++i) id |= static_cast<std::uint32_t>(record.bytes[1 + i]) << (8 * i);
+    for (int i = 0; i < 4; ++i) {
+        id |= static_cast<std::uint32_t>(record.bytes[1 + i]) << (8 * i);
+    }
     return id;
 }
 
@@ -37,7 +43,9 @@ void fillRecord(FindRecord& record, std::uint8_t attributes, const host::FileInf
     record.bytes[24] = static_cast<std::uint8_t>(stamp.date);
     record.bytes[25] = static_cast<std::uint8_t>(stamp.date >> 8);
     auto size = static_cast<std::uint32_t>(std::min<std::uint64_t>(info.size, 0xFFFFFFFFu));
-    for (int i = 0; i < 4; ++i) record.bytes[26 + i] = static_cast<std::uint8_t>(size >> (8 * i));
+    for (int i = 0; i < 4; ++i) {
+        record.bytes[26 + i] = static_cast<std::uint8_t>(size >> (8 * i));
+    }
     std::fill(record.bytes.begin() + 30, record.bytes.end(), 0);
     std::copy_n(name.begin(), std::min<std::size_t>(name.size(), 12), record.bytes.begin() + 30);
 }
@@ -56,12 +64,20 @@ bool Dos::Impl::advanceSearch(Search& search, FindRecord& record) {
     while (search.next < folder.hostNames.size()) {
         std::size_t i = search.next++;
         const std::string& name = folder.dosNames[i];
-        if (name.empty() || !matches(search.pattern, name)) continue;
+        if (name.empty() || !matches(search.pattern, name)) {
+            continue;
+        }
         host::FileInfo info;
-        if (host::statAt(search.folderFd.get(), folder.hostNames[i].data(), info) != 0) continue;
-        if (kindOf(info) == Kind::Invisible) continue;
+        if (host::statAt(search.folderFd.get(), folder.hostNames[i].data(), info) != 0) {
+            continue;
+        }
+        if (kindOf(info) == Kind::Invisible) {
+            continue;
+        }
         std::uint8_t attributes = attributesOf(folder.hostNames[i], info);
-        if (!fits(attributes, search.attributes)) continue;
+        if (!fits(attributes, search.attributes)) {
+            continue;
+        }
         fillRecord(record, attributes, info, name);
         return true;
     }
@@ -80,9 +96,13 @@ Status Dos::findFirst(std::string_view spec, std::uint8_t attributes) {
                 return Outcome::from(*failure);
             }
             std::optional<Pattern> pattern;
-            if (!located.findsNothing) pattern = compilePattern(located.components.back());
+            if (!located.findsNothing) {
+                pattern = compilePattern(located.components.back());
+            }
             // Only the volume label asked for: the drives have none.
-            if (!pattern || attributes == attr::kVolume) return Outcome::fail(err::kNoMoreFiles);
+            if (!pattern || attributes == attr::kVolume) {
+                return Outcome::fail(err::kNoMoreFiles);
+            }
             int error = 0;
             host::FileDescriptor folderFd = host::openFolder(located.folderHost, error);
             if (!folderFd.valid()) {
@@ -96,9 +116,13 @@ Status Dos::findFirst(std::string_view spec, std::uint8_t attributes) {
             search.pattern = *pattern;
             search.attributes = attributes;
             storeSearchId(record, search.drive, search.id);
-            if (!impl_->advanceSearch(search, record)) return Outcome::fail(err::kNoMoreFiles);
+            if (!impl_->advanceSearch(search, record)) {
+                return Outcome::fail(err::kNoMoreFiles);
+            }
             impl_->searches.push_back(std::move(search));
-            if (impl_->searches.size() > Impl::kMaxSearches) impl_->searches.pop_front();
+            if (impl_->searches.size() > Impl::kMaxSearches) {
+                impl_->searches.pop_front();
+            }
             return Outcome::ok();
         });
     });
@@ -113,7 +137,9 @@ Status Dos::findNext() {
             auto& searches = impl_->searches;
             auto it = std::find_if(searches.begin(), searches.end(),
                                    [&](const Search& s) { return id && s.id == *id; });
-            if (it == searches.end()) return Outcome::fail(err::kNoMoreFiles);
+            if (it == searches.end()) {
+                return Outcome::fail(err::kNoMoreFiles);
+            }
             if (!impl_->advanceSearch(*it, record)) {
                 searches.erase(it);
                 return Outcome::fail(err::kNoMoreFiles);
@@ -137,7 +163,9 @@ Status Dos::searchDirectory(std::string_view directory, std::string_view pattern
                 return Outcome::from(*failure);
             }
             std::optional<Pattern> compiled = compilePattern(pattern);
-            if (!compiled) return Outcome::ok();
+            if (!compiled) {
+                return Outcome::ok();
+            }
             int error = 0;
             host::FileDescriptor folderFd = host::openFolder(located.hostPath, error);
             if (!folderFd.valid()) {
@@ -146,14 +174,19 @@ Status Dos::searchDirectory(std::string_view directory, std::string_view pattern
             Kind wanted = kind == EntryKind::Files ? Kind::File : Kind::Directory;
             for (std::size_t i = 0; i < table->hostNames.size(); ++i) {
                 const std::string& name = table->dosNames[i];
-                if (name.empty() || !matches(*compiled, name)) continue;
+                if (name.empty() || !matches(*compiled, name)) {
+                    continue;
+                }
                 host::FileInfo info;
-                if (host::statAt(folderFd.get(), table->hostNames[i].data(), info) != 0) continue;
-                if (Impl::kindOf(info) != wanted) continue;
+                if (host::statAt(folderFd.get(), table->hostNames[i].data(), info) != 0) {
+                    continue;
+                }
+                if (Impl::kindOf(info) != wanted) {
+                    continue;
+                }
                 DirEntry entry;
                 entry.name = name;
                 entry.attributes = Impl::attributesOf(table->hostNames[i], info);
-                entry.fullSize = info.size;
                 entry.size =
                     static_cast<std::uint32_t>(std::min<std::uint64_t>(info.size, 0xFFFFFFFFu));
                 entry.stamp = packLocalTime(info.modified);

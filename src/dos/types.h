@@ -75,7 +75,7 @@ enum class CriticalAction : std::uint8_t { Ignore = 0, Retry = 1, Abort = 2, Fai
 /// A program's interrupt 24h handler. The layer calls it during a request that meets a
 /// critical error, before the request returns. The handler may call Dos::extendedError().
 class CriticalHandler {
-public:
+  public:
     virtual ~CriticalHandler() = default;
     virtual CriticalAction onCriticalError(std::uint8_t code) = 0;
 };
@@ -115,7 +115,6 @@ struct DirEntry {
     std::string name;  ///< the DOS name (own 8.3 name or alias)
     std::uint8_t attributes = 0;
     std::uint32_t size = 0;  ///< clamped to 0xFFFFFFFF
-    std::uint64_t fullSize = 0;
     DateTime stamp;
 };
 
@@ -152,10 +151,10 @@ struct Fault {
     Function function = Function::Read;
     unsigned nth = 1;
     Kind kind = Kind::DosError;
-    std::uint16_t code = 0;          ///< DosError: the DOS code; Critical: the critical code
-    std::uint16_t extended = 0;      ///< Critical: the extended error 59h reports (0: 19 + code)
-    std::uint16_t bytesStored = 0;   ///< ShortWrite: how many bytes the write stores
-    bool repeat = false;             ///< every request from the nth on, not only the nth
+    std::uint16_t code = 0;         ///< DosError: the DOS code; Critical: the critical code
+    std::uint16_t extended = 0;     ///< Critical: the extended error 59h reports (0: 19 + code)
+    std::uint16_t bytesStored = 0;  ///< ShortWrite: how many bytes the write stores
+    bool repeat = false;            ///< every request from the nth on, not only the nth
 };
 
 }  // namespace dos

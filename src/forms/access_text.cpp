@@ -1,7 +1,7 @@
 // Access-key captions.
 #include "forms/access_text.h"
 
-#include <cctype>
+#include "dos/path.h"
 
 namespace forms {
 
@@ -9,8 +9,7 @@ char AccessText::key() const {
     if (hotIndex < 0) {
         return 0;
     }
-    return static_cast<char>(
-        std::toupper(static_cast<unsigned char>(text[static_cast<std::size_t>(hotIndex)])));
+    return dos::upperAscii(text[static_cast<std::size_t>(hotIndex)]);
 }
 
 AccessText parseAccessText(std::string_view caption) {

@@ -2,6 +2,8 @@
 // The ncursesw terminal and the headless test screen are its two implementations.
 #pragma once
 
+#include <string_view>
+
 #include "forms/cell_screen.h"
 #include "forms/event.h"
 
@@ -15,6 +17,9 @@ class Backend {
     virtual int height() const = 0;
     /// Shows the cell screen; only the cells that changed since the last call need be sent.
     virtual void present(const CellScreen& screen) = 0;
+    /// Shows `text` alone on the top row of an otherwise blank display, in place of the
+    /// screen (while the display is too small for it).
+    virtual void presentNotice(std::string_view text) = 0;
     /// Waits for and returns the next event.
     virtual Event nextEvent() = 0;
     /// Hands the display back (leaves the alternate screen); idempotent. Called before the

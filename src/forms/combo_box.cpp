@@ -5,6 +5,7 @@
 
 #include "forms/cell_screen.h"
 #include "forms/error.h"
+#include "forms/error_numbers.h"
 #include "forms/toolkit.h"
 #include "forms/window.h"
 
@@ -25,7 +26,7 @@ void ComboBox::addItem(std::string text) {
 
 void ComboBox::removeItem(int index, std::source_location where) {
     if (index < 0 || index >= listCount()) {
-        throw RuntimeError(5, where);
+        throw RuntimeError(rt::kIllegalFunctionCall, where);
     }
     items_.erase(items_.begin() + index);
     view_.setCount(listCount());
@@ -45,14 +46,14 @@ void ComboBox::clear() {
 
 const std::string& ComboBox::list(int index, std::source_location where) const {
     if (index < 0 || index >= listCount()) {
-        throw RuntimeError(381, where);
+        throw RuntimeError(rt::kInvalidPropertyArrayIndex, where);
     }
     return items_[static_cast<std::size_t>(index)];
 }
 
 void ComboBox::setListIndex(int index, std::source_location where) {
     if (index < -1 || index >= listCount()) {
-        throw RuntimeError(380, where);
+        throw RuntimeError(rt::kInvalidPropertyValue, where);
     }
     if (index < 0) {
         listIndex_ = -1;

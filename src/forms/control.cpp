@@ -3,6 +3,7 @@
 
 #include "forms/cell_screen.h"
 #include "forms/error.h"
+#include "forms/error_numbers.h"
 #include "forms/window.h"
 
 namespace forms {
@@ -10,7 +11,7 @@ namespace {
 
 int checkedColor(int color, std::source_location where) {
     if (color < 0 || color > 15) {
-        throw RuntimeError(380, where);
+        throw RuntimeError(rt::kInvalidPropertyValue, where);
     }
     return color;
 }
@@ -19,7 +20,6 @@ int checkedColor(int color, std::source_location where) {
 
 Control::Control(Window& window, const ControlDef& def)
     : window_(&window),
-      kind_(def.kind),
       name_(def.name),
       index_(def.index),
       area_{def.left, def.top, def.width, def.height},

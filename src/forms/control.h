@@ -30,7 +30,6 @@ class Control {
     Control(const Control&) = delete;
     Control& operator=(const Control&) = delete;
 
-    ControlKind kind() const { return kind_; }
     const std::string& name() const { return name_; }
     /// The element index in a control array, -1 when the control is not an element.
     int index() const { return index_; }
@@ -96,7 +95,6 @@ class Control {
 
   private:
     Window* window_;
-    ControlKind kind_;
     std::string name_;
     int index_;
     Rect area_;

@@ -2,10 +2,11 @@
 #include "forms/dir_list.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "dos/path.h"
 #include "forms/cell_screen.h"
 #include "forms/error.h"
+#include "forms/error_numbers.h"
 #include "forms/list_source.h"
 #include "forms/toolkit.h"
 #include "forms/window.h"
@@ -17,13 +18,6 @@ namespace {
 // closed subfolders under it.
 constexpr char kOpenMark = '\x1F';    // ▼
 constexpr char kClosedMark = '\x10';  // ►
-
-bool nameLess(const std::string& a, const std::string& b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::toupper(static_cast<unsigned char>(x)) <
-               std::toupper(static_cast<unsigned char>(y));
-    });
-}
 
 }  // namespace
 
@@ -48,7 +42,7 @@ void DirList::refresh(std::source_location where) { read(path_, where); }
 
 const std::string& DirList::list(int index, std::source_location where) const {
     if (index < 0 || index >= listCount()) {
-        throw RuntimeError(381, where);
+        throw RuntimeError(rt::kInvalidPropertyArrayIndex, where);
     }
     return rows_[static_cast<std::size_t>(index)].path;
 }
@@ -63,8 +57,8 @@ void DirList::read(std::string directory, std::source_location where) {
             names.push_back(std::move(entry.name));
         }
     }
-    if (!std::is_sorted(names.begin(), names.end(), nameLess)) {
-        std::sort(names.begin(), names.end(), nameLess);
+    if (!std::is_sorted(names.begin(), names.end(), dos::lessIgnoringCase)) {
+        std::sort(names.begin(), names.end(), dos::lessIgnoringCase);
     }
 
     std::vector<Row> rows;

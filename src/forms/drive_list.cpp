@@ -2,10 +2,11 @@
 #include "forms/drive_list.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "dos/path.h"
 #include "forms/cell_screen.h"
 #include "forms/error.h"
+#include "forms/error_numbers.h"
 #include "forms/list_source.h"
 #include "forms/toolkit.h"
 #include "forms/window.h"
@@ -35,14 +36,14 @@ std::string DriveList::drive() const {
 
 void DriveList::setDrive(std::string_view drive, std::source_location where) {
     if (drive.empty()) {
-        throw RuntimeError(68, where);
+        throw RuntimeError(rt::kDeviceUnavailable, where);
     }
-    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(drive[0])));
+    const char letter = dos::upperAscii(drive[0]);
     const auto found = std::find(letters_.begin(), letters_.end(), letter);
     dos::Dos& dos = window().toolkit().dos();
     checkDrive(dos, letter, where);
     if (found == letters_.end()) {
-        throw RuntimeError(68, where);
+        throw RuntimeError(rt::kDeviceUnavailable, where);
     }
     dos.selectDrive(static_cast<std::uint8_t>(letter - 'A'));
     const int entry = static_cast<int>(found - letters_.begin());
@@ -55,7 +56,7 @@ void DriveList::setDrive(std::string_view drive, std::source_location where) {
 
 std::string DriveList::list(int index, std::source_location where) const {
     if (index < 0 || index >= listCount()) {
-        throw RuntimeError(381, where);
+        throw RuntimeError(rt::kInvalidPropertyArrayIndex, where);
     }
     return shown_[static_cast<std::size_t>(index)];
 }

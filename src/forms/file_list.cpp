@@ -2,25 +2,17 @@
 #include "forms/file_list.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "dos/path.h"
 #include "forms/cell_screen.h"
 #include "forms/error.h"
+#include "forms/error_numbers.h"
 #include "forms/list_source.h"
 #include "forms/toolkit.h"
 #include "forms/window.h"
 
 namespace forms {
-namespace {
-
-bool nameLess(const std::string& a, const std::string& b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::toupper(static_cast<unsigned char>(x)) <
-               std::toupper(static_cast<unsigned char>(y));
-    });
-}
-
-}  // namespace
+namespace {}  // namespace
 
 FileList::FileList(Window& window, const ControlDef& def)
     : Control(window, def), pattern_(def.pattern) {
@@ -63,14 +55,14 @@ void FileList::refresh(std::source_location where) {
 
 const std::string& FileList::list(int index, std::source_location where) const {
     if (index < 0 || index >= listCount()) {
-        throw RuntimeError(381, where);
+        throw RuntimeError(rt::kInvalidPropertyArrayIndex, where);
     }
     return names_[static_cast<std::size_t>(index)];
 }
 
 void FileList::setListIndex(int index, std::source_location where) {
     if (index < -1 || index >= listCount()) {
-        throw RuntimeError(380, where);
+        throw RuntimeError(rt::kInvalidPropertyValue, where);
     }
     view_.select(index);
 }
@@ -87,8 +79,8 @@ void FileList::read(std::string directory, std::source_location where) {
             names.push_back(std::move(entry.name));
         }
     }
-    if (!std::is_sorted(names.begin(), names.end(), nameLess)) {
-        std::sort(names.begin(), names.end(), nameLess);
+    if (!std::is_sorted(names.begin(), names.end(), dos::lessIgnoringCase)) {
+        std::sort(names.begin(), names.end(), dos::lessIgnoringCase);
     }
     names_ = std::move(names);
     path_ = std::move(directory);

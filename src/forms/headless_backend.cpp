@@ -1,6 +1,8 @@
 // The headless backend and its script.
 #include "forms/headless_backend.h"
 
+#include <algorithm>
+
 #include "forms/cp437.h"
 
 namespace forms {
@@ -83,6 +85,14 @@ void HeadlessBackend::present(const CellScreen& screen) {
     presented_ = true;
     lastCellsSent_ = sent;
     ++presentCount_;
+}
+
+void HeadlessBackend::presentNotice(std::string_view text) {
+    CellScreen notice(std::max(1, width_), std::max(1, height_));  // blank, grey on black
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        notice.put(static_cast<int>(i), 0, static_cast<std::uint8_t>(text[i]), Cell{}.attr);
+    }
+    present(notice);
 }
 
 Event HeadlessBackend::nextEvent() {

@@ -66,6 +66,9 @@ class HeadlessBackend : public Backend {
     int height() const override { return height_; }
     /// Keeps the screen and counts the cells that differ from the last one presented.
     void present(const CellScreen& screen) override;
+    /// Presents a blank screen of the display's size, grey on black as the terminal shows a
+    /// notice, with `text` on its top row.
+    void presentNotice(std::string_view text) override;
     /// Runs the checks up to the next event and returns it; throws ScriptExhausted when
     /// there is none.
     Event nextEvent() override;

@@ -3,6 +3,7 @@
 
 #include "forms/cell_screen.h"
 #include "forms/error.h"
+#include "forms/error_numbers.h"
 
 namespace forms {
 
@@ -17,7 +18,7 @@ void ListBox::addItem(std::string text) {
 
 void ListBox::removeItem(int index, std::source_location where) {
     if (index < 0 || index >= listCount()) {
-        throw RuntimeError(5, where);
+        throw RuntimeError(rt::kIllegalFunctionCall, where);
     }
     items_.erase(items_.begin() + index);
     const int current = view_.current();
@@ -37,14 +38,14 @@ void ListBox::clear() {
 
 const std::string& ListBox::list(int index, std::source_location where) const {
     if (index < 0 || index >= listCount()) {
-        throw RuntimeError(381, where);
+        throw RuntimeError(rt::kInvalidPropertyArrayIndex, where);
     }
     return items_[static_cast<std::size_t>(index)];
 }
 
 void ListBox::setListIndex(int index, std::source_location where) {
     if (index < -1 || index >= listCount()) {
-        throw RuntimeError(380, where);
+        throw RuntimeError(rt::kInvalidPropertyValue, where);
     }
     view_.select(index);
     raise(EventKind::Click);

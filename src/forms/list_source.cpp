@@ -2,47 +2,37 @@
 #include "forms/list_source.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "dos/path.h"
+#include "forms/dos_error.h"
 #include "forms/error.h"
+#include "forms/error_numbers.h"
 
 namespace forms {
 namespace {
 
-constexpr int kDeviceUnavailable = 68;
-constexpr int kDiskNotReady = 71;
-constexpr int kPathFileAccess = 75;
-constexpr int kPathNotFound = 76;
-
-char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
-
 bool hasDrive(std::string_view path) {
-    return path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
+    if (path.size() < 2 || path[1] != ':') {
+        return false;
+    }
+    const char letter = dos::upperAscii(path[0]);
+    return letter >= 'A' && letter <= 'Z';
 }
 
 [[noreturn]] void raiseReadError(std::uint16_t code, std::source_location where) {
-    switch (code) {
-        case dos::err::kInvalidDrive:
-            throw RuntimeError(kDeviceUnavailable, where);
-        case dos::err::kNotReady:
-            throw RuntimeError(kDiskNotReady, where);
-        case dos::err::kAccessDenied:
-            throw RuntimeError(kPathFileAccess, where);
-        default:
-            throw RuntimeError(kPathNotFound, where);
-    }
+    throw RuntimeError(runtimeErrorFor(code, DosRequest::ReadDirectory), where);
 }
 
 }  // namespace
 
 void checkDrive(const dos::Dos& dos, char letter, std::source_location where) {
-    const char drive = upper(letter);
+    const char drive = dos::upperAscii(letter);
     const auto letters = dos.driveLetters();
     if (std::find(letters.begin(), letters.end(), drive) == letters.end()) {
-        throw RuntimeError(kDeviceUnavailable, where);
+        throw RuntimeError(rt::kDeviceUnavailable, where);
     }
     if (!dos.driveReady(drive)) {
-        throw RuntimeError(kDiskNotReady, where);
+        throw RuntimeError(rt::kDiskNotReady, where);
     }
 }
 
@@ -68,14 +58,14 @@ std::string currentDirectoryPath(const dos::Dos& dos) {
 std::string qualifyDirectory(const dos::Dos& dos, std::string_view path,
                              std::source_location where) {
     const char drive =
-        hasDrive(path) ? upper(path[0]) : static_cast<char>('A' + dos.currentDrive());
+        hasDrive(path) ? dos::upperAscii(path[0]) : static_cast<char>('A' + dos.currentDrive());
     checkDrive(dos, drive, where);
     std::string qualified;
     if (hasDrive(path) && path.size() == 2) {
         // A bare drive means that drive's current directory.
         std::string below;
         if (!dos.currentDirectory(static_cast<std::uint8_t>(drive - 'A' + 1), below)) {
-            throw RuntimeError(kPathNotFound, where);
+            throw RuntimeError(rt::kPathNotFound, where);
         }
         qualified = std::string(1, drive) + ":\\" + below;
     } else {
@@ -97,7 +87,7 @@ std::string qualifyDirectory(const dos::Dos& dos, std::string_view path,
         }
         const std::string component = qualified.substr(start, end - start);
         if (component.find_first_of("*?") != std::string::npos) {
-            throw RuntimeError(kPathNotFound, where);
+            throw RuntimeError(rt::kPathNotFound, where);
         }
         std::vector<dos::DirEntry> found;
         const dos::Status status =
@@ -106,7 +96,7 @@ std::string qualifyDirectory(const dos::Dos& dos, std::string_view path,
             raiseReadError(status.ax, where);
         }
         if (found.empty()) {
-            throw RuntimeError(kPathNotFound, where);
+            throw RuntimeError(rt::kPathNotFound, where);
         }
         spelled = joinPath(spelled, found.front().name);
         start = end + 1;

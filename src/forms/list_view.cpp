@@ -2,7 +2,8 @@
 #include "forms/list_view.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "dos/path.h"
 
 namespace forms {
 namespace {
@@ -12,8 +13,6 @@ constexpr std::uint8_t kArrowUp = 0x1E;    // ▲
 constexpr std::uint8_t kArrowDown = 0x1F;  // ▼
 constexpr std::uint8_t kTrack = 0xB0;      // ░
 constexpr std::uint8_t kThumb = 0xDB;      // █
-
-int upper(int c) { return std::toupper(c & 0xFF); }
 
 }  // namespace
 
@@ -148,7 +147,7 @@ bool ListView::navigate(const KeyEvent& key, const EntryText& entry, bool& moved
                 const std::string_view text = entry(candidate);
                 const auto first = text.find_first_not_of(' ');
                 if (first != std::string_view::npos &&
-                    upper(static_cast<unsigned char>(text[first])) == upper(key.ch)) {
+                    dos::upperAscii(text[first]) == dos::upperAscii(static_cast<char>(key.ch))) {
                     target = candidate;
                     break;
                 }

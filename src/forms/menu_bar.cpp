@@ -2,8 +2,8 @@
 #include "forms/menu_bar.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "dos/path.h"
 #include "forms/cell_screen.h"
 
 namespace forms {
@@ -161,7 +161,7 @@ void MenuBar::key(const KeyEvent& key) {
             }
             return;
         case K::Char: {
-            const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(key.ch)));
+            const char letter = dos::upperAscii(static_cast<char>(key.ch));
             if (dropped_) {
                 for (std::size_t i = 0; i < entries.size(); ++i) {
                     if (parseAccessText(entries[i].caption).key() == letter) {

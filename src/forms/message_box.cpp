@@ -19,16 +19,17 @@ constexpr int kButtonGap = 2;
 }  // namespace
 
 int messageBoxAnswer(int type, int index) {
-    if (type == 4) {
-        return index == 0 ? 6 : 7;
+    if (type == boxtype::kYesNo) {
+        return index == 0 ? answer::kYes : answer::kNo;
     }
-    return 1;
+    return answer::kOk;
 }
 
 WindowDef messageBoxDef(std::string_view message, int type, std::string_view title, int screenWidth,
                         int screenHeight, Routine answered) {
-    const std::vector<std::string> captions =
-        type == 4 ? std::vector<std::string>{"&Yes", "&No"} : std::vector<std::string>{"OK"};
+    const std::vector<std::string> captions = type == boxtype::kYesNo
+                                                  ? std::vector<std::string>{"&Yes", "&No"}
+                                                  : std::vector<std::string>{"OK"};
     const int buttons = static_cast<int>(captions.size());
     const int buttonsWidth = buttons * kButtonWidth + (buttons - 1) * kButtonGap;
     const int maxText = std::max(1, screenWidth - 8);

@@ -2,6 +2,7 @@
 #include "forms/screen_settings.h"
 
 #include "forms/error.h"
+#include "forms/error_numbers.h"
 
 namespace forms {
 
@@ -10,22 +11,22 @@ ScreenSettings::ScreenSettings()
 
 bool ScreenSettings::set(int index, int value, int screenWidth, std::source_location where) {
     if (index < 0 || index >= setting::kCount) {
-        throw RuntimeError(422, where);
+        throw RuntimeError(rt::kPropertyNotFound, where);
     }
     std::uint8_t stored = 0;
     if (index == setting::kShadow || index == setting::kSwitch15) {
         stored = value != 0 ? 255 : 0;
     } else if (index == setting::kDesktopFill) {
         if (value < 0 || value > 255) {
-            throw RuntimeError(380, where);
+            throw RuntimeError(rt::kInvalidPropertyValue, where);
         }
         if (value == 0 && screenWidth != 80) {
-            throw RuntimeError(271, where);
+            throw RuntimeError(rt::kInvalidScreenMode, where);
         }
         stored = static_cast<std::uint8_t>(value);
     } else {
         if (value < 0 || value > 15) {
-            throw RuntimeError(380, where);
+            throw RuntimeError(rt::kInvalidPropertyValue, where);
         }
         stored = static_cast<std::uint8_t>(value);
     }

@@ -2,9 +2,10 @@
 #include "forms/toolkit.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "dos/path.h"
 #include "forms/error.h"
+#include "forms/error_numbers.h"
 #include "forms/message_box.h"
 
 namespace forms {
@@ -12,14 +13,6 @@ namespace {
 
 constexpr int kMinWidth = 80;
 constexpr int kMinHeight = 25;
-constexpr std::string_view kTooSmall = "Tandril needs a screen of at least 80 x 25 characters.";
-
-bool sameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) ==
-                      std::toupper(static_cast<unsigned char>(y));
-           });
-}
 
 // Counts the routines that are running, so that unloaded windows live until they end.
 class DispatchDepth {
@@ -44,7 +37,7 @@ Toolkit::~Toolkit() = default;
 
 void Toolkit::define(WindowDef def) {
     for (WindowDef& existing : defs_) {
-        if (sameName(existing.name, def.name)) {
+        if (dos::equalIgnoringCase(existing.name, def.name)) {
             existing = std::move(def);
             return;
         }
@@ -54,7 +47,7 @@ void Toolkit::define(WindowDef def) {
 
 Window* Toolkit::findLoaded(std::string_view name) const {
     for (const auto& window : windows_) {
-        if (sameName(window->name(), name)) {
+        if (dos::equalIgnoringCase(window->name(), name)) {
             return window.get();
         }
     }
@@ -67,10 +60,11 @@ Window& Toolkit::load(std::string_view name, std::source_location where) {
     if (Window* loaded = findLoaded(name)) {
         return *loaded;
     }
-    const auto def = std::find_if(defs_.begin(), defs_.end(),
-                                  [&](const WindowDef& d) { return sameName(d.name, name); });
+    const auto def = std::find_if(defs_.begin(), defs_.end(), [&](const WindowDef& d) {
+        return dos::equalIgnoringCase(d.name, name);
+    });
     if (def == defs_.end()) {
-        throw RuntimeError(424, where);
+        throw RuntimeError(rt::kObjectRequired, where);
     }
     auto window = std::make_shared<Window>(*this, *def);
     windows_.insert(windows_.begin(), window);
@@ -146,7 +140,7 @@ void Toolkit::raiseToTop(Window& window) {
 int Toolkit::msgBox(std::string_view message, int type, std::string_view title,
                     std::source_location where) {
     if (type != boxtype::kOkOnly && type != boxtype::kYesNo) {
-        throw RuntimeError(5, where);
+        throw RuntimeError(rt::kIllegalFunctionCall, where);
     }
     int result = 0;
     Window* box = nullptr;
@@ -254,18 +248,7 @@ void Toolkit::drawShadow(const Window& window) {
 void Toolkit::present() {
     draw();
     if (tooSmall_) {
-        CellScreen notice(std::max(1, backend_->width()), std::max(1, backend_->height()));
-        const std::uint8_t colour =
-            makeAttr(settings_.get(setting::kDesktopBack), settings_.get(setting::kDesktopFore));
-        for (int y = 0; y < notice.height(); ++y) {
-            for (int x = 0; x < notice.width(); ++x) {
-                notice.put(x, y, ' ', colour);
-            }
-        }
-        for (std::size_t i = 0; i < kTooSmall.size(); ++i) {
-            notice.put(static_cast<int>(i), 0, static_cast<std::uint8_t>(kTooSmall[i]), colour);
-        }
-        backend_->present(notice);
+        backend_->presentNotice(tooSmallNotice_);
         return;
     }
     backend_->present(screen_);

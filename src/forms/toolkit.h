@@ -10,30 +10,19 @@
 #include <source_location>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dos/dos.h"
 #include "forms/backend.h"
 #include "forms/cell_screen.h"
+#include "forms/message_box.h"
 #include "forms/screen_settings.h"
 #include "forms/status_line.h"
 #include "forms/window.h"
 #include "forms/window_def.h"
 
 namespace forms {
-
-/// The answers of the message box.
-namespace answer {
-inline constexpr int kOk = 1;
-inline constexpr int kYes = 6;
-inline constexpr int kNo = 7;
-}  // namespace answer
-
-/// The message-box types the toolkit offers.
-namespace boxtype {
-inline constexpr int kOkOnly = 0;
-inline constexpr int kYesNo = 4;
-}  // namespace boxtype
 
 class Toolkit {
   public:
@@ -74,8 +63,6 @@ class Toolkit {
 
     /// Dispatches events, one at a time, while at least one window is loaded.
     void run();
-    /// Hands the display back (the program's end and the error report); idempotent.
-    void shutdown() { backend_->shutdown(); }
 
     /// Shows a message box and waits for its answer. `type` 0: "OK" (answer 1); 4: "&Yes"
     /// (6) and "&No" (7), the first button the default. A carriage return in `message`
@@ -102,8 +89,12 @@ class Toolkit {
     /// The event loop's own drawing before it waits for input is not counted: it draws the
     /// same cells again, and the backend sends only the cells that changed.
     unsigned long repaintCount() const { return repaintCount_; }
-    /// Draws the screen and hands it to the backend.
+    /// Draws the screen and hands it to the backend; while the display is smaller than
+    /// 80 x 25 the backend shows the too-small notice in its place.
     void present();
+    /// The line shown alone while the display is smaller than 80 x 25: what the program needs
+    /// and how to leave it. The program sets it at start; until then the display stays blank.
+    void setTooSmallNotice(std::string text) { tooSmallNotice_ = std::move(text); }
 
     /// Shows `line` on the screen's bottom row, over the windows, and presents the screen at
     /// once: for work that runs outside the event loop (a long copy). It stays on every
@@ -137,6 +128,7 @@ class Toolkit {
     int dispatchDepth_ = 0;
     unsigned long repaintCount_ = 0;
     bool tooSmall_ = false;
+    std::string tooSmallNotice_;
     std::optional<StatusLine> statusLine_;
 };
 

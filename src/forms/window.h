@@ -1,7 +1,10 @@
 // A loaded window: created from its definition table, with its controls in tab order, its
 // menu bar, focus and place in the toolkit's z-order. It draws its frame, caption, control-box
-// mark, menu bar and controls, and dispatches keys in three phases: the window's own keys
-// (access keys, Tab, F10, Ctrl+F4), then the focused control.
+// mark, menu bar and controls. A key goes through four phases: an open menu takes every key;
+// an open drop-down of the focused control has the first try; then the window's own keys
+// (access keys, Esc then a letter, F10, Ctrl+F4, Tab and Shift+Tab); then the focused
+// control. A mouse event goes to an open menu or drop-down first, then to the control-box
+// mark, the menu bar, or the topmost control under the pointer.
 #pragma once
 
 #include <memory>
@@ -12,6 +15,7 @@
 
 #include "forms/control.h"
 #include "forms/error.h"
+#include "forms/error_numbers.h"
 #include "forms/event.h"
 #include "forms/geometry.h"
 #include "forms/menu_bar.h"
@@ -57,7 +61,7 @@ class Window {
     /// (raises 401 while a modal window is shown). Other values raise 5.
     void show(int modal = 0, std::source_location where = std::source_location::current());
     /// Closes the window and discards its contents; a modal loop showing it returns.
-    void unload(std::source_location where = std::source_location::current());
+    void unload();
     bool loaded() const { return loaded_; }
     bool shown() const { return shown_; }
     bool modal() const { return modal_; }
@@ -73,7 +77,7 @@ class Window {
                std::source_location where = std::source_location::current()) const {
         auto* typed = dynamic_cast<T*>(&control(name, index, where));
         if (typed == nullptr) {
-            throw RuntimeError(425, where);
+            throw RuntimeError(rt::kInvalidObjectUse, where);
         }
         return *typed;
     }
@@ -115,6 +119,10 @@ class Window {
     }
 
   private:
+    // The control-box mark at the left of the top border; a click on it closes the window.
+    static constexpr std::string_view kControlBoxMark = "[\xFE]";  // [■]
+    static constexpr int kControlBoxX = 1;
+
     bool accessKey(char key);
     void menuChosen(const MenuDef& entry);
 

@@ -5,72 +5,78 @@
 #include <array>
 #include <utility>
 
+#include "forms/error_numbers.h"
+
 namespace frame {
 namespace {
+
+namespace rt = forms::rt;
 
 struct Entry {
     int number;
     std::string_view text;
 };
 
-// Sorted by number, so that a lookup is a binary search.
+// Sorted by number, so that a lookup is a binary search. The numbers that this program raises
+// or records are named.
 constexpr std::array kMessages = {
-    Entry{5, "Illegal function call"},
-    Entry{7, "Out of memory"},
+    Entry{rt::kIllegalFunctionCall, "Illegal function call"},
+    Entry{rt::kOutOfMemory, "Out of memory"},
     Entry{9, "Subscript out of range"},
     Entry{14, "Out of string space"},
     Entry{16, "String formula too complex"},
     Entry{25, "Device fault"},
     Entry{27, "Out of paper"},
     Entry{52, "Bad file name or number"},
-    Entry{53, "File not found"},
+    Entry{rt::kFileNotFound, "File not found"},
     Entry{55, "File already open"},
-    Entry{57, "Device I/O error"},
+    Entry{rt::kDeviceIoError, "Device I/O error"},
     Entry{58, "File already exists"},
     Entry{61, "Disk full"},
     Entry{62, "Input past end of file"},
     Entry{64, "Bad file name"},
     Entry{67, "Too many files"},
-    Entry{68, "Device unavailable"},
-    Entry{70, "Permission denied"},
-    Entry{71, "Disk not ready"},
+    Entry{rt::kDeviceUnavailable, "Device unavailable"},
+    Entry{rt::kPermissionDenied, "Permission denied"},
+    Entry{rt::kDiskNotReady, "Disk not ready"},
     Entry{72, "Disk-media error"},
     Entry{73, "Feature unavailable"},
     Entry{74, "Rename across disks"},
-    Entry{75, "Path/File access error"},
-    Entry{76, "Path not found"},
+    Entry{rt::kPathFileAccessError, "Path/File access error"},
+    Entry{rt::kPathNotFound, "Path not found"},
     Entry{80, "Feature removed"},
-    Entry{255, "Unprintable error"},
-    Entry{271, "Invalid screen mode"},
+    Entry{rt::kUnprintableError, "Unprintable error"},
+    Entry{rt::kInvalidScreenMode, "Invalid screen mode"},
     Entry{272, "Invalid when forms are showing"},
-    Entry{340, "Control array element does not exist"},
+    Entry{rt::kNoSuchArrayElement, "Control array element does not exist"},
     Entry{341, "Invalid object array index"},
     Entry{342, "Not enough room to allocate control array"},
-    Entry{343, "Object not an array"},
-    Entry{344, "Must specify index for object array"},
+    Entry{rt::kNotAnArray, "Object not an array"},
+    Entry{rt::kArrayIndexRequired, "Must specify index for object array"},
     Entry{345, "Reached limit: cannot create any more controls for this form"},
     Entry{360, "Object already loaded"},
     Entry{361, "Can't load or unload this object"},
     Entry{362, "Can't unload controls created at design time"},
-    Entry{364, "Object was unloaded"},
+    Entry{rt::kObjectUnloaded, "Object was unloaded"},
     Entry{365, "Unable to unload within this context"},
-    Entry{380, "Invalid property value"},
-    Entry{381, "Invalid property array index"},
+    Entry{rt::kInvalidPropertyValue, "Invalid property value"},
+    Entry{rt::kInvalidPropertyArrayIndex, "Invalid property array index"},
     Entry{382, "Property can't be set at run time"},
     Entry{383, "Property is read-only"},
-    Entry{384, "Property can't be modified when form is minimized or maximized"},
+    Entry{rt::kFormMinimizedOrMaximized,
+          "Property can't be modified when form is minimized or maximized"},
     Entry{385, "Must specify index when using property array"},
     Entry{386, "Property not available at run time"},
     Entry{387, "Property can't be set on this control"},
-    Entry{400, "Form already displayed; can't show form modally"},
-    Entry{401, "Can't show non-modal form when modal form is displayed"},
+    Entry{rt::kFormAlreadyDisplayed, "Form already displayed; can't show form modally"},
+    Entry{rt::kModalFormDisplayed, "Can't show non-modal form when modal form is displayed"},
     Entry{402, "Must close or hide topmost modal form first"},
     Entry{420, "Invalid object reference"},
     Entry{421, "Method not applicable for this object"},
-    Entry{422, "Property not found"},
-    Entry{423, "Property or control not found"},
-    Entry{424, "Object required"},
-    Entry{425, "Invalid object use"},
+    Entry{rt::kPropertyNotFound, "Property not found"},
+    Entry{rt::kPropertyOrControlNotFound, "Property or control not found"},
+    Entry{rt::kObjectRequired, "Object required"},
+    Entry{rt::kInvalidObjectUse, "Invalid object use"},
     Entry{430, "No currently active control"},
     Entry{431, "No currently active form"},
 };
@@ -86,7 +92,7 @@ std::string_view errorMessage(int number) {
     if (it != kMessages.end() && it->number == number) {
         return it->text;
     }
-    return errorMessage(255);
+    return errorMessage(rt::kUnprintableError);
 }
 
 }  // namespace frame

@@ -15,6 +15,7 @@
 #include <ctime>
 #include <string_view>
 
+#include "dos/path.h"
 #include "frame/error_messages.h"
 
 namespace frame {
@@ -122,7 +123,7 @@ std::string unitName(const char* fileName) {
     std::string unit;
     for (char c : stemOf(fileName)) {
         if (std::isalnum(static_cast<unsigned char>(c)) && unit.size() < 8) {
-            unit.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+            unit.push_back(dos::upperAscii(c));
         }
     }
     unit.resize(8, ' ');

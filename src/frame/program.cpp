@@ -5,6 +5,7 @@
 #include <new>
 
 #include "forms/error.h"
+#include "forms/error_numbers.h"
 #include "frame/error_report.h"
 
 namespace frame {
@@ -13,10 +14,15 @@ namespace {
 // Unwinds from EndProgram, through every nested loop, to the top of the run.
 struct ProgramEnd {};
 
+// What the display shows while it is smaller than the screen the program needs.
+constexpr const char* kTooSmallNotice = "Tandril needs a terminal of at least 80x25 characters.";
+
 }  // namespace
 
 Program::Program(dos::Dos& dos, std::unique_ptr<forms::Backend> backend, ReportConsole console)
-    : dos_(dos), toolkit_(std::move(backend), dos), files_(dos), console_(console) {}
+    : dos_(dos), toolkit_(std::move(backend), dos), files_(dos), console_(console) {
+    toolkit_.setTooSmallNotice(kTooSmallNotice);
+}
 
 int Program::run(std::string_view startWindow) {
     try {
@@ -29,7 +35,7 @@ int Program::run(std::string_view startWindow) {
     } catch (const forms::RuntimeError& error) {
         return report(error.number(), error.where());
     } catch (const std::bad_alloc&) {
-        return report(7, std::source_location::current());  // Out of memory
+        return report(forms::rt::kOutOfMemory, std::source_location::current());
     }
 }
 

@@ -24,7 +24,7 @@ struct ReportConsole {
 };
 
 class Program {
-public:
+  public:
     Program(dos::Dos& dos, std::unique_ptr<forms::Backend> backend, ReportConsole console);
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -41,7 +41,7 @@ public:
     /// unloaded, 255 after the default report of an unhandled error.
     int run(std::string_view startWindow);
 
-private:
+  private:
     int report(int number, const std::source_location& where);
 
     dos::Dos& dos_;

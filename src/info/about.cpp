@@ -3,8 +3,12 @@
 
 #include <array>
 
+#include "frame/window_names.h"
+
 namespace info {
 namespace {
+
+using frame::kAboutWindow;
 
 constexpr int kContactWidth = 26;
 
@@ -56,17 +60,55 @@ forms::WindowDef AboutDefinition(frame::Program& program) {
     def.controlBox = false;
     // Label1 and Label2 show no text: their colour draws the crossbar and the upright.
     def.controls = {
-        {.kind = ControlKind::Label, .name = "Label1", .top = 3, .left = 3, .height = 1,
-         .width = 13, .backColor = 13, .foreColor = 0, .tabIndex = 0, .tabStop = false},
-        {.kind = ControlKind::Label, .name = "Label2", .top = 2, .left = 8, .height = 11,
-         .width = 3, .backColor = 13, .foreColor = 4, .tabIndex = 1, .tabStop = false},
-        {.kind = ControlKind::Label, .name = "Label3", .top = 5, .left = 20, .height = 11,
-         .width = kContactWidth, .backColor = 4, .foreColor = 15, .tabIndex = 2,
-         .caption = ContactBlock(), .tabStop = false},
-        {.kind = ControlKind::CommandButton, .name = "cmdExit", .top = 12, .left = 46,
-         .height = 3, .width = 7, .backColor = 7, .tabIndex = 3, .caption = "&Exit"},
-        {.kind = ControlKind::Label, .name = "Label4", .top = 1, .left = 19, .height = 4,
-         .width = 26, .backColor = 4, .foreColor = 14, .tabIndex = 4,
+        {.kind = ControlKind::Label,
+         .name = "Label1",
+         .top = 3,
+         .left = 3,
+         .height = 1,
+         .width = 13,
+         .backColor = 13,
+         .foreColor = 0,
+         .tabIndex = 0,
+         .tabStop = false},
+        {.kind = ControlKind::Label,
+         .name = "Label2",
+         .top = 2,
+         .left = 8,
+         .height = 11,
+         .width = 3,
+         .backColor = 13,
+         .foreColor = 4,
+         .tabIndex = 1,
+         .tabStop = false},
+        {.kind = ControlKind::Label,
+         .name = "Label3",
+         .top = 5,
+         .left = 20,
+         .height = 11,
+         .width = kContactWidth,
+         .backColor = 4,
+         .foreColor = 15,
+         .tabIndex = 2,
+         .caption = ContactBlock(),
+         .tabStop = false},
+        {.kind = ControlKind::CommandButton,
+         .name = "cmdExit",
+         .top = 12,
+         .left = 46,
+         .height = 3,
+         .width = 7,
+         .backColor = 7,
+         .tabIndex = 3,
+         .caption = "&Exit"},
+        {.kind = ControlKind::Label,
+         .name = "Label4",
+         .top = 1,
+         .left = 19,
+         .height = 4,
+         .width = 26,
+         .backColor = 4,
+         .foreColor = 14,
+         .tabIndex = 4,
          .caption = "For God so loved the world that he gave his only Son.           John 3:16",
          .tabStop = false},
     };

@@ -9,9 +9,6 @@
 
 namespace info {
 
-/// The window's name, by which the main window's menu opens it.
-inline constexpr std::string_view kAboutWindow = "About";
-
 /// The contact block: one text that the 26-column label wraps into ten lines (an empty
 /// first line, the maker, street, city, an empty line, five online accounts).
 std::string ContactBlock();

@@ -4,8 +4,11 @@
 #include <string>
 
 #include "forms/list_box.h"
+#include "frame/window_names.h"
 
 namespace info {
+
+using frame::kHowtoWindow;
 
 const std::array<std::string_view, 33> kHelpLines = {
     "                COPYING/MOVING FILES",
@@ -72,10 +75,24 @@ forms::WindowDef HowtoDefinition(frame::Program& program) {
     def.foreColor = 0;
     def.controlBox = true;
     def.controls = {
-        {.kind = ControlKind::ListBox, .name = "List1", .top = 1, .left = 1, .height = 10,
-         .width = 61, .backColor = 7, .foreColor = 0, .tabIndex = 0},
-        {.kind = ControlKind::CommandButton, .name = "CmdExit", .top = 11, .left = 54,
-         .height = 3, .width = 8, .backColor = 7, .tabIndex = 1, .caption = "&Exit"},
+        {.kind = ControlKind::ListBox,
+         .name = "List1",
+         .top = 1,
+         .left = 1,
+         .height = 10,
+         .width = 61,
+         .backColor = 7,
+         .foreColor = 0,
+         .tabIndex = 0},
+        {.kind = ControlKind::CommandButton,
+         .name = "CmdExit",
+         .top = 11,
+         .left = 54,
+         .height = 3,
+         .width = 8,
+         .backColor = 7,
+         .tabIndex = 1,
+         .caption = "&Exit"},
     };
     def.routines = {
         {"Form", forms::EventKind::Load, [&program](int) { Form_Load(program); }},

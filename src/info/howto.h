@@ -9,9 +9,6 @@
 
 namespace info {
 
-/// The window's name, by which the main window's menu opens it.
-inline constexpr std::string_view kHowtoWindow = "Howto";
-
 /// The instruction lines, in the order the list shows them.
 extern const std::array<std::string_view, 33> kHelpLines;
 

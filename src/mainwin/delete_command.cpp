@@ -5,22 +5,20 @@
 
 #include "forms/dir_list.h"
 #include "forms/file_list.h"
+#include "forms/list_source.h"
 #include "forms/toolkit.h"
 #include "frame/file_delete.h"
 #include "frame/upcase.h"
-#include "mainwin/main_window.h"
+#include "frame/window_names.h"
 
 namespace mainwin {
 
 void DeleteSelectedFile(frame::Program& program) {
-    auto& window = program.toolkit().window(kMainWindow);
+    auto& window = program.toolkit().window(frame::kMainWindow);
     auto& fileList = window.control<forms::FileList>("File1");
-    std::string fullPath = window.control<forms::DirList>("Dir1").path();
-    if (fullPath.empty() || fullPath.back() != '\\') {
-        fullPath += '\\';
-    }
     const std::string name = fileList.fileName();
-    fullPath += name;
+    const std::string fullPath =
+        forms::joinPath(window.control<forms::DirList>("Dir1").path(), name);
     const int answer =
         program.toolkit().msgBox(frame::upcase(name), forms::boxtype::kYesNo, "Delete file?");
     if (answer == forms::answer::kYes) {

@@ -4,23 +4,25 @@
 #include <vector>
 
 #include "forms/dir_list.h"
+#include "forms/dos_error.h"
 #include "forms/error.h"
 #include "forms/file_list.h"
-#include "mainwin/main_window.h"
+#include "forms/message_box.h"
+#include "frame/window_names.h"
 
 namespace mainwin {
 namespace {
 
 // Code page 437 frame characters.
-constexpr char kTopLeft = '\xC9';       // ╔
-constexpr char kDouble = '\xCD';        // ═
-constexpr char kTopRight = '\xBB';      // ╗
-constexpr char kUpright = '\xBA';       // ║
-constexpr char kTeeLeft = '\xC7';       // ╟
-constexpr char kSingle = '\xC4';        // ─
-constexpr char kTeeRight = '\xB6';      // ╢
-constexpr char kBottomLeft = '\xC8';    // ╚
-constexpr char kBottomRight = '\xBC';   // ╝
+constexpr char kTopLeft = '\xC9';      // ╔
+constexpr char kDouble = '\xCD';       // ═
+constexpr char kTopRight = '\xBB';     // ╗
+constexpr char kUpright = '\xBA';      // ║
+constexpr char kTeeLeft = '\xC7';      // ╟
+constexpr char kSingle = '\xC4';       // ─
+constexpr char kTeeRight = '\xB6';     // ╢
+constexpr char kBottomLeft = '\xC8';   // ╚
+constexpr char kBottomRight = '\xBC';  // ╝
 constexpr char kNewLine = '\r';
 
 constexpr int kInnerWidth = 39;
@@ -45,12 +47,13 @@ std::string FileInfoBox(const std::string& listingLine) {
 }
 
 void ShowFileInfo(frame::Program& program) {
-    auto& window = program.toolkit().window(kMainWindow);
+    auto& window = program.toolkit().window(frame::kMainWindow);
     // The drive list makes its drive DOS's current drive, so after this change of directory
     // the bare file name reaches the file that the list shows.
     const std::string path = window.control<forms::DirList>("Dir1").path();
     if (const auto status = program.dos().changeDirectory(path); status.carry) {
-        throw forms::RuntimeError(status.ax == dos::err::kAccessDenied ? 75 : 76);
+        throw forms::RuntimeError(
+            forms::runtimeErrorFor(status.ax, forms::DosRequest::ChangeDirectory));
     }
     const std::string specification = window.control<forms::FileList>("File1").fileName();
     auto& files = program.files();
@@ -62,7 +65,7 @@ void ShowFileInfo(frame::Program& program) {
                                      std::string(kListingWidth, ' '));
     listing[0] = specification;
     files.ReadFileInfo(listing);
-    program.toolkit().msgBox(FileInfoBox(listing[1]), 0, "File information");
+    program.toolkit().msgBox(FileInfoBox(listing[1]), forms::boxtype::kOkOnly, "File information");
 }
 
 }  // namespace mainwin

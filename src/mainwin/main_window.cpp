@@ -2,30 +2,53 @@
 #include "mainwin/main_window.h"
 
 #include <string>
-#include <vector>
 
-#include "copymove/copy_move_window.h"
 #include "forms/combo_box.h"
 #include "forms/dir_list.h"
 #include "forms/drive_list.h"
 #include "forms/file_list.h"
 #include "forms/label.h"
-#include "info/about.h"
-#include "info/howto.h"
+#include "forms/screen_settings.h"
+#include "frame/window_names.h"
 #include "mainwin/delete_command.h"
 #include "mainwin/file_info.h"
 
 namespace mainwin {
 
+using frame::kMainWindow;
+
 const std::array<std::string_view, 31> kEntryWords = {
-    "All",          "BAT: Batch",     "BAK: Backup",           "BAS: Basic",
-    "BMP: Bitmap",  "COM: Com",       "DAT: Data",             "DLL: Library",
-    "DOC: Documentation", "DRV: Driver", "EXE: Executable",    "FRM: Form",
-    "FON: Fonts",   "GIF: Picture",   "GRP: Group",            "HLP: Help",
-    "ICO: Icon",    "INI: Initiate",  "ME:  Read.Me",          "OLD: Backup",
-    "PCX: Painbrush", "RTF: Rich text format", "SCR: Screen",  "SYD: Backup",
-    "SYS: System",  "TGA: Picture",   "TXT: Text",             "VBX: Visual Basic",
-    "WAV: Sound",   "WMF: Meta",      "WRI: Write.EXE",
+    "All",
+    "BAT: Batch",
+    "BAK: Backup",
+    "BAS: Basic",
+    "BMP: Bitmap",
+    "COM: Com",
+    "DAT: Data",
+    "DLL: Library",
+    "DOC: Documentation",
+    "DRV: Driver",
+    "EXE: Executable",
+    "FRM: Form",
+    "FON: Fonts",
+    "GIF: Picture",
+    "GRP: Group",
+    "HLP: Help",
+    "ICO: Icon",
+    "INI: Initiate",
+    "ME:  Read.Me",
+    "OLD: Backup",
+    "PCX: Painbrush",
+    "RTF: Rich text format",
+    "SCR: Screen",
+    "SYD: Backup",
+    "SYS: System",
+    "TGA: Picture",
+    "TXT: Text",
+    "VBX: Visual Basic",
+    "WAV: Sound",
+    "WMF: Meta",
+    "WRI: Write.EXE",
 };
 
 const std::array<std::string_view, 31> kExtensionWords = {
@@ -35,9 +58,9 @@ const std::array<std::string_view, 31> kExtensionWords = {
 };
 
 std::string PatternForRow(int listIndex) {
-    const std::string_view word =
-        listIndex >= 0 && listIndex <= 30 ? kExtensionWords[static_cast<std::size_t>(listIndex)]
-                                          : std::string_view{};
+    const std::string_view word = listIndex >= 0 && listIndex <= 30
+                                      ? kExtensionWords[static_cast<std::size_t>(listIndex)]
+                                      : std::string_view{};
     if (word == "*.*") {
         return "*.*";
     }
@@ -48,11 +71,20 @@ namespace {
 
 // The colour scheme the program gives the toolkit's screen, in the order applied.
 struct ScreenColour {
-    int index;
+    int setting;
     int value;
 };
 constexpr ScreenColour kScreenColours[] = {
-    {1, 1}, {2, 14}, {3, -1}, {4, 1}, {9, 1}, {10, 14}, {11, 4}, {12, 14}, {16, 1}, {17, 15},
+    {.setting = forms::setting::kPlainFrameBack, .value = 1},      // blue
+    {.setting = forms::setting::kPlainFrameFore, .value = 14},     // yellow
+    {.setting = forms::setting::kShadow, .value = -1},             // on
+    {.setting = forms::setting::kButtonText, .value = 1},          // blue
+    {.setting = forms::setting::kMenuBack, .value = 1},            // blue
+    {.setting = forms::setting::kMenuText, .value = 14},           // yellow
+    {.setting = forms::setting::kMenuHighlightBack, .value = 4},   // red
+    {.setting = forms::setting::kMenuHighlightText, .value = 14},  // yellow
+    {.setting = forms::setting::kBoxFrameBack, .value = 1},        // blue
+    {.setting = forms::setting::kBoxFrameFore, .value = 15},       // bright white
 };
 
 forms::Window& Me(frame::Program& program) { return program.toolkit().window(kMainWindow); }
@@ -60,12 +92,11 @@ forms::Window& Me(frame::Program& program) { return program.toolkit().window(kMa
 void Form_Load(frame::Program& program) {
     auto& window = Me(program);
     frame::CenterForm(window);
-    std::vector<std::string_view> entries(kEntryWords.begin(), kEntryWords.end());
-    for (const auto& setting : kScreenColours) {
-        program.toolkit().setScreenSetting(setting.index, setting.value);
+    for (const auto& colour : kScreenColours) {
+        program.toolkit().setScreenSetting(colour.setting, colour.value);
     }
     auto& combo = window.control<forms::ComboBox>("Combo1");
-    for (const auto entry : entries) {
+    for (const std::string_view entry : kEntryWords) {
         combo.addItem(std::string(entry) + " files");
     }
 }
@@ -91,17 +122,17 @@ void File1_DblClick(frame::Program& program) {
     auto& toolkit = program.toolkit();
     const std::string name = Me(program).control<forms::FileList>("File1").fileName();
     // Reaching the label loads the Copy/Move window, which runs its Load routine.
-    toolkit.control<forms::Label>(copymove::kCopyMoveWindow, "LABEL1").setCaption(name);
-    toolkit.window(copymove::kCopyMoveWindow).show(1);
+    toolkit.control<forms::Label>(frame::kCopyMoveWindow, frame::kCopyMoveLabel).setCaption(name);
+    toolkit.window(frame::kCopyMoveWindow).show(1);
 }
 
 void AbtA_Click(frame::Program& program, int index) {
     switch (index) {
         case 0:
-            program.toolkit().window(info::kHowtoWindow).show(1);
+            program.toolkit().window(frame::kHowtoWindow).show(1);
             break;
         case 1:
-            program.toolkit().window(info::kAboutWindow).show(1);
+            program.toolkit().window(frame::kAboutWindow).show(1);
             break;
         default:
             break;
@@ -145,23 +176,83 @@ forms::WindowDef MainDefinition(frame::Program& program) {
                      {.name = "AbtA", .index = 1, .caption = "Orvane Software"}}},
     };
     def.controls = {
-        {.kind = ControlKind::DirList, .name = "Dir1", .top = 4, .left = 28, .height = 10,
-         .width = 19, .backColor = 7, .foreColor = 1, .tabIndex = 0},
-        {.kind = ControlKind::FileList, .name = "File1", .top = 2, .left = 3, .height = 12,
-         .width = 21, .backColor = 7, .foreColor = 1, .tabIndex = 1, .pattern = "*.*"},
-        {.kind = ControlKind::DriveList, .name = "Drive1", .top = 3, .left = 28, .height = 1,
-         .width = 19, .backColor = 7, .foreColor = 1, .tabIndex = 2},
-        {.kind = ControlKind::CommandButton, .name = "cmdA", .index = 0, .top = 15, .left = 2,
-         .height = 3, .width = 12, .backColor = 7, .tabIndex = 5, .caption = "&File info"},
-        {.kind = ControlKind::CommandButton, .name = "cmdA", .index = 1, .top = 15, .left = 18,
-         .height = 3, .width = 12, .backColor = 7, .tabIndex = 6, .caption = "&Delete"},
-        {.kind = ControlKind::CommandButton, .name = "cmdA", .index = 2, .top = 15, .left = 35,
-         .height = 3, .width = 12, .backColor = 7, .tabIndex = 7, .caption = "E&xit"},
-        {.kind = ControlKind::ComboBox, .name = "Combo1", .top = 1, .left = 3, .height = 1,
-         .width = 44, .backColor = 0, .foreColor = 15, .tabIndex = 3,
+        {.kind = ControlKind::DirList,
+         .name = "Dir1",
+         .top = 4,
+         .left = 28,
+         .height = 10,
+         .width = 19,
+         .backColor = 7,
+         .foreColor = 1,
+         .tabIndex = 0},
+        {.kind = ControlKind::FileList,
+         .name = "File1",
+         .top = 2,
+         .left = 3,
+         .height = 12,
+         .width = 21,
+         .backColor = 7,
+         .foreColor = 1,
+         .tabIndex = 1,
+         .pattern = "*.*"},
+        {.kind = ControlKind::DriveList,
+         .name = "Drive1",
+         .top = 3,
+         .left = 28,
+         .height = 1,
+         .width = 19,
+         .backColor = 7,
+         .foreColor = 1,
+         .tabIndex = 2},
+        {.kind = ControlKind::CommandButton,
+         .name = "cmdA",
+         .index = 0,
+         .top = 15,
+         .left = 2,
+         .height = 3,
+         .width = 12,
+         .backColor = 7,
+         .tabIndex = 5,
+         .caption = "&File info"},
+        {.kind = ControlKind::CommandButton,
+         .name = "cmdA",
+         .index = 1,
+         .top = 15,
+         .left = 18,
+         .height = 3,
+         .width = 12,
+         .backColor = 7,
+         .tabIndex = 6,
+         .caption = "&Delete"},
+        {.kind = ControlKind::CommandButton,
+         .name = "cmdA",
+         .index = 2,
+         .top = 15,
+         .left = 35,
+         .height = 3,
+         .width = 12,
+         .backColor = 7,
+         .tabIndex = 7,
+         .caption = "E&xit"},
+        {.kind = ControlKind::ComboBox,
+         .name = "Combo1",
+         .top = 1,
+         .left = 3,
+         .height = 1,
+         .width = 44,
+         .backColor = 0,
+         .foreColor = 15,
+         .tabIndex = 3,
          .caption = " File extensions"},
-        {.kind = ControlKind::ComboBox, .name = "Usage", .top = 14, .left = 2, .height = 1,
-         .width = 45, .backColor = 7, .foreColor = 0, .tabIndex = 4,
+        {.kind = ControlKind::ComboBox,
+         .name = "Usage",
+         .top = 14,
+         .left = 2,
+         .height = 1,
+         .width = 45,
+         .backColor = 7,
+         .foreColor = 0,
+         .tabIndex = 4,
          .caption = "            Usage log"},
     };
     def.routines = {

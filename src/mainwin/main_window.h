@@ -9,9 +9,6 @@
 
 namespace mainwin {
 
-/// The window's name, by which the other windows reach its controls.
-inline constexpr std::string_view kMainWindow = "Main";
-
 /// The type filter's entry words and the extension word each one selects, in list order.
 extern const std::array<std::string_view, 31> kEntryWords;
 extern const std::array<std::string_view, 31> kExtensionWords;

@@ -34,7 +34,9 @@ class DosFilesTest : public ::testing::Test {
         for (;;) {
             Status s = dos_.read(h, buffer);
             EXPECT_FALSE(s.carry);
-            if (s.carry || s.ax == 0) return out;
+            if (s.carry || s.ax == 0) {
+                return out;
+            }
             out.append(buffer.begin(), buffer.begin() + s.ax);
         }
     }
@@ -97,7 +99,9 @@ TEST_F(DosFilesTest, HandlesAreReusedAndRunOut) {
     EXPECT_FALSE(std::filesystem::exists(c_ / "NEW.TXT"));
     EXPECT_TRUE(dos_.close(handles[3]));
     EXPECT_EQ(dos_.open("A.TXT").ax, handles[3]);
-    for (Handle h : handles) dos_.close(h);
+    for (Handle h : handles) {
+        dos_.close(h);
+    }
 }
 
 TEST_F(DosFilesTest, CreateTakesTheHostNameOfTheFileOpenForReading) {

@@ -103,16 +103,21 @@ TEST_F(DosListingTest, FindFirstNextFillsTheFindRecordInByteOrder) {
 TEST_F(DosListingTest, NoNameHoldsAWildcardAndEachResolvesToItsOwnFile) {
     std::map<std::string, std::string> contents;
     for (const auto& entry : std::filesystem::directory_iterator(c_.path())) {
-        if (entry.is_regular_file())
+        if (entry.is_regular_file()) {
             contents[entry.path().filename().string()] = testing::readFile(entry.path());
+        }
     }
     auto found = findAll(dos_, "*.*", 0x37);
     for (const Found& f : found) {
         EXPECT_EQ(f.name.find_first_of("*? \\\n"), std::string::npos) << f.name;
-        for (unsigned char ch : f.name) EXPECT_LT(ch, 0x80) << f.name;
+        for (unsigned char ch : f.name) {
+            EXPECT_LT(ch, 0x80) << f.name;
+        }
         auto host = dos_.hostPath("C:\\" + f.name);
         ASSERT_TRUE(host) << f.name;
-        if (f.attribute & attr::kDirectory) continue;
+        if (f.attribute & attr::kDirectory) {
+            continue;
+        }
         const std::string hostName = host->filename().string();
         Status s = dos_.open(f.name);
         ASSERT_FALSE(s.carry) << f.name;
@@ -122,8 +127,9 @@ TEST_F(DosListingTest, NoNameHoldsAWildcardAndEachResolvesToItsOwnFile) {
         EXPECT_TRUE(dos_.close(s.ax));
         // A lower-case spelling of the DOS name reaches the same file.
         std::string lower;
-        for (char ch : f.name)
+        for (char ch : f.name) {
             lower += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        }
         EXPECT_EQ(dos_.hostPath(lower), host) << lower;
     }
 }
@@ -146,7 +152,9 @@ TEST_F(DosListingTest, SearchDirectoryListsFilesOrFolders) {
     std::vector<DirEntry> entries;
     ASSERT_TRUE(dos_.searchDirectory("C:\\", "*.TXT", EntryKind::Files, entries));
     std::vector<std::string> names;
-    for (const auto& e : entries) names.push_back(e.name);
+    for (const auto& e : entries) {
+        names.push_back(e.name);
+    }
     EXPECT_EQ(names,
               (std::vector<std::string>{"README.TXT", "A_B~1.TXT", "CAF_~1.TXT", "README~1.TXT"}));
     EXPECT_EQ(entries[0].size, 6u);

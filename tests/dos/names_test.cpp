@@ -22,7 +22,9 @@ TEST(DosNames, OwnShortNamesAreKeptOnlyWhenValid) {
         {"new\nline", false}, {"a+b", false},           {".", false},       {"..", false},
         {"x.", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(isOwnShortName(c.host), c.own) << c.host;
+    for (const Case& c : cases) {
+        EXPECT_EQ(isOwnShortName(c.host), c.own) << c.host;
+    }
 }
 
 TEST(DosNames, AliasesFollowTheFatBasisRule) {
@@ -72,7 +74,9 @@ TEST(DosNames, GivenNamesStayWhenANameThatSortsFirstAppears) {
     auto first = assignDosNames(before, {}, index);
     ASSERT_EQ(first, (std::vector<std::string>{"PROGRA~1", "readme.txt"}));
     std::unordered_map<std::string_view, std::string_view> previous;
-    for (std::size_t i = 0; i < before.size(); ++i) previous[before[i]] = first[i];
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        previous[before[i]] = first[i];
+    }
 
     std::vector<std::string_view> after = {"PROGRA~1.x", "Program Data", "Program Files",
                                            "README.TXT", "readme.txt"};
@@ -86,7 +90,9 @@ TEST(DosNames, GivenNamesStayWhenANameThatSortsFirstAppears) {
 
 TEST(DosNames, ManyNamesOfOneBasisGetDistinctTails) {
     std::vector<std::string> hosts;
-    for (int i = 0; i < 1200; ++i) hosts.push_back("Long File Name " + std::to_string(1000 + i));
+    for (int i = 0; i < 1200; ++i) {
+        hosts.push_back("Long File Name " + std::to_string(1000 + i));
+    }
     std::sort(hosts.begin(), hosts.end());
     NameIndex index;
     auto names =
@@ -96,7 +102,9 @@ TEST(DosNames, ManyNamesOfOneBasisGetDistinctTails) {
     EXPECT_EQ(names[0], "LONGFI~1");
     EXPECT_EQ(names[9], "LONGF~10");
     EXPECT_EQ(names[999], "LON~1000");
-    for (const auto& n : names) EXPECT_LE(n.size(), 8u) << n;
+    for (const auto& n : names) {
+        EXPECT_LE(n.size(), 8u) << n;
+    }
 }
 
 }  // namespace

@@ -148,7 +148,9 @@ TEST_F(DosPathTest, ArbitraryBytesGetAResultAndLeaveOtherFilesAlone) {
     for (int n = 0; n < 3000; ++n) {
         std::string path;
         std::size_t length = random() % 90;
-        for (std::size_t i = 0; i < length; ++i) path += alphabet[random() % alphabet.size()];
+        for (std::size_t i = 0; i < length; ++i) {
+            path += alphabet[random() % alphabet.size()];
+        }
         std::string out;
         std::uint8_t attributes = 0;
         bool same = false;
@@ -159,9 +161,13 @@ TEST_F(DosPathTest, ArbitraryBytesGetAResultAndLeaveOtherFilesAlone) {
         dos_.getAttributes(path, attributes);
         dos_.sameFile(path, "C:\\DOCS\\README.TXT", same);
         dos_.searchDirectory(path, "*.*", EntryKind::Files, entries);
-        if (!dos_.findFirst(path, 0x37).carry) dos_.findNext();
+        if (!dos_.findFirst(path, 0x37).carry) {
+            dos_.findNext();
+        }
         Status opened = dos_.open(path, static_cast<std::uint8_t>(random() % 4));
-        if (!opened.carry) dos_.close(opened.ax);
+        if (!opened.carry) {
+            dos_.close(opened.ax);
+        }
         Status created = dos_.create(path);
         if (!created.carry) {
             dos_.close(created.ax);

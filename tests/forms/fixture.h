@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,39 +12,22 @@
 #include "dos/dos.h"
 #include "forms/headless_backend.h"
 #include "forms/toolkit.h"
+#include "support/host_files.h"
 
 namespace forms::testing {
 
-/// A temporary folder removed with everything in it when the test ends.
-class TempFolder {
+/// A temporary folder for a drive, removed with everything in it when the test ends, and
+/// filled through its own calls.
+class DriveFolder : public test_support::TempFolder {
   public:
-    TempFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "forms-test-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("no temporary folder");
-        }
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ignored);
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
+    DriveFolder() : TempFolder("forms-test-") {}
 
     void file(const std::string& name, const std::string& content = "x") const {
-        std::ofstream(path_ / name) << content;
+        test_support::writeFile(path() / name, content);
     }
     void folder(const std::string& name) const {
-        std::filesystem::create_directories(path_ / name);
+        std::filesystem::create_directories(path() / name);
     }
-
-  private:
-    std::filesystem::path path_;
 };
 
 /// A toolkit on an 80x25 headless screen with drives C: and D: on temporary folders.
@@ -61,8 +43,8 @@ class ToolkitTest : public ::testing::Test {
     Script& script() { return screen_->script(); }
     HeadlessBackend& screen() { return *screen_; }
 
-    TempFolder c_;
-    TempFolder d_;
+    DriveFolder c_;
+    DriveFolder d_;
     HeadlessBackend* screen_ = nullptr;
     dos::Dos dos_;
     Toolkit toolkit_;

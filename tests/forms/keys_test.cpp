@@ -212,9 +212,15 @@ TEST_F(Keys, MenuByKeysAndByMouse) {
     run();
     const std::vector<std::string> expected = {"mnuItem 1", "mnuHelp", "mnuItem 0", "mnuItem 0"};
     EXPECT_EQ(log_, expected);
+    // clang-format off
     const std::vector<std::string> picture = {
-        "  File  Help", "┌───────┐   ", "│ Open  │ne ", "│ Close │   ", "└───────┘   ",
+        "  File  Help",
+        "┌───────┐   ",
+        "│ Open  │ne ",
+        "│ Close │   ",
+        "└───────┘   ",
     };
+    // clang-format on
     EXPECT_EQ(menuRows, picture);
 }
 
@@ -274,12 +280,14 @@ TEST_F(Keys, ComboListOpensChoosesAndCloses) {
             EXPECT_EQ(combo().listIndex(), -1);
         });
     run();
+    // clang-format off
     const std::vector<std::string> picture = {
         " Pick one          ▼",
         "Apple               ",
         "Banana              ",
         "Cherry              ",
     };
+    // clang-format on
     EXPECT_EQ(dropped, picture);
     const std::vector<std::string> expected = {"Combo1 click", "Combo1 click", "Combo1 change"};
     EXPECT_EQ(log_, expected);
@@ -364,10 +372,15 @@ TEST_F(Keys, ScrollBarShowsWhenEntriesOutnumberRowsAndItsArrowsScroll) {
         .check([&] { tops.push_back(list().topIndex()); })
         .check([&] { EXPECT_EQ(list().listIndex(), -1) << "scrolling selects nothing"; });
     run();
+    // clang-format off
     const std::vector<std::string> expected = {
-        "entry 0            ▲", "entry 1            █", "entry 2            ░",
-        "entry 3            ░", "entry 4            ▼",
+        "entry 0            ▲",
+        "entry 1            █",
+        "entry 2            ░",
+        "entry 3            ░",
+        "entry 4            ▼",
     };
+    // clang-format on
     EXPECT_EQ(rows, expected);
     EXPECT_EQ(tops, (std::vector<int>{1, 3, 2, 3, 0}));
 }

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cctype>
+#include <clocale>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "forms/drive_list.h"
 #include "forms/error.h"
 #include "forms/file_list.h"
+#include "support/host_files.h"
 
 namespace forms {
 namespace {
@@ -155,11 +159,18 @@ TEST_F(Lists, DirectoryTreeReadsAsAPicture) {
     toolkit_.start("Browser");
     dir().setPath("c:\\docs");
     toolkit_.run();
+    // clang-format off
     const std::vector<std::string> expected = {
-        "▼C:\\                ", " ▼DOCS              ", "  ►NEW              ",
-        "  ►OLD              ",  "                    ", "                    ",
-        "                    ",  "                    ",
+        "▼C:\\                ",
+        " ▼DOCS              ",
+        "  ►NEW              ",
+        "  ►OLD              ",
+        "                    ",
+        "                    ",
+        "                    ",
+        "                    ",
     };
+    // clang-format on
     EXPECT_EQ(rows, expected);
     EXPECT_EQ(screen().attrAt(26, 4), makeAttr(0, 7))
         << "the focused list's current entry in settings 11 and 12";
@@ -234,8 +245,14 @@ TEST_F(Lists, ChoosingADriveSelectsItAndTheChainFollows) {
         .ctrl(K::F4);
     toolkit_.start("Browser");
     toolkit_.run();
-    EXPECT_EQ(dropped, (std::vector<std::string>{"C:                 ▼",
-                                                 "C:                  ", "D:                  "}));
+    // clang-format off
+    const std::vector<std::string> expected = {
+        "C:                 ▼",
+        "C:                  ",
+        "D:                  ",
+    };
+    // clang-format on
+    EXPECT_EQ(dropped, expected);
     EXPECT_EQ(dos_.currentDrive(), 3);
     EXPECT_EQ(drive().drive(), "D:");
     EXPECT_EQ(dir().path(), "D:\\");
@@ -268,6 +285,60 @@ TEST_F(Lists, ListsStartOnTheCurrentDriveAndDirectory) {
     EXPECT_EQ(drive().drive(), "D:");
     EXPECT_EQ(dir().path(), "D:\\WORK");
     EXPECT_EQ(file().path(), "D:\\WORK");
+}
+
+// Turkish in ISO-8859-9, a locale whose upper-casing is not DOS's: there toupper makes `i` the
+// dotted capital (0xDD), not `I`. Made with localedef into a folder of its own when the system
+// has not got it; the C library's character classes are set back when it goes.
+class TurkishLocale {
+  public:
+    TurkishLocale() : saved_(std::setlocale(LC_CTYPE, nullptr)) {
+        constexpr const char* kName = "tr_TR.ISO-8859-9";
+        if (std::setlocale(LC_CTYPE, kName) == nullptr) {
+            const std::string made = (folder_.path() / kName).string();
+            const std::string command =
+                "localedef -i tr_TR -f ISO-8859-9 '" + made + "' >/dev/null 2>&1";
+            if (std::system(command.c_str()) == 0) {
+                ::setenv("LOCPATH", folder_.path().c_str(), 1);
+                std::setlocale(LC_CTYPE, kName);
+                ::unsetenv("LOCPATH");
+            }
+        }
+    }
+    ~TurkishLocale() { std::setlocale(LC_CTYPE, saved_.c_str()); }
+    TurkishLocale(const TurkishLocale&) = delete;
+    TurkishLocale& operator=(const TurkishLocale&) = delete;
+
+    /// Whether the locale is in force with its own upper-casing.
+    bool active() const { return std::toupper('i') != 'I'; }
+
+  private:
+    std::string saved_;
+    test_support::TempFolder folder_;
+};
+
+TEST_F(Lists, NamesFollowDosCaseWhateverTheLocale) {
+    TurkishLocale turkish;
+    if (!turkish.active()) {
+        GTEST_SKIP() << "no locale here upper-cases otherwise than DOS";
+    }
+    c_.file("info.txt");
+    c_.file("JOB.TXT");
+    file().refresh();
+    EXPECT_EQ(files(), (std::vector<std::string>{"a.bat", "B.DAT", "info.txt", "JOB.TXT", "NOEXT",
+                                                 "readme.txt", "ro.txt"}));
+    // A typed capital I goes to the entry that starts with a small one.
+    script()
+        .key(K::Tab)
+        .type("I")
+        .check([&] { EXPECT_EQ(file().fileName(), "info.txt"); })
+        .ctrl(K::F4);
+    toolkit_.start("Browser");
+    toolkit_.run();
+    // A window is found by its name in any case.
+    toolkit_.define(WindowDef{.name = "Finder", .width = 20, .height = 5});
+    EXPECT_NO_THROW(toolkit_.window("FINDER"));
+    EXPECT_TRUE(toolkit_.isLoaded("finder"));
 }
 
 }  // namespace

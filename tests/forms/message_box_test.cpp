@@ -15,11 +15,20 @@ TEST_F(MessageBox, OkBoxReadsAsAPictureAndAnswersOne) {
     std::vector<std::string> picture;
     script().check([&] { picture = screen().rows(30, 7, 19, 10); }).key(K::Enter);
     EXPECT_EQ(toolkit_.msgBox("Line one\rSecond line", 0, "Note"), answer::kOk);
+    // clang-format off
     const std::vector<std::string> expected = {
-        "░░░░░░░░░░░░░░░░░░░", "░      Note       ░", "░                 ░", "░   Line one      ░",
-        "░   Second line   ░", "░                 ░", "░      ►OK◄       ░", "░                 ░",
-        "░                 ░", "░░░░░░░░░░░░░░░░░░░",
+        "░░░░░░░░░░░░░░░░░░░",
+        "░      Note       ░",
+        "░                 ░",
+        "░   Line one      ░",
+        "░   Second line   ░",
+        "░                 ░",
+        "░      ►OK◄       ░",
+        "░                 ░",
+        "░                 ░",
+        "░░░░░░░░░░░░░░░░░░░",
     };
+    // clang-format on
     EXPECT_EQ(picture, expected);
     EXPECT_TRUE(toolkit_.windows().empty()) << "the box is gone after its answer";
 }
@@ -77,11 +86,17 @@ TEST_F(MessageBox, YesNoButtonsSitSideBySide) {
     std::vector<std::string> rows;
     script().check([&] { rows = screen().rows(27, 9, 26, 7); }).key(K::Enter);
     toolkit_.msgBox("README.TXT", 4, "Delete file?");
+    // clang-format off
     const std::vector<std::string> expected = {
-        "       Delete file?       ", "                          ", "  README.TXT              ",
-        "                          ", "    ►Yes◄         No      ", "                          ",
+        "       Delete file?       ",
+        "                          ",
+        "  README.TXT              ",
+        "                          ",
+        "    ►Yes◄         No      ",
+        "                          ",
         "                          ",
     };
+    // clang-format on
     EXPECT_EQ(rows, expected);
 }
 

@@ -64,13 +64,20 @@ TEST_F(Drawing, WindowReadsAsAPicture) {
     for (int y = 4; y < 14; ++y) {
         rows.push_back(cp437ToUtf8(toolkit_.screen().row(y).substr(8, 28)));
     }
+    // clang-format off
     const std::vector<std::string> expected = {
-        "░░░░░░░░░░░░░░░░░░░░░░░░░░░░", "░░ [■]      Demo          ░░",
-        "░░   File  Help           ░░", "░░  Hello big             ░░",
-        "░░  world                 ░░", "░░                        ░░",
-        "░░               ►Go◄     ░░", "░░                        ░░",
-        "░░                        ░░", "░░░░░░░░░░░░░░░░░░░░░░░░░░░░",
+        "░░░░░░░░░░░░░░░░░░░░░░░░░░░░",
+        "░░ [■]      Demo          ░░",
+        "░░   File  Help           ░░",
+        "░░  Hello big             ░░",
+        "░░  world                 ░░",
+        "░░                        ░░",
+        "░░               ►Go◄     ░░",
+        "░░                        ░░",
+        "░░                        ░░",
+        "░░░░░░░░░░░░░░░░░░░░░░░░░░░░",
     };
+    // clang-format on
     EXPECT_EQ(rows, expected);
 }
 
@@ -221,6 +228,8 @@ TEST_F(Drawing, ReachingAControlLoadsItsWindowOnceAndRunsLoad) {
 }
 
 TEST_F(Drawing, SmallerScreenShowsOneLineUntilItGrows) {
+    const std::string notice = "Tandril needs a terminal of at least 80x25 characters.";
+    toolkit_.setTooSmallNotice(notice);
     toolkit_.define(WindowDef{.name = "W", .width = 10, .height = 4});
     std::vector<std::string> small;
     int widthWhileSmall = 0;
@@ -241,7 +250,7 @@ TEST_F(Drawing, SmallerScreenShowsOneLineUntilItGrows) {
         .ctrl(KeyEvent::Key::F4);
     toolkit_.start("W");
     toolkit_.run();
-    EXPECT_EQ(small[0], "Tandril needs a screen of at least 80 x 25 characters.      ");
+    EXPECT_EQ(small[0], notice + std::string(60 - notice.size(), ' '));
     EXPECT_EQ(small[1], std::string(60, ' '));
     EXPECT_EQ(widthWhileSmall, 80) << "the screen stays at least 80 x 25";
 }

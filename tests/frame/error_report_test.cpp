@@ -47,7 +47,8 @@ TEST(ErrorReport, LineKeepsItsOrderAndIsStable) {
     const auto here = std::source_location::current();
     const std::string line = frame::reportLine(75, here);
     EXPECT_TRUE(std::regex_match(
-        line, std::regex("Path/File access error in module ERRORREP at address [0-9A-F]{4}:[0-9A-F]{4}")))
+        line,
+        std::regex("Path/File access error in module ERRORREP at address [0-9A-F]{4}:[0-9A-F]{4}")))
         << line;
     EXPECT_EQ(line, frame::reportLine(75, here));
     char offset[5];

@@ -45,15 +45,11 @@ constexpr std::uint8_t kEveryEntry =
 class Drives {
   public:
     Drives() {
-        std::string pattern = (fs::temp_directory_path() / "tandril-fuzz-dos-XXXXXX").string();
-        require(::mkdtemp(pattern.data()) != nullptr, "no temporary folder");
-        root_ = pattern;
         fs::create_directory(c());
         fs::create_directory(d());
         fs::create_directory(root_ / "beside");
         std::ofstream(root_ / "beside" / "keep.txt", std::ios::binary) << "kept";
     }
-    ~Drives() { test_support::removeTree(root_); }
     Drives(const Drives&) = delete;
     Drives& operator=(const Drives&) = delete;
 
@@ -92,7 +88,8 @@ class Drives {
     }
 
   private:
-    fs::path root_;
+    test_support::TempFolder folder_{"tandril-fuzz-dos-"};
+    const fs::path root_ = folder_.path();
 };
 
 // ASCII upper-casing: DOS names are equal when equal so.

@@ -31,8 +31,8 @@
 #include "forms/headless_backend.h"
 #include "frame/program.h"
 #include "fuzz_support.h"
-#include "support/host_files.h"
 #include "program_windows.h"
+#include "support/host_files.h"
 
 namespace {
 
@@ -82,18 +82,12 @@ constexpr std::string_view kStartFolders[] = {"c/DOCS/OLD", "c/My Folder", "c/EM
 class Drives {
   public:
     Drives() {
-        std::string pattern = (fs::temp_directory_path() / "tandril-fuzz-run-XXXXXX").string();
-        require(::mkdtemp(pattern.data()) != nullptr, "no temporary folder");
-        root_ = pattern;
         fs::create_directory(root_ / "beside");
         std::ofstream(root_ / "beside" / "keep.txt", std::ios::binary) << "kept";
         report_ = std::tmpfile();
         require(report_ != nullptr, "no file for the report");
     }
-    ~Drives() {
-        std::fclose(report_);
-        test_support::removeTree(root_);
-    }
+    ~Drives() { std::fclose(report_); }
     Drives(const Drives&) = delete;
     Drives& operator=(const Drives&) = delete;
 
@@ -202,7 +196,8 @@ class Drives {
     }
 
   private:
-    fs::path root_;
+    test_support::TempFolder folder_{"tandril-fuzz-run-"};
+    const fs::path root_ = folder_.path();
     std::FILE* report_ = nullptr;
     std::set<std::string> reports_;
 };

@@ -13,14 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "copymove/copy_move_window.h"
 #include "dos/types.h"
 #include "forms/combo_box.h"
 #include "forms/dir_list.h"
 #include "forms/event.h"
 #include "forms/file_list.h"
 #include "forms/label.h"
-#include "mainwin/main_window.h"
+#include "frame/window_names.h"
 #include "program_fixture.h"
 
 namespace program_test {
@@ -28,7 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using forms::KeyEvent;
-using test_support::fingerprint;
 using test_support::readFile;
 using test_support::writeFile;
 using ::testing::ElementsAre;
@@ -53,30 +51,13 @@ constexpr int kControlBoxY = 3;
 enum class Operation { Copy, Move };
 enum class Driving { Keys, Mouse };
 
-// Every file of both drives with a hash of its bytes.
-struct Disk {
-    std::map<std::string, std::size_t> c;
-    std::map<std::string, std::size_t> d;
-};
-
 class CopyMoveTest : public ProgramTest {
   protected:
-    Disk disk() const { return {fingerprint(hostC()), fingerprint(hostD())}; }
-
-    /// Expects the drives to hold exactly `expected`.
-    void expectDisk(const Disk& expected) const {
-        const Disk now = disk();
-        EXPECT_EQ(now.c, expected.c) << "drive C:";
-        EXPECT_EQ(now.d, expected.d) << "drive D:";
-    }
-
-    static std::size_t hashOf(const std::string& bytes) { return std::hash<std::string>{}(bytes); }
-
     forms::ComboBox& usage() {
-        return toolkit().control<forms::ComboBox>(mainwin::kMainWindow, "Usage");
+        return toolkit().control<forms::ComboBox>(frame::kMainWindow, "Usage");
     }
     forms::FileList& fileList() {
-        return toolkit().control<forms::FileList>(mainwin::kMainWindow, "File1");
+        return toolkit().control<forms::FileList>(frame::kMainWindow, "File1");
     }
     std::vector<std::string> usageLines() {
         std::vector<std::string> lines;
@@ -155,7 +136,7 @@ class CopyMoveTest : public ProgramTest {
     void expectBox(const std::string& text) {
         script().check([this, text] {
             EXPECT_THAT(screenText(), HasSubstr(text));
-            EXPECT_FALSE(toolkit().isLoaded(copymove::kCopyMoveWindow))
+            EXPECT_FALSE(toolkit().isLoaded(frame::kCopyMoveWindow))
                 << "the box comes after the window is gone";
         });
         script().key(KeyEvent::Key::Enter);
@@ -165,7 +146,7 @@ class CopyMoveTest : public ProgramTest {
     void expectNoBox() {
         script().check([this] {
             EXPECT_THAT(screenText(), Not(HasSubstr("occurred on the")));
-            EXPECT_FALSE(toolkit().isLoaded(copymove::kCopyMoveWindow));
+            EXPECT_FALSE(toolkit().isLoaded(frame::kCopyMoveWindow));
         });
     }
 
@@ -220,7 +201,7 @@ TEST_P(CopyMoveJourney, CopiesTheFileWithItsDateAndLogsIt) {
     const fs::path copyFile = hostC() / journey.destination / journey.file;
 
     Disk expected = disk();
-    expected.c[(fs::path(journey.destination) / journey.file).string()] = hashOf(bytes);
+    expected.c[(fs::path(journey.destination) / journey.file).string()] = contentHash(bytes);
     if (journey.operation == Operation::Move) {
         expected.c.erase((fs::path(journey.source) / journey.file).string());
     }
@@ -231,7 +212,7 @@ TEST_P(CopyMoveJourney, CopiesTheFileWithItsDateAndLogsIt) {
     openOn(journey.driving, journey.fileEntry);
     script().check([this, &journey] {
         // Centred on 80x25 at load, with the file's name in the label.
-        auto& window = toolkit().window(copymove::kCopyMoveWindow);
+        auto& window = toolkit().window(frame::kCopyMoveWindow);
         EXPECT_EQ(window.left(), 28);
         EXPECT_EQ(window.top(), 3);
         EXPECT_EQ(window.control<forms::Label>("Label1").caption(), journey.file);
@@ -300,8 +281,8 @@ TEST_F(CopyMoveTest, UsageLogListsEveryOperationInOrder) {
     exitAndRun();
 
     Disk expected = before;
-    expected.c["DEST/A.TXT"] = hashOf("first");
-    expected.c["DEST/B.TXT"] = hashOf("second");
+    expected.c["DEST/A.TXT"] = contentHash("first");
+    expected.c["DEST/B.TXT"] = contentHash("second");
     expected.c.erase("B.TXT");
     expectDisk(expected);
 }
@@ -312,7 +293,7 @@ TEST_F(CopyMoveTest, LowerCaseNamesAreLoggedInUpperCase) {
     writeFile(hostC() / "dest" / "other.txt", "already there");
     Disk expected = disk();
     expected.c.erase("note.txt");
-    expected.c["dest/note.txt"] = hashOf("lower-case name");
+    expected.c["dest/note.txt"] = contentHash("lower-case name");
 
     openOn(Driving::Mouse, 0);
     openDirectory(Driving::Mouse, 1);
@@ -476,7 +457,7 @@ TEST_F(CopyMoveTest, MoveOfAReadOnlySourceEndsInTheReport) {
     writeFile(hostC() / "DEST" / "OLD.TXT", "old");
     test_support::makeReadOnly(hostC() / "LOCKED.TXT");
     Disk expected = disk();
-    expected.c["DEST/LOCKED.TXT"] = hashOf("read-only source");
+    expected.c["DEST/LOCKED.TXT"] = contentHash("read-only source");
 
     openOn(Driving::Keys, 1);
     openDirectory(Driving::Keys, 1);
@@ -513,7 +494,7 @@ TEST_P(CopyMoveClosing, ChangesNothingAndTheNextOpeningStartsAfresh) {
     expectUsage({});
     openOn(Driving::Mouse, 0);
     script().check([this] {
-        auto& window = toolkit().window(copymove::kCopyMoveWindow);
+        auto& window = toolkit().window(frame::kCopyMoveWindow);
         EXPECT_EQ(window.control<forms::Label>("Label1").caption(), "KEEP.DAT");
         EXPECT_EQ(window.control<forms::DirList>("Dir1").path(), "C:\\");
     });

@@ -18,13 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "copymove/copy_move_window.h"
 #include "dos/types.h"
 #include "forms/combo_box.h"
 #include "forms/event.h"
 #include "forms/file_list.h"
 #include "forms/label.h"
-#include "mainwin/main_window.h"
+#include "frame/window_names.h"
 #include "program_fixture.h"
 
 namespace program_test {
@@ -32,18 +31,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using forms::KeyEvent;
-using test_support::fingerprint;
 using test_support::writeFile;
 
 enum class Operation { Copy, Move };
-
-// Every file of both drives with a hash of its bytes.
-struct Disk {
-    std::map<std::string, std::size_t> c;
-    std::map<std::string, std::size_t> d;
-};
-
-std::size_t hashOf(const std::string& bytes) { return std::hash<std::string>{}(bytes); }
 
 // A file longer than the copy's 4096-byte buffer, so that a fault can fall inside it; its
 // bytes differ from one buffer-full to the next.
@@ -128,7 +118,7 @@ void unchanged(Disk&) {}
 
 // The drives after a copy of `bytes` that arrived as `path` on C:.
 std::function<void(Disk&)> arrives(std::string path, std::string bytes) {
-    return [path, bytes](Disk& disk) { disk.c[path] = hashOf(bytes); };
+    return [path, bytes](Disk& disk) { disk.c[path] = contentHash(bytes); };
 }
 
 // The drives after a move from `from` to `to` on C:.
@@ -164,109 +154,149 @@ const char* const kTableValue = "Error 127 occurred on the source drive or path.
 // clang-format off
 const Row kRows[] = {
     // --- The disk fills up: no partial copy remains, a Move keeps its source.
-    {"DiskFullOnTheFirstWriteOfACopy", Operation::Copy, fileAndDest("BIG.DAT", kBig),
-     {}, 0, "BIG.DAT", {1}, fault(shortWrite(1, 0)),
-     "Error 61 occurred on the source drive or path.", "BIG.DAT copied to C:\\DEST", unchanged},
-    {"DiskFullInTheMiddleOfAMove", Operation::Move, fileAndDest("BIG.DAT", kBig),
-     {}, 0, "BIG.DAT", {1}, fault(shortWrite(3, 1000)),
-     "Error 61 occurred on the source drive or path.", "BIG.DAT moved to C:\\DEST", unchanged},
+    {.title = "DiskFullOnTheFirstWriteOfACopy", .operation = Operation::Copy,
+     .prepare = fileAndDest("BIG.DAT", kBig),
+     .sourceFolder = {}, .fileEntry = 0, .file = "BIG.DAT", .destination = {1},
+     .beforePress = fault(shortWrite(1, 0)),
+     .box = "Error 61 occurred on the source drive or path.",
+     .usageLine = "BIG.DAT copied to C:\\DEST",
+     .change = unchanged},
+    {.title = "DiskFullInTheMiddleOfAMove", .operation = Operation::Move,
+     .prepare = fileAndDest("BIG.DAT", kBig),
+     .sourceFolder = {}, .fileEntry = 0, .file = "BIG.DAT", .destination = {1},
+     .beforePress = fault(shortWrite(3, 1000)),
+     .box = "Error 61 occurred on the source drive or path.",
+     .usageLine = "BIG.DAT moved to C:\\DEST",
+     .change = unchanged},
 
     // --- The source cannot be read. A critical read fault leaves the destination closed with
     // the bytes written before it; a read DOS refuses leaves none.
-    {"CriticalReadFaultDuringACopy", Operation::Copy, fileAndDest("BIG.DAT", kBig),
-     {}, 0, "BIG.DAT", {1},
-     fault(critical(dos::Function::Read, 2, dos::critical::kReadFault)),
-     "Error 57 occurred on the source drive or path.", "BIG.DAT copied to C:\\DEST",
-     arrives("DEST/BIG.DAT", kBig.substr(0, kBufferSize))},
-    {"RefusedReadDuringAMove", Operation::Move, fileAndDest("BIG.DAT", kBig),
-     {}, 0, "BIG.DAT", {1},
-     fault({.function = dos::Function::Read, .nth = 2, .kind = dos::Fault::Kind::DosError,
-            .code = dos::err::kAccessDenied}),
-     "Error 75 occurred on the source drive or path.", "BIG.DAT moved to C:\\DEST", unchanged},
+    {.title = "CriticalReadFaultDuringACopy", .operation = Operation::Copy,
+     .prepare = fileAndDest("BIG.DAT", kBig),
+     .sourceFolder = {}, .fileEntry = 0, .file = "BIG.DAT", .destination = {1},
+     .beforePress = fault(critical(dos::Function::Read, 2, dos::critical::kReadFault)),
+     .box = "Error 57 occurred on the source drive or path.",
+     .usageLine = "BIG.DAT copied to C:\\DEST",
+     .change = arrives("DEST/BIG.DAT", kBig.substr(0, kBufferSize))},
+    {.title = "RefusedReadDuringAMove", .operation = Operation::Move,
+     .prepare = fileAndDest("BIG.DAT", kBig),
+     .sourceFolder = {}, .fileEntry = 0, .file = "BIG.DAT", .destination = {1},
+     .beforePress = fault({.function = dos::Function::Read, .nth = 2,
+                           .kind = dos::Fault::Kind::DosError, .code = dos::err::kAccessDenied}),
+     .box = "Error 75 occurred on the source drive or path.",
+     .usageLine = "BIG.DAT moved to C:\\DEST",
+     .change = unchanged},
 
     // A write fault when the destination is closed (flushed) after the last write: the Move
     // keeps its source, since the copy cannot be trusted; the destination stays as written.
-    {"WriteFaultClosingTheDestinationOfAMove", Operation::Move, fileAndDest("BIG.DAT", kBig),
-     {}, 0, "BIG.DAT", {1},
-     fault(critical(dos::Function::Close, 1, dos::critical::kWriteFault)),
-     "Error 25 occurred on the source drive or path.", "BIG.DAT moved to C:\\DEST",
-     arrives("DEST/BIG.DAT", kBig)},
+    {.title = "WriteFaultClosingTheDestinationOfAMove", .operation = Operation::Move,
+     .prepare = fileAndDest("BIG.DAT", kBig),
+     .sourceFolder = {}, .fileEntry = 0, .file = "BIG.DAT", .destination = {1},
+     .beforePress = fault(critical(dos::Function::Close, 1, dos::critical::kWriteFault)),
+     .box = "Error 25 occurred on the source drive or path.",
+     .usageLine = "BIG.DAT moved to C:\\DEST",
+     .change = arrives("DEST/BIG.DAT", kBig)},
 
     // --- The destination refuses the file.
-    {"WriteProtectedDestinationOnAMove", Operation::Move, fileAndDest("README.TXT", "read me"),
-     {}, 0, "README.TXT", {1},
-     fault(critical(dos::Function::Create, 1, dos::critical::kWriteProtected)),
-     "Error 70 occurred on the source drive or path.", "README.TXT moved to C:\\DEST", unchanged},
-    {"ReadOnlyFileOfTheSameNameInTheDestination", Operation::Copy,
-     [](const fs::path& c) {
+    {.title = "WriteProtectedDestinationOnAMove", .operation = Operation::Move,
+     .prepare = fileAndDest("README.TXT", "read me"),
+     .sourceFolder = {}, .fileEntry = 0, .file = "README.TXT", .destination = {1},
+     .beforePress = fault(critical(dos::Function::Create, 1, dos::critical::kWriteProtected)),
+     .box = "Error 70 occurred on the source drive or path.",
+     .usageLine = "README.TXT moved to C:\\DEST",
+     .change = unchanged},
+    {.title = "ReadOnlyFileOfTheSameNameInTheDestination", .operation = Operation::Copy,
+     .prepare = [](const fs::path& c) {
          writeFile(c / "README.TXT", "the new text");
          writeFile(c / "DEST" / "README.TXT", "the old text, kept");
          test_support::makeReadOnly(c / "DEST" / "README.TXT");
      },
-     {}, 0, "README.TXT", {1}, nothingMore,
-     "Error 87 occurred on the source drive or path.", "README.TXT copied to C:\\DEST",
-     unchanged},
+     .sourceFolder = {}, .fileEntry = 0, .file = "README.TXT", .destination = {1},
+     .beforePress = nothingMore,
+     .box = "Error 87 occurred on the source drive or path.",
+     .usageLine = "README.TXT copied to C:\\DEST",
+     .change = unchanged},
 
     // --- Folders change behind the program's back.
-    {"SourceRemovedBetweenTheListingAndTheCopy", Operation::Copy,
-     fileAndDest("README.TXT", "goes before the copy"), {}, 0, "README.TXT", {1},
-     [](dos::Dos&, const fs::path& c) { fs::remove(c / "README.TXT"); },
-     "Error 53 occurred on the source drive or path.", "README.TXT copied to C:\\DEST",
-     [](Disk& disk) { disk.c.erase("README.TXT"); }},
-    {"DestinationRemovedWhileTheWindowIsOpen", Operation::Copy,
-     fileAndDest("README.TXT", "stays where it is"), {}, 0, "README.TXT", {1},
-     [](dos::Dos&, const fs::path& c) { fs::remove_all(c / "DEST"); },
-     "Error 76 occurred on the source drive or path.", "README.TXT copied to C:\\DEST",
-     [](Disk& disk) { disk.c.erase("DEST/OLD.TXT"); }},
+    {.title = "SourceRemovedBetweenTheListingAndTheCopy", .operation = Operation::Copy,
+     .prepare = fileAndDest("README.TXT", "goes before the copy"),
+     .sourceFolder = {}, .fileEntry = 0, .file = "README.TXT", .destination = {1},
+     .beforePress = [](dos::Dos&, const fs::path& c) { fs::remove(c / "README.TXT"); },
+     .box = "Error 53 occurred on the source drive or path.",
+     .usageLine = "README.TXT copied to C:\\DEST",
+     .change = [](Disk& disk) { disk.c.erase("README.TXT"); }},
+    {.title = "DestinationRemovedWhileTheWindowIsOpen", .operation = Operation::Copy,
+     .prepare = fileAndDest("README.TXT", "stays where it is"),
+     .sourceFolder = {}, .fileEntry = 0, .file = "README.TXT", .destination = {1},
+     .beforePress = [](dos::Dos&, const fs::path& c) { fs::remove_all(c / "DEST"); },
+     .box = "Error 76 occurred on the source drive or path.",
+     .usageLine = "README.TXT copied to C:\\DEST",
+     .change = [](Disk& disk) { disk.c.erase("DEST/OLD.TXT"); }},
 
     // --- The same file under two names: refused, nothing lost, a Move deletes nothing.
-    {"DestinationIsTheSourceFolderThroughARelativeLink", Operation::Move,
-     [](const fs::path& c) {
+    {.title = "DestinationIsTheSourceFolderThroughARelativeLink", .operation = Operation::Move,
+     .prepare = [](const fs::path& c) {
          writeFile(c / "SRC" / "KEEP.DAT", "stays");
          writeFile(c / "SRC" / "README.TXT", "must survive");
          fs::create_directories(c / "DEST");
          fs::create_directory_symlink("../SRC", c / "DEST" / "INSRC");
      },
-     {2}, 1, "README.TXT", {1, 2}, nothingMore,  // trees: C:\, DEST, SRC and C:\, DEST, INSRC
-     "Error 70 occurred on the source drive or path.", "README.TXT moved to C:\\DEST\\INSRC",
-     unchanged},
-    {"CopyOntoAHardLinkOfTheSource", Operation::Copy,
-     [](const fs::path& c) {
+     // The trees: C:\, DEST, SRC in the main window and C:\, DEST, INSRC in Copy/Move.
+     .sourceFolder = {2}, .fileEntry = 1, .file = "README.TXT", .destination = {1, 2},
+     .beforePress = nothingMore,
+     .box = "Error 70 occurred on the source drive or path.",
+     .usageLine = "README.TXT moved to C:\\DEST\\INSRC",
+     .change = unchanged},
+    {.title = "CopyOntoAHardLinkOfTheSource", .operation = Operation::Copy,
+     .prepare = [](const fs::path& c) {
          writeFile(c / "DATA.BIN", "one file, two names");
          fs::create_directories(c / "DEST");
          fs::create_hard_link(c / "DATA.BIN", c / "DEST" / "DATA.BIN");
      },
-     {}, 0, "DATA.BIN", {1}, nothingMore,
-     "Error 70 occurred on the source drive or path.", "DATA.BIN copied to C:\\DEST", unchanged},
-    {"MoveOntoAHardLinkOfTheSource", Operation::Move,
-     [](const fs::path& c) {
+     .sourceFolder = {}, .fileEntry = 0, .file = "DATA.BIN", .destination = {1},
+     .beforePress = nothingMore,
+     .box = "Error 70 occurred on the source drive or path.",
+     .usageLine = "DATA.BIN copied to C:\\DEST",
+     .change = unchanged},
+    {.title = "MoveOntoAHardLinkOfTheSource", .operation = Operation::Move,
+     .prepare = [](const fs::path& c) {
          writeFile(c / "DATA.BIN", "one file, two names");
          fs::create_directories(c / "DEST");
          fs::create_hard_link(c / "DATA.BIN", c / "DEST" / "DATA.BIN");
      },
-     {}, 0, "DATA.BIN", {1}, nothingMore,
-     "Error 70 occurred on the source drive or path.", "DATA.BIN moved to C:\\DEST", unchanged},
+     .sourceFolder = {}, .fileEntry = 0, .file = "DATA.BIN", .destination = {1},
+     .beforePress = nothingMore,
+     .box = "Error 70 occurred on the source drive or path.",
+     .usageLine = "DATA.BIN moved to C:\\DEST",
+     .change = unchanged},
 
-    {"CopyOntoALinkToTheSourceFile", Operation::Move,
-     [](const fs::path& c) {
+    {.title = "CopyOntoALinkToTheSourceFile", .operation = Operation::Move,
+     .prepare = [](const fs::path& c) {
          writeFile(c / "DATA.BIN", "one file, two names");
          fs::create_directories(c / "DEST");
          fs::create_symlink("../DATA.BIN", c / "DEST" / "DATA.BIN");
      },
-     {}, 0, "DATA.BIN", {1}, nothingMore,
-     "Error 70 occurred on the source drive or path.", "DATA.BIN moved to C:\\DEST", unchanged},
+     .sourceFolder = {}, .fileEntry = 0, .file = "DATA.BIN", .destination = {1},
+     .beforePress = nothingMore,
+     .box = "Error 70 occurred on the source drive or path.",
+     .usageLine = "DATA.BIN moved to C:\\DEST",
+     .change = unchanged},
 
     // --- Host entries that are no DOS file are not listed; the files beside them copy.
-    {"FolderWithAFifoASocketAndADanglingLink", Operation::Copy,
-     [](const fs::path& c) {
+    {.title = "FolderWithAFifoASocketAndADanglingLink", .operation = Operation::Copy,
+     .prepare = [](const fs::path& c) {
          writeFile(c / "SRC" / "A.TXT", "first");
          writeFile(c / "SRC" / "B.TXT", "second");
          makeSpecialEntries(c / "SRC");
          fs::create_directories(c / "DEST");
      },
-     {2}, 1, "B.TXT", {1}, nothingMore, "", "B.TXT copied to C:\\DEST",
-     arrives("DEST/B.TXT", "second"), {"A.TXT", "B.TXT"},
-     [](const fs::path& c) {
+     .sourceFolder = {2}, .fileEntry = 1, .file = "B.TXT", .destination = {1},
+     .beforePress = nothingMore,
+     .box = "",
+     .usageLine = "B.TXT copied to C:\\DEST",
+     .change = arrives("DEST/B.TXT", "second"),
+     .listed = {"A.TXT", "B.TXT"},
+     .afterRun = [](const fs::path& c) {
          EXPECT_EQ(fs::symlink_status(c / "SRC" / "PIPE").type(), fs::file_type::fifo);
          EXPECT_EQ(fs::symlink_status(c / "SRC" / "SOCKET").type(), fs::file_type::socket);
          EXPECT_EQ(fs::symlink_status(c / "SRC" / "DANGLING").type(), fs::file_type::symlink);
@@ -277,101 +307,140 @@ const Row kRows[] = {
     // The same entries in the destination under the file's own name: the create is refused
     // as for a name that holds no file; the FIFO is not opened (no hang) and nothing is
     // written where the link points.
-    {"DestinationHoldsAFifoOfTheFilesName", Operation::Copy,
-     [](const fs::path& c) {
+    {.title = "DestinationHoldsAFifoOfTheFilesName", .operation = Operation::Copy,
+     .prepare = [](const fs::path& c) {
          writeFile(c / "PIPE", "not a pipe here");
          makeSpecialEntries(c / "DEST");
      },
-     {}, 0, "PIPE", {1}, nothingMore,
-     "Error 67 occurred on the source drive or path.", "PIPE copied to C:\\DEST", unchanged, {},
-     [](const fs::path& c) {
+     .sourceFolder = {}, .fileEntry = 0, .file = "PIPE", .destination = {1},
+     .beforePress = nothingMore,
+     .box = "Error 67 occurred on the source drive or path.",
+     .usageLine = "PIPE copied to C:\\DEST",
+     .change = unchanged,
+     .afterRun = [](const fs::path& c) {
          EXPECT_EQ(fs::symlink_status(c / "DEST" / "PIPE").type(), fs::file_type::fifo);
      }},
-    {"DestinationHoldsADanglingLinkOfTheFilesName", Operation::Move,
-     [](const fs::path& c) {
+    {.title = "DestinationHoldsADanglingLinkOfTheFilesName", .operation = Operation::Move,
+     .prepare = [](const fs::path& c) {
          writeFile(c / "DANGLING", "goes nowhere else");
          makeSpecialEntries(c / "DEST");
      },
-     {}, 0, "DANGLING", {1}, nothingMore,
-     "Error 67 occurred on the source drive or path.", "DANGLING moved to C:\\DEST", unchanged,
-     {},
-     [](const fs::path& c) {
+     .sourceFolder = {}, .fileEntry = 0, .file = "DANGLING", .destination = {1},
+     .beforePress = nothingMore,
+     .box = "Error 67 occurred on the source drive or path.",
+     .usageLine = "DANGLING moved to C:\\DEST",
+     .change = unchanged,
+     .afterRun = [](const fs::path& c) {
          EXPECT_EQ(fs::symlink_status(c / "DEST" / "DANGLING").type(), fs::file_type::symlink);
      }},
 
     // --- Host names are kept: the copy arrives under the source's own name.
-    {"CopyOfALongName", Operation::Copy, fileAndDest("My Report.docx", "a report"),
-     {}, 0, "MYREPO~1.DOC", {1}, nothingMore, "", "MYREPO~1.DOC copied to C:\\DEST",
-     arrives("DEST/My Report.docx", "a report"), {"MYREPO~1.DOC"}},
-    {"MoveOfALongMixedCaseName", Operation::Move, fileAndDest("Quarterly Plan.Txt", "a plan"),
-     {}, 0, "QUARTE~1.TXT", {1}, nothingMore, "", "QUARTE~1.TXT moved to C:\\DEST",
-     moves("Quarterly Plan.Txt", "DEST/Quarterly Plan.Txt"), {"QUARTE~1.TXT"}},
-    {"MoveOfAMixedCaseShortName", Operation::Move, fileAndDest("ReadMe.Txt", "mixed case"),
-     {}, 0, "ReadMe.Txt", {1}, nothingMore, "", "README.TXT moved to C:\\DEST",
-     moves("ReadMe.Txt", "DEST/ReadMe.Txt"), {"ReadMe.Txt"}},
-    {"DestinationHoldsAnotherFileOfTheSameAlias", Operation::Copy,
-     [](const fs::path& c) {
+    {.title = "CopyOfALongName", .operation = Operation::Copy,
+     .prepare = fileAndDest("My Report.docx", "a report"),
+     .sourceFolder = {}, .fileEntry = 0, .file = "MYREPO~1.DOC", .destination = {1},
+     .beforePress = nothingMore,
+     .box = "",
+     .usageLine = "MYREPO~1.DOC copied to C:\\DEST",
+     .change = arrives("DEST/My Report.docx", "a report"),
+     .listed = {"MYREPO~1.DOC"}},
+    {.title = "MoveOfALongMixedCaseName", .operation = Operation::Move,
+     .prepare = fileAndDest("Quarterly Plan.Txt", "a plan"),
+     .sourceFolder = {}, .fileEntry = 0, .file = "QUARTE~1.TXT", .destination = {1},
+     .beforePress = nothingMore,
+     .box = "",
+     .usageLine = "QUARTE~1.TXT moved to C:\\DEST",
+     .change = moves("Quarterly Plan.Txt", "DEST/Quarterly Plan.Txt"),
+     .listed = {"QUARTE~1.TXT"}},
+    {.title = "MoveOfAMixedCaseShortName", .operation = Operation::Move,
+     .prepare = fileAndDest("ReadMe.Txt", "mixed case"),
+     .sourceFolder = {}, .fileEntry = 0, .file = "ReadMe.Txt", .destination = {1},
+     .beforePress = nothingMore,
+     .box = "",
+     .usageLine = "README.TXT moved to C:\\DEST",
+     .change = moves("ReadMe.Txt", "DEST/ReadMe.Txt"),
+     .listed = {"ReadMe.Txt"}},
+    {.title = "DestinationHoldsAnotherFileOfTheSameAlias", .operation = Operation::Copy,
+     .prepare = [](const fs::path& c) {
          writeFile(c / "My Report.docx", "the new report");
          writeFile(c / "DEST" / "My Report Old.doc", "another file, MYREPO~1.DOC there");
      },
-     {}, 0, "MYREPO~1.DOC", {1}, nothingMore, "", "MYREPO~1.DOC copied to C:\\DEST",
-     arrives("DEST/My Report.docx", "the new report")},
+     .sourceFolder = {}, .fileEntry = 0, .file = "MYREPO~1.DOC", .destination = {1},
+     .beforePress = nothingMore,
+     .box = "",
+     .usageLine = "MYREPO~1.DOC copied to C:\\DEST",
+     .change = arrives("DEST/My Report.docx", "the new report")},
     // The alias the copy is created under stands for another file in the destination, and
     // the source's own host name is there under an alias of its own: that same-named file
     // takes the copy, the other is left alone.
-    {"DestinationHoldsTheSameNameUnderAnotherAlias", Operation::Copy,
-     [](const fs::path& c) {
+    {.title = "DestinationHoldsTheSameNameUnderAnotherAlias", .operation = Operation::Copy,
+     .prepare = [](const fs::path& c) {
          writeFile(c / "My Report.docx", "the new report");
          writeFile(c / "DEST" / "My Report!.doc", "another file, MYREPO~1.DOC there");
          writeFile(c / "DEST" / "My Report.docx", "the old report, MYREPO~2.DOC there");
      },
-     {}, 0, "MYREPO~1.DOC", {1}, nothingMore, "", "MYREPO~1.DOC copied to C:\\DEST",
-     arrives("DEST/My Report.docx", "the new report")},
+     .sourceFolder = {}, .fileEntry = 0, .file = "MYREPO~1.DOC", .destination = {1},
+     .beforePress = nothingMore,
+     .box = "",
+     .usageLine = "MYREPO~1.DOC copied to C:\\DEST",
+     .change = arrives("DEST/My Report.docx", "the new report")},
     // The destination holds the name in other letters: DOS overwrites that file, under its
     // own host name, rather than making a second one.
-    {"DestinationHoldsTheNameInOtherLetters", Operation::Copy,
-     [](const fs::path& c) {
+    {.title = "DestinationHoldsTheNameInOtherLetters", .operation = Operation::Copy,
+     .prepare = [](const fs::path& c) {
          writeFile(c / "README.TXT", "the new text");
          writeFile(c / "DEST" / "readme.txt", "the old text");
      },
-     {}, 0, "README.TXT", {1}, nothingMore, "", "README.TXT copied to C:\\DEST",
-     arrives("DEST/readme.txt", "the new text")},
+     .sourceFolder = {}, .fileEntry = 0, .file = "README.TXT", .destination = {1},
+     .beforePress = nothingMore,
+     .box = "",
+     .usageLine = "README.TXT copied to C:\\DEST",
+     .change = arrives("DEST/readme.txt", "the new text")},
 
     // --- Sharing and lock violations raised as critical errors: their own numbers on DOS 3
     // and later, the critical-error table's value on DOS 2. A lock met by the first read
     // leaves the destination created and empty.
-    {"SharingViolationOnDos5", Operation::Copy, fileAndDest("SHARED.DAT", "in use"),
-     {}, 0, "SHARED.DAT", {1},
-     fault(critical(dos::Function::Open, 1, dos::critical::kSharingViolation,
-                    dos::err::kSharingViolation)),
-     kSharing, "SHARED.DAT copied to C:\\DEST", unchanged},
-    {"LockViolationOnDos5", Operation::Move, fileAndDest("LOCKED.DAT", "locked"),
-     {}, 0, "LOCKED.DAT", {1},
-     fault(critical(dos::Function::Read, 1, dos::critical::kSharingViolation,
-                    dos::err::kLockViolation)),
-     kLock, "LOCKED.DAT moved to C:\\DEST", arrives("DEST/LOCKED.DAT", "")},
-    {"SharingViolationOnDos2", Operation::Move, fileAndDest("SHARED.DAT", "in use"),
-     {}, 0, "SHARED.DAT", {1},
-     fault(critical(dos::Function::Open, 1, dos::critical::kSharingViolation,
-                    dos::err::kSharingViolation), kDos2),
-     kTableValue, "SHARED.DAT moved to C:\\DEST", unchanged},
-    {"LockViolationOnDos2", Operation::Copy, fileAndDest("LOCKED.DAT", "locked"),
-     {}, 0, "LOCKED.DAT", {1},
-     fault(critical(dos::Function::Read, 1, dos::critical::kSharingViolation,
-                    dos::err::kLockViolation), kDos2),
-     kTableValue, "LOCKED.DAT copied to C:\\DEST", arrives("DEST/LOCKED.DAT", "")},
+    {.title = "SharingViolationOnDos5", .operation = Operation::Copy,
+     .prepare = fileAndDest("SHARED.DAT", "in use"),
+     .sourceFolder = {}, .fileEntry = 0, .file = "SHARED.DAT", .destination = {1},
+     .beforePress = fault(critical(dos::Function::Open, 1, dos::critical::kSharingViolation,
+                                   dos::err::kSharingViolation)),
+     .box = kSharing,
+     .usageLine = "SHARED.DAT copied to C:\\DEST",
+     .change = unchanged},
+    {.title = "LockViolationOnDos5", .operation = Operation::Move,
+     .prepare = fileAndDest("LOCKED.DAT", "locked"),
+     .sourceFolder = {}, .fileEntry = 0, .file = "LOCKED.DAT", .destination = {1},
+     .beforePress = fault(critical(dos::Function::Read, 1, dos::critical::kSharingViolation,
+                                   dos::err::kLockViolation)),
+     .box = kLock,
+     .usageLine = "LOCKED.DAT moved to C:\\DEST",
+     .change = arrives("DEST/LOCKED.DAT", "")},
+    {.title = "SharingViolationOnDos2", .operation = Operation::Move,
+     .prepare = fileAndDest("SHARED.DAT", "in use"),
+     .sourceFolder = {}, .fileEntry = 0, .file = "SHARED.DAT", .destination = {1},
+     .beforePress = fault(critical(dos::Function::Open, 1, dos::critical::kSharingViolation,
+                                   dos::err::kSharingViolation), kDos2),
+     .box = kTableValue,
+     .usageLine = "SHARED.DAT moved to C:\\DEST",
+     .change = unchanged},
+    {.title = "LockViolationOnDos2", .operation = Operation::Copy,
+     .prepare = fileAndDest("LOCKED.DAT", "locked"),
+     .sourceFolder = {}, .fileEntry = 0, .file = "LOCKED.DAT", .destination = {1},
+     .beforePress = fault(critical(dos::Function::Read, 1, dos::critical::kSharingViolation,
+                                   dos::err::kLockViolation), kDos2),
+     .box = kTableValue,
+     .usageLine = "LOCKED.DAT copied to C:\\DEST",
+     .change = arrives("DEST/LOCKED.DAT", "")},
 };
 // clang-format on
 
 class FaultMatrix : public ProgramTest, public ::testing::WithParamInterface<Row> {
   protected:
-    Disk disk() const { return {fingerprint(hostC()), fingerprint(hostD())}; }
-
     forms::FileList& mainFileList() {
-        return toolkit().control<forms::FileList>(mainwin::kMainWindow, "File1");
+        return toolkit().control<forms::FileList>(frame::kMainWindow, "File1");
     }
     std::vector<std::string> usageLines() {
-        auto& usage = toolkit().control<forms::ComboBox>(mainwin::kMainWindow, "Usage");
+        auto& usage = toolkit().control<forms::ComboBox>(frame::kMainWindow, "Usage");
         std::vector<std::string> lines;
         for (int i = 0; i < usage.listCount(); ++i) {
             lines.push_back(usage.list(i));
@@ -436,7 +505,7 @@ TEST_P(FaultMatrix, LeavesTheDrivesAsTheJourneyAsked) {
     }
     script().key(KeyEvent::Key::Enter);
     script().check([this, &journey] {
-        auto& window = toolkit().window(copymove::kCopyMoveWindow);
+        auto& window = toolkit().window(frame::kCopyMoveWindow);
         EXPECT_EQ(window.control<forms::Label>("Label1").caption(), journey.file);
         if (!journey.listed.empty()) {
             std::vector<std::string> names;
@@ -455,7 +524,7 @@ TEST_P(FaultMatrix, LeavesTheDrivesAsTheJourneyAsked) {
     const std::string box = journey.box;
     script().check([this, box] {
         // The box, when there is one, comes after the window is gone.
-        EXPECT_FALSE(toolkit().isLoaded(copymove::kCopyMoveWindow));
+        EXPECT_FALSE(toolkit().isLoaded(frame::kCopyMoveWindow));
         EXPECT_EQ(errorBoxLine(), box);
     });
     if (!box.empty()) {
@@ -469,9 +538,7 @@ TEST_P(FaultMatrix, LeavesTheDrivesAsTheJourneyAsked) {
     EXPECT_EQ(reportText(), "");
     Disk expected = before;
     journey.change(expected);
-    const Disk after = disk();
-    EXPECT_EQ(after.c, expected.c) << "drive C:";
-    EXPECT_EQ(after.d, expected.d) << "drive D:";
+    expectDisk(expected);
     if (journey.afterRun) {
         journey.afterRun(hostC());
     }

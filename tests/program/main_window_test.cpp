@@ -1,5 +1,7 @@
 // Journeys through the main window, the File information box, the Delete command and the
 // Help and About windows.
+#include "mainwin/main_window.h"
+
 #include <gtest/gtest.h>
 
 #include "forms/combo_box.h"
@@ -7,9 +9,8 @@
 #include "forms/drive_list.h"
 #include "forms/file_list.h"
 #include "forms/list_box.h"
-#include "info/howto.h"
+#include "frame/window_names.h"
 #include "mainwin/file_info.h"
-#include "mainwin/main_window.h"
 #include "program_fixture.h"
 
 namespace program_test {
@@ -20,7 +21,7 @@ using test_support::readFile;
 using test_support::writeFile;
 
 class MainWindow : public ProgramTest {
-protected:
+  protected:
     forms::FileList& file1() { return toolkit().control<forms::FileList>("Main", "File1"); }
     forms::DirList& dir1() { return toolkit().control<forms::DirList>("Main", "Dir1"); }
     forms::ComboBox& combo1() { return toolkit().control<forms::ComboBox>("Main", "Combo1"); }
@@ -60,7 +61,8 @@ TEST_F(MainWindow, StartsCentredInTheProgramsColoursAndExitEndsWithZero) {
             auto& main = toolkit().window("Main");
             EXPECT_EQ(main.left(), 14);
             EXPECT_EQ(main.top(), 2);
-            const int expected[18] = {15, 1, 14, 255, 1, 0, 7, 176, 8, 1, 14, 4, 14, 0, 0, 255, 1, 15};
+            const int expected[18] = {15, 1,  14, 255, 1, 0, 7,   176, 8,
+                                      1,  14, 4,  14,  0, 0, 255, 1,   15};
             for (int i = 0; i < 18; ++i) {
                 if (i == 3) {
                     EXPECT_NE(toolkit().screenSetting(i), 0) << i;
@@ -112,8 +114,8 @@ TEST(MainWindowPatterns, EveryRowSelectsItsExtension) {
     const struct {
         int row;
         const char* pattern;
-    } cases[] = {{0, "*.*"}, {1, "*.BAT"}, {2, "*.BAK"}, {11, "*.FRM"}, {12, "*.FON"},
-                 {18, "*.ME"}, {30, "*.WRI"}, {-1, "*."}, {31, "*."}, {1000, "*."}};
+    } cases[] = {{0, "*.*"},   {1, "*.BAT"},  {2, "*.BAK"}, {11, "*.FRM"}, {12, "*.FON"},
+                 {18, "*.ME"}, {30, "*.WRI"}, {-1, "*."},   {31, "*."},    {1000, "*."}};
     for (const auto& c : cases) {
         EXPECT_EQ(mainwin::PatternForRow(c.row), c.pattern) << c.row;
     }
@@ -174,9 +176,7 @@ TEST_F(MainWindow, DeleteAsksWithTheUpperCaseNameAndYesDeletes) {
             EXPECT_TRUE(onScreen("README.TXT"));
         })
         .type("y")
-        .check([&] {
-            EXPECT_EQ(fileNames(), std::vector<std::string>{"other.txt"});
-        })
+        .check([&] { EXPECT_EQ(fileNames(), std::vector<std::string>{"other.txt"}); })
         .alt('x');
     EXPECT_EQ(run(), 0);
     EXPECT_FALSE(test_support::fs::exists(hostC() / "dos" / "readme.txt"));
@@ -223,12 +223,15 @@ TEST_F(MainWindow, DeleteWithNoFileSelectedEndsInTheReportWith53) {
 
 TEST(FileInfoBoxText, FiveFramedRowsOf41Characters) {
     const std::string box = mainwin::FileInfoBox("README.TXT       1234 05-03-94 02:07p");
-    const std::string expected =
-        "\xC9" + std::string(39, '\xCD') + "\xBB\r"
-        "\xBA     FILE         SIZE   DATE    TIME  \xBA\r"
-        "\xC7" + std::string(39, '\xC4') + "\xB6\r"
-        "\xBA README.TXT       1234 05-03-94 02:07p \xBA\r"
-        "\xC8" + std::string(39, '\xCD') + "\xBC";
+    const std::string expected = "\xC9" + std::string(39, '\xCD') +
+                                 "\xBB\r"
+                                 "\xBA     FILE         SIZE   DATE    TIME  \xBA\r"
+                                 "\xC7" +
+                                 std::string(39, '\xC4') +
+                                 "\xB6\r"
+                                 "\xBA README.TXT       1234 05-03-94 02:07p \xBA\r"
+                                 "\xC8" +
+                                 std::string(39, '\xCD') + "\xBC";
     EXPECT_EQ(box, expected);
     EXPECT_EQ(mainwin::FileInfoBox(std::string(37, ' ')).substr(3 * 42, 41),
               "\xBA" + std::string(39, ' ') + "\xBA");
@@ -276,10 +279,7 @@ TEST_F(MainWindow, FileInfoShowsTheListingLineOfTheSelectedFile) {
 
 TEST_F(MainWindow, FileInfoWithNoFileSelectedShowsNothing) {
     writeFile(hostC() / "a.txt", "x");
-    script()
-        .alt('f')
-        .check([&] { EXPECT_FALSE(onScreen("File information")); })
-        .alt('x');
+    script().alt('f').check([&] { EXPECT_FALSE(onScreen("File information")); }).alt('x');
     EXPECT_EQ(run(), 0);
 }
 
@@ -290,7 +290,7 @@ TEST_F(MainWindow, HelpListsItsLinesAfreshOnEveryOpening) {
             .key(Key::Enter)
             .key(Key::Enter)
             .check([&] {
-                auto& help = toolkit().window(info::kHowtoWindow);
+                auto& help = toolkit().window(frame::kHowtoWindow);
                 EXPECT_EQ(help.left(), 7);
                 EXPECT_EQ(help.top(), 4);
                 auto& list = help.control<forms::ListBox>("List1");
@@ -303,7 +303,7 @@ TEST_F(MainWindow, HelpListsItsLinesAfreshOnEveryOpening) {
                 EXPECT_TRUE(onScreen("How to copy/move files"));
             })
             .alt('e')
-            .check([&] { EXPECT_FALSE(toolkit().isLoaded(info::kHowtoWindow)); });
+            .check([&] { EXPECT_FALSE(toolkit().isLoaded(frame::kHowtoWindow)); });
     }
     s.alt('x');
     EXPECT_EQ(run(), 0);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,10 +18,18 @@
 
 namespace program_test {
 
+using test_support::contentHash;
 using test_support::fs::path;
 
+/// Every file of both drives with a hash of its bytes (contentHash), by its path below the
+/// drive's folder.
+struct Disk {
+    std::map<std::string, std::size_t> c;
+    std::map<std::string, std::size_t> d;
+};
+
 class ProgramTest : public ::testing::Test {
-protected:
+  protected:
     ProgramTest() {
         report_ = std::tmpfile();
         dos_ = std::make_unique<dos::Dos>(
@@ -71,7 +80,18 @@ protected:
     const path& hostC() const { return c_.path(); }
     const path& hostD() const { return d_.path(); }
 
-private:
+    /// What both drives hold now.
+    Disk disk() const {
+        return {test_support::fingerprint(hostC()), test_support::fingerprint(hostD())};
+    }
+    /// Expects the drives to hold exactly `expected`.
+    void expectDisk(const Disk& expected) const {
+        const Disk now = disk();
+        EXPECT_EQ(now.c, expected.c) << "drive C:";
+        EXPECT_EQ(now.d, expected.d) << "drive D:";
+    }
+
+  private:
     test_support::TempFolder c_;
     test_support::TempFolder d_;
     std::FILE* report_ = nullptr;

@@ -15,6 +15,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace test_support {
 
@@ -37,10 +38,12 @@ inline void removeTree(const fs::path& path) {
     fs::remove_all(path, ignored);
 }
 
+/// A fresh folder under the temporary directory, named `prefix` and six random characters,
+/// removed with everything in it (by removeTree) when it goes.
 class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "tandril-XXXXXX").string();
+  public:
+    explicit TempFolder(std::string_view prefix = "tandril-") {
+        std::string pattern = (fs::temp_directory_path() / prefix).string() + "XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr) {
             throw std::runtime_error("no temporary folder");
         }
@@ -53,7 +56,7 @@ public:
     const fs::path& path() const { return path_; }
     fs::path operator/(const std::string& name) const { return path_ / name; }
 
-private:
+  private:
     fs::path path_;
 };
 
@@ -86,13 +89,15 @@ inline void setLocalTime(const fs::path& path, int year, int month, int day, int
 
 inline void makeReadOnly(const fs::path& path) { ::chmod(path.c_str(), 0444); }
 
+/// The hash that a fingerprint holds for a file of these bytes.
+inline std::size_t contentHash(const std::string& bytes) { return std::hash<std::string>{}(bytes); }
+
 /// Every regular file below `root` (relative path) with a hash of its bytes.
 inline std::map<std::string, std::size_t> fingerprint(const fs::path& root) {
     std::map<std::string, std::size_t> files;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         if (entry.is_regular_file() && !entry.is_symlink()) {
-            files[fs::relative(entry.path(), root).string()] =
-                std::hash<std::string>{}(readFile(entry.path()));
+            files[fs::relative(entry.path(), root).string()] = contentHash(readFile(entry.path()));
         }
     }
     return files;

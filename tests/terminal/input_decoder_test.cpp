@@ -153,7 +153,10 @@ INSTANTIATE_TEST_SUITE_P(
              kEsc + kEsc + "[21~",
              {key(Key::Esc), key(Key::F10)}},
         Case{"typed cp437 letter", "\xc3\xa9\xc3\x84", {chr('\x82'), chr('\x8e')}},
-        Case{"overlong forms are no keys", "\xe0\x81\x81\xf0\x80\x81\x81" "b", {chr('b')}}));
+        Case{"overlong forms are no keys",
+             "\xe0\x81\x81\xf0\x80\x81\x81"
+             "b",
+             {chr('b')}}));
 
 INSTANTIATE_TEST_SUITE_P(
     TerminalMouse, TerminalInputDecoderTable,

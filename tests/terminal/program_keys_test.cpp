@@ -135,10 +135,16 @@ TEST_F(TerminalProgramKeys, TypeFilterNarrowsTheFileList) {
     {
         // The drop-down lists the entries in the order of the table, below the text line.
         const StyledScreen screen = settledScreen();
+        // clang-format off
         const std::vector<std::string> first = {
-            "All files",        "BAT: Batch files",  "BAK: Backup files",
-            "BAS: Basic files", "BMP: Bitmap files", "COM: Com files",
+            "All files",
+            "BAT: Batch files",
+            "BAK: Backup files",
+            "BAS: Basic files",
+            "BMP: Bitmap files",
+            "COM: Com files",
         };
+        // clang-format on
         const auto top = findText(screen, first[0]);
         ASSERT_TRUE(top.has_value()) << session_->screenText();
         EXPECT_GT(top->second, 5);

@@ -77,6 +77,7 @@ TEST_F(TerminalProgramLook, HelpWindowAndItsThirtyThreeLines) {
     expectColours(screen, layout::kMain.left, layout::kMain.top + 5, kGreyWindow, "main frame");
     expectButtonCaption(screen, "&Exit", layout::kHelp);
 
+    // clang-format off
     const std::vector<std::string> lines = {
         "                COPYING/MOVING FILES",
         "",
@@ -112,6 +113,7 @@ TEST_F(TerminalProgramLook, HelpWindowAndItsThirtyThreeLines) {
         "Delete button. User will be prompted for next action.",
         "Click on Yes to delete file or No to exit function.",
     };
+    // clang-format on
     ASSERT_EQ(lines.size(), 33u);
     // The list: rows 6 to 15 from column 9, its text 60 columns beside the scroll bar.
     constexpr int kListLeft = 9;
@@ -180,18 +182,21 @@ TEST_F(TerminalProgramLook, AboutWindowVerseContactsAndCross) {
     constexpr int kLeft = 12;
     constexpr int kTop = 4;
     // The verse: Label4, four rows of 26 columns from interior row 1, column 19, in yellow.
+    // clang-format off
     const std::vector<std::string> verse = {
         "For God so loved the world",
         "that he gave his only Son.",
         "          John 3:16       ",
         "                          ",
     };
+    // clang-format on
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(textAt(screen, kLeft + 19, kTop + 1 + i, 26), verse[static_cast<std::size_t>(i)]);
         expectColours(screen, kLeft + 19, kTop + 1 + i, DosColours{4, 14}, "verse");
     }
     // The contact block: Label3, eleven rows of 26 columns from interior row 5, column 20;
     // an empty first line, the maker, two address lines, an empty line, five services.
+    // clang-format off
     const std::vector<std::string> contacts = {
         "",
         "Orvane Software",
@@ -205,6 +210,7 @@ TEST_F(TerminalProgramLook, AboutWindowVerseContactsAndCross) {
         "Files: files.example.org",
         "",
     };
+    // clang-format on
     for (int i = 0; i < 11; ++i) {
         std::string expected = contacts[static_cast<std::size_t>(i)];
         expected.resize(26, ' ');
@@ -309,6 +315,7 @@ TEST_F(TerminalProgramLook, FileInformationBoxByteForByte) {
         session_->sendKeys({"M-f"});
         ASSERT_TRUE(waitFor("File information"));
         const StyledScreen box = settledScreen();
+        // clang-format off
         const std::vector<std::string> rows = {
             "╔═══════════════════════════════════════╗",
             "║     FILE         SIZE   DATE    TIME  ║",
@@ -316,6 +323,7 @@ TEST_F(TerminalProgramLook, FileInformationBoxByteForByte) {
             c.line,
             "╚═══════════════════════════════════════╝",
         };
+        // clang-format on
         for (int i = 0; i < 5; ++i) {
             EXPECT_EQ(textAt(box, 19, 9 + i, 41), rows[static_cast<std::size_t>(i)]);
             // Nothing else on the row: the interior blank on both sides.

@@ -44,23 +44,8 @@ std::string fileText(const std::filesystem::path& path) {
 
 }  // namespace
 
-TestFolder::TestFolder() {
-    // "tdXXXXXX": eight letters and digits, a DOS name as it is.
-    std::string pattern = (std::filesystem::temp_directory_path() / "tdXXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot make a test folder");
-    }
-    path_ = pattern;
-}
-
-TestFolder::~TestFolder() {
-    std::error_code ignored;
-    // Read-only files inside go too: their folder is writable.
-    std::filesystem::remove_all(path_, ignored);
-}
-
 void TestFolder::file(const std::string& relative, std::size_t size, std::time_t when) {
-    const std::filesystem::path file = path_ / relative;
+    const std::filesystem::path file = path() / relative;
     std::filesystem::create_directories(file.parent_path());
     {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -72,7 +57,7 @@ void TestFolder::file(const std::string& relative, std::size_t size, std::time_t
 }
 
 void TestFolder::folder(const std::string& relative) {
-    std::filesystem::create_directories(path_ / relative);
+    std::filesystem::create_directories(path() / relative);
 }
 
 std::time_t utc(int year, int month, int day, int hour, int minute) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/host_files.h"
 #include "tmux_session.h"
 
 namespace program_terminal {
@@ -29,16 +30,13 @@ inline const std::string kTooSmall = "Tandril needs a terminal of at least 80x25
 
 /// A folder of its own under the temporary directory, with a name that is already a DOS name
 /// (so the directory list shows it as it is), removed afterwards.
-class TestFolder {
+class TestFolder : public test_support::TempFolder {
   public:
-    TestFolder();
-    ~TestFolder();
-    TestFolder(const TestFolder&) = delete;
-    TestFolder& operator=(const TestFolder&) = delete;
+    // "tdXXXXXX": eight letters and digits, a DOS name as it is.
+    TestFolder() : TempFolder("td") {}
 
-    const std::filesystem::path& path() const { return path_; }
     /// The folder's last path component, as the directory list shows it.
-    std::string name() const { return path_.filename().string(); }
+    std::string name() const { return path().filename().string(); }
     /// Writes `size` bytes into `relative` (folders made as needed) and gives it the
     /// modification time `when` in UTC (the program runs with TZ=UTC).
     void file(const std::string& relative, std::size_t size, std::time_t when = kDefaultTime);
@@ -47,9 +45,6 @@ class TestFolder {
 
     /// 3 May 1994, 14:07 UTC.
     static constexpr std::time_t kDefaultTime = 767974020;
-
-  private:
-    std::filesystem::path path_;
 };
 
 /// A UTC time as seconds since the epoch.

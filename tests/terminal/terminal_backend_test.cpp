@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/host_files.h"
 #include "tmux_session.h"
 
 namespace terminal_test {
@@ -17,27 +18,6 @@ namespace {
 
 const std::string kDemo = TERMINAL_DEMO_PATH;
 const std::string kNotice = "Tandril needs a terminal of at least 80x25 characters.";
-
-// A folder of its own for a test's files, removed afterwards.
-class TempFolder {
-  public:
-    TempFolder() {
-        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-        path_ = std::filesystem::temp_directory_path() /
-                ("tandril-terminal-" + std::to_string(::getpid()) + "-" + std::to_string(now));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
 
 std::string fileText(const std::filesystem::path& path) {
     std::ifstream in(path);
@@ -271,7 +251,7 @@ class TerminalGivenBack : public TerminalBackendInTmux {
         EXPECT_EQ(fileText(folder_.path() / "after"), before);
     }
 
-    TempFolder folder_;
+    test_support::TempFolder folder_;
     std::unique_ptr<TmuxSession> session_;
 };
 

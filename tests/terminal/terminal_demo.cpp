@@ -1,6 +1,7 @@
 // A small program on the terminal backend for the terminal tests and benchmarks: it presents
 // a fixed screen (a double frame, the ░ fill, several colours, the code page's pictures) and
-// lists every event it receives, until Q is typed.
+// lists every event it receives, until Q is typed; a terminal smaller than the screen shows
+// the program's notice instead.
 //   --first-frame  ends right after the first screen is shown
 //   --fail         ends after the first screen as the program's error report does: the
 //                  terminal handed back, a message on the console, exit code 255
@@ -25,6 +26,7 @@ constexpr std::uint8_t kFrame = 0x1F;
 constexpr std::uint8_t kStatus = 0x30;
 constexpr int kLogTop = 11;
 constexpr int kLogRows = 5;
+constexpr const char* kTooSmallNotice = "Tandril needs a terminal of at least 80x25 characters.";
 
 void text(CellScreen& screen, int x, int y, const std::string& s, std::uint8_t attr) {
     for (std::size_t i = 0; i < s.size(); ++i) {
@@ -135,6 +137,15 @@ void showEvent(CellScreen& screen, std::vector<std::string>& log, int number, co
     text(screen, 1, 24, status, kStatus);
 }
 
+// The screen, or the notice while the terminal cannot hold it.
+void show(forms::terminal::TerminalBackend& backend, const CellScreen& screen) {
+    if (backend.width() < screen.width() || backend.height() < screen.height()) {
+        backend.presentNotice(kTooSmallNotice);
+    } else {
+        backend.present(screen);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -142,7 +153,7 @@ int main(int argc, char** argv) {
     try {
         forms::terminal::TerminalBackend backend;
         CellScreen screen = fixedScreen();
-        backend.present(screen);
+        show(backend, screen);
         if (option == "--first-frame") {
             return 0;
         }
@@ -161,7 +172,7 @@ int main(int argc, char** argv) {
                 break;
             }
             showEvent(screen, log, ++number, event);
-            backend.present(screen);
+            show(backend, screen);
         }
         backend.shutdown();
         std::puts("Terminal demo ended.");

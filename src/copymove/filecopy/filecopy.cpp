@@ -4,16 +4,13 @@
 #include <vector>
 
 #include "forms/error.h"
+#include "forms/error_numbers.h"
 
 namespace filecopy {
 namespace {
 
 constexpr std::int16_t kSourceSide = 1;
 constexpr std::int16_t kDestinationSide = 2;
-
-constexpr std::int16_t kFileNotFound = 53;
-constexpr std::int16_t kPermissionDenied = 70;  // the file would be copied onto itself
-constexpr int kIllegalFunctionCall = 5;
 
 // Length of a name element: 8, a point and 3.
 constexpr std::size_t kNameElementLength = 12;
@@ -57,7 +54,7 @@ void CopyFiles(filesvc::FileServices& services, dos::Dos& dos, std::string& sour
         return;
     }
     if (count == 0) {
-        services.SetDOSError(kFileNotFound);
+        services.SetDOSError(forms::rt::kFileNotFound);
         return;
     }
 
@@ -69,7 +66,7 @@ void CopyFiles(filesvc::FileServices& services, dos::Dos& dos, std::string& sour
 
     const std::int64_t bufferSize = CopyBufferSize(dos.freeStringMemory());
     if (bufferSize < 0) {
-        throw forms::RuntimeError(kIllegalFunctionCall);
+        throw forms::RuntimeError(forms::rt::kIllegalFunctionCall);
     }
     std::string buffer(static_cast<std::size_t>(bufferSize), ' ');
 
@@ -91,7 +88,7 @@ void CopyFiles(filesvc::FileServices& services, dos::Dos& dos, std::string& sour
             sameFile = !dos.sameFile(sourceName, destinationName, linked).carry && linked;
         }
         if (sameFile) {
-            services.SetDOSError(kPermissionDenied);
+            services.SetDOSError(forms::rt::kPermissionDenied);
             return;
         }
         services.CopyOneFile(sourceName, destinationName, buffer, stage);

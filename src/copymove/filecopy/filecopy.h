@@ -23,6 +23,8 @@ std::int64_t CopyBufferSize(std::int32_t freeMemory);
 /// last file attempted. A file is never copied onto itself, whether by its own name or
 /// through a link (error 70, side 1). Files matched are listed before the first is copied.
 /// Raises run-time error 5 when free string memory is too low for any buffer.
+/// `source` and `destination` are only read, never changed; only `side` and `stage` are
+/// written.
 void CopyFiles(filesvc::FileServices& services, dos::Dos& dos, std::string& source,
                std::string& destination, std::int16_t& side, std::int16_t& stage);
 

@@ -67,8 +67,8 @@ class InputDecoder {
     char32_t utf8Value_ = 0;  ///< the character being assembled from UTF-8 bytes
     int utf8Remaining_ = 0;   ///< continuation bytes still expected
     char32_t utf8Minimum_ = 0;  ///< the least value its length may carry (shorter is overlong)
-    bool csiBroken_ = false;  ///< the CSI sequence overflowed: skip it up to its final byte
-    int lastX10Button_ = 1;   ///< older-form releases do not say which button went up
+    bool csiBroken_ = false;    ///< the CSI sequence overflowed: skip it up to its final byte
+    int lastX10Button_ = 1;     ///< older-form releases do not say which button went up
     std::deque<Event> events_;
 };
 

@@ -1,10 +1,10 @@
 #include "forms/terminal/terminal_backend.h"
 
 #include <curses.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <fcntl.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -85,7 +85,7 @@ struct TerminalBackend::Device {
         }
         const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) {
-            throw std::runtime_error("Tandril needs a terminal");
+            throw std::runtime_error("there is no terminal to run in");
         }
         const int second = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
         out = second < 0 ? nullptr : ::fdopen(fd, "w");
@@ -99,7 +99,7 @@ struct TerminalBackend::Device {
             if (second >= 0) {
                 ::close(second);
             }
-            throw std::runtime_error("Tandril needs a terminal");
+            throw std::runtime_error("there is no terminal to run in");
         }
         owned = true;
     }
@@ -223,9 +223,6 @@ TerminalBackend::TerminalBackend() {
     width_ = COLS;
     height_ = LINES;
     erase();
-    if (tooSmall()) {
-        showNotice();
-    }
 }
 
 TerminalBackend::~TerminalBackend() { shutdown(); }
@@ -291,7 +288,7 @@ void TerminalBackend::showNotice() {
     const short pair = colorPairNumber(cellColors(0x07, depth_), depth_, pairsAvailable_);
     erase();
     attr_set(A_NORMAL, pair, nullptr);
-    mvaddnstr(0, 0, kTooSmallNotice, width_);
+    mvaddnstr(0, 0, notice_->c_str(), width_);
     attr_set(A_NORMAL, 0, nullptr);
     wnoutrefresh(stdscr);
     doupdate();
@@ -352,16 +349,18 @@ void TerminalBackend::present(const CellScreen& screen) {
     if (!active_) {
         return;
     }
-    if (tooSmall()) {
-        if (shownValid_ || !shown_) {
-            showNotice();
-        }
-        shown_ = screen;
-        return;
-    }
+    notice_.reset();
     paint(screen, !shownValid_);
     shown_ = screen;
     shownValid_ = true;
+}
+
+void TerminalBackend::presentNotice(std::string_view text) {
+    if (!active_ || notice_ == text) {
+        return;
+    }
+    notice_ = std::string(text);
+    showNotice();
 }
 
 void TerminalBackend::applyResize() {
@@ -374,7 +373,7 @@ void TerminalBackend::applyResize() {
     // Whatever the terminal kept of the old picture is drawn anew.
     clearok(curscr, TRUE);
     shownValid_ = false;
-    if (tooSmall()) {
+    if (notice_) {
         showNotice();
     } else if (shown_) {
         paint(*shown_, true);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "forms/backend.h"
 #include "forms/terminal/color_map.h"
@@ -19,10 +20,6 @@
 namespace forms::terminal {
 
 class SignalRestore;
-
-/// The text shown instead of the screen while the terminal is smaller than 80x25.
-inline constexpr const char* kTooSmallNotice =
-    "Tandril needs a terminal of at least 80x25 characters.";
 
 /// ncurses draws (it finds what the terminal needs of each change) and switches the mouse
 /// reports on in the form the terminal's description names; the keyboard and the mouse are
@@ -45,12 +42,11 @@ class TerminalBackend : public Backend {
     int width() const override { return width_; }
     int height() const override { return height_; }
     void present(const CellScreen& screen) override;
+    /// Shows `text` alone, grey on black; it stays, through resizes, until the next present.
+    void presentNotice(std::string_view text) override;
     /// Throws std::runtime_error when the terminal's input has ended or after `shutdown`.
     Event nextEvent() override;
     void shutdown() override;
-
-    /// What the terminal was found to offer.
-    ColorDepth colorDepth() const { return depth_; }
 
   private:
     struct Device;
@@ -63,7 +59,6 @@ class TerminalBackend : public Backend {
     };
     using Clock = std::chrono::steady_clock;
 
-    bool tooSmall() const { return width_ < 80 || height_ < 25; }
     void setUpColors();
     void setUpGlyphs();
     void suspend();
@@ -88,6 +83,7 @@ class TerminalBackend : public Backend {
     std::array<Glyph, 256> glyphs_{};
     int escDelayMs_ = 0;           ///< the longest pause inside one key's sequence
     Clock::time_point escapeEnds_;  ///< when a lone Esc no longer makes the next letter Alt
+    std::optional<std::string> notice_;  ///< the notice shown in place of the screen
     InputDecoder decoder_;
     DoubleClickDetector doubleClicks_;
     std::deque<Event> events_;
