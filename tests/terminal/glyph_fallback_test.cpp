@@ -29,9 +29,7 @@ TEST(TerminalGlyphFallback, PicturesThroughTheAlternateSetOrAscii) {
         {0x82, 0, 'e'},    // é: a letter without its accent
         {0x8E, 0, 'A'},    // Ä
         {0xE1, 0, 'B'},    // ß
-        {'A', 0, 'A'},
-        {'~', 0, '~'},
-        {0x00, 0, ' '},
+        {'A', 0, 'A'},    {'~', 0, '~'}, {0x00, 0, ' '},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.byte));

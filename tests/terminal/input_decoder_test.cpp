@@ -256,12 +256,16 @@ TEST(TerminalInputDecoder, TerminfoKeysOfRealTerminals) {
          {{"kf10", "\x1bOx"}, {"kf5", "\x1bOt"}},
          "\x1bOx\x1bOt",
          {key(Key::F10), key(Key::F5)}},
-        {"xterm Shift+F2 as F14", {{"kf14", "\x1b[1;2Q"}}, "\x1b[1;2Q",
+        {"xterm Shift+F2 as F14",
+         {{"kf14", "\x1b[1;2Q"}},
+         "\x1b[1;2Q",
          {key(Key::F2, false, false, true)}},
         {"Ctrl+F4 as F28", {{"kf28", "\x1b[1;5S"}}, "\x1b[1;5S", {key(Key::F4, false, true)}},
         {"Alt+Down named", {{"kDN3", "\x1b[1;3B"}}, "\x1b[1;3B", {key(Key::Down, true)}},
         {"no entry: Esc then Tab", {}, "\x1b\t", {key(Key::Esc), key(Key::Tab)}},
-        {"single bytes keep their meaning", {{"kbs", "\x7f"}, {"kcub1", "\b"}}, "\b",
+        {"single bytes keep their meaning",
+         {{"kbs", "\x7f"}, {"kcub1", "\b"}},
+         "\b",
          {key(Key::Backspace)}},
     };
     for (const Terminal& c : cases) {

@@ -16,7 +16,7 @@ namespace {
 // 4 2 6 1 5 3 7 and 8..15 as their bright forms).
 constexpr int kDosOfAnsi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
 // The xterm-256 indexes of the VGA palette, in DOS order, as a 256-colour terminal shows them.
-constexpr int kVgaIndexes[16] = {16, 19, 34, 37, 124, 127, 130, 248,
+constexpr int kVgaIndexes[16] = {16,  19, 34, 37, 124, 127, 130, 248,
                                  240, 63, 83, 87, 203, 207, 227, 231};
 
 int dosColour(int index) {

@@ -12,8 +12,8 @@ short ansiColor(std::uint8_t dosColor) {
 }
 
 short vgaColor(std::uint8_t dosColor) {
-    static constexpr std::array<short, 16> kVga = {16,  19,  34,  37,  124, 127, 130, 248,
-                                                   240, 63,  83,  87,  203, 207, 227, 231};
+    static constexpr std::array<short, 16> kVga = {16,  19, 34, 37, 124, 127, 130, 248,
+                                                   240, 63, 83, 87, 203, 207, 227, 231};
     return kVga[dosColor & 0x0F];
 }
 

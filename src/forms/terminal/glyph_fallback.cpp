@@ -9,18 +9,18 @@ namespace {
 // ASCII stand-ins of the bytes 0x80..0xFF: letters without their accents, Greek letters and
 // signs by their look (the lines, blocks and arrows go through the alternate set first).
 constexpr std::string_view kHighAscii =
-    "CueaaaaceeeiiiAA"  // 80
-    "EaAooouuyOUcLYPf"  // 90
-    "aiounNao?--24!<>"  // A0
-    "###|++++++|+++++"  // B0
-    "++++-++++++++=++"  // C0
-    "+++++++++++#####"  // D0
-    "aBGpSsutFOOd8fen"  // E0
+    "CueaaaaceeeiiiAA"   // 80
+    "EaAooouuyOUcLYPf"   // 90
+    "aiounNao?--24!<>"   // A0
+    "###|++++++|+++++"   // B0
+    "++++-++++++++=++"   // C0
+    "+++++++++++#####"   // D0
+    "aBGpSsutFOOd8fen"   // E0
     "=+><||/~o..Vn2# ";  // F0
 
 // The pictures of the control range 0x00..0x1F.
 constexpr std::string_view kLowAscii =
-    " @@******ooMFdd*"  // 00
+    " @@******ooMFdd*"   // 00
     "><|!PS_|^v><L-^v";  // 10
 
 }  // namespace

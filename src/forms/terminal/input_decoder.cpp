@@ -490,8 +490,8 @@ void InputDecoder::ss3(std::uint8_t byte) {
         const int modifiers = params_.empty() ? 1 : std::stoi(params_);
         if (byte == 'M') {
             key(Key::Enter, modifiers);  // the keypad's Enter
-        } else if (const auto arrow = params_.empty() ? rxvtArrow(static_cast<char>(byte))
-                                                     : std::nullopt) {
+        } else if (const auto arrow =
+                       params_.empty() ? rxvtArrow(static_cast<char>(byte)) : std::nullopt) {
             key(*arrow, kCtrlModifier);
         } else if (const auto code = letterKey(static_cast<char>(byte))) {
             key(*code, modifiers);
@@ -566,13 +566,25 @@ void addTerminfoKeys(InputDecoder& decoder,
         bool alt = false;
     };
     static constexpr Named kNamed[] = {
-        {"kcuu1", Key::Up},        {"kcud1", Key::Down},     {"kcub1", Key::Left},
-        {"kcuf1", Key::Right},     {"khome", Key::Home},     {"kend", Key::End},
-        {"kpp", Key::PageUp},      {"knp", Key::PageDown},   {"kich1", Key::Insert},
-        {"kdch1", Key::Delete},    {"kcbt", Key::BackTab},   {"kent", Key::Enter},
-        {"kri", Key::Up, true},    {"kind", Key::Down, true}, {"kLFT", Key::Left, true},
-        {"kRIT", Key::Right, true}, {"kUP3", Key::Up, false, false, true},
-        {"kDN3", Key::Down, false, false, true}, {"kUP5", Key::Up, false, true},
+        {"kcuu1", Key::Up},
+        {"kcud1", Key::Down},
+        {"kcub1", Key::Left},
+        {"kcuf1", Key::Right},
+        {"khome", Key::Home},
+        {"kend", Key::End},
+        {"kpp", Key::PageUp},
+        {"knp", Key::PageDown},
+        {"kich1", Key::Insert},
+        {"kdch1", Key::Delete},
+        {"kcbt", Key::BackTab},
+        {"kent", Key::Enter},
+        {"kri", Key::Up, true},
+        {"kind", Key::Down, true},
+        {"kLFT", Key::Left, true},
+        {"kRIT", Key::Right, true},
+        {"kUP3", Key::Up, false, false, true},
+        {"kDN3", Key::Down, false, false, true},
+        {"kUP5", Key::Up, false, true},
         {"kDN5", Key::Down, false, true},
     };
     const auto add = [&](const char* name, Key code, bool shift, bool ctrl, bool alt) {
@@ -592,8 +604,7 @@ void addTerminfoKeys(InputDecoder& decoder,
         for (int n = 1; n <= 12; ++n) {
             const std::string name = "kf" + std::to_string(group * 12 + n);
             const Key code = static_cast<Key>(static_cast<int>(Key::F1) + n - 1);
-            add(name.c_str(), code, group == 1 || group == 3, group == 2 || group == 3,
-                group == 4);
+            add(name.c_str(), code, group == 1 || group == 3, group == 2 || group == 3, group == 4);
         }
     }
 }

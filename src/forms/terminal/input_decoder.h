@@ -63,9 +63,9 @@ class InputDecoder {
     bool altPrefix_ = false;  ///< an Esc came before the sequence's own: the key is Alt+key
     bool escapeHeld_ = false;
     std::vector<std::pair<std::string, KeyEvent>> sequences_;  ///< the terminal's own keys
-    std::string mouseBytes_;  ///< the three bytes of an older-form mouse report
-    char32_t utf8Value_ = 0;  ///< the character being assembled from UTF-8 bytes
-    int utf8Remaining_ = 0;   ///< continuation bytes still expected
+    std::string mouseBytes_;    ///< the three bytes of an older-form mouse report
+    char32_t utf8Value_ = 0;    ///< the character being assembled from UTF-8 bytes
+    int utf8Remaining_ = 0;     ///< continuation bytes still expected
     char32_t utf8Minimum_ = 0;  ///< the least value its length may carry (shorter is overlong)
     bool csiBroken_ = false;    ///< the CSI sequence overflowed: skip it up to its final byte
     int lastX10Button_ = 1;     ///< older-form releases do not say which button went up

@@ -445,8 +445,8 @@ Event TerminalBackend::nextEvent() {
             Event event = events_.front();
             events_.pop_front();
             const auto* key = std::get_if<KeyEvent>(&event);
-            if (key != nullptr && key->code == KeyEvent::Key::Char && key->ch == 'z' &&
-                key->ctrl && !key->alt) {
+            if (key != nullptr && key->code == KeyEvent::Key::Char && key->ch == 'z' && key->ctrl &&
+                !key->alt) {
                 suspend();
                 return ResizeEvent{width_, height_};
             }
@@ -456,7 +456,8 @@ Event TerminalBackend::nextEvent() {
         if (decoder_.pending()) {
             timeout = escDelayMs_;
         } else if (decoder_.escapeHeld()) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(escapeEnds_ - Clock::now());
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(escapeEnds_ - Clock::now());
             timeout = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
         }
         pollfd fds[2] = {{device_->inFd(), POLLIN, 0}, {curses_->resizeFd, POLLIN, 0}};

@@ -81,8 +81,8 @@ class TerminalBackend : public Backend {
     std::optional<CellScreen> shown_;  ///< the screen as last presented
     bool shownValid_ = false;          ///< the terminal shows `shown_` (not the notice, not stale)
     std::array<Glyph, 256> glyphs_{};
-    int escDelayMs_ = 0;           ///< the longest pause inside one key's sequence
-    Clock::time_point escapeEnds_;  ///< when a lone Esc no longer makes the next letter Alt
+    int escDelayMs_ = 0;                 ///< the longest pause inside one key's sequence
+    Clock::time_point escapeEnds_;       ///< when a lone Esc no longer makes the next letter Alt
     std::optional<std::string> notice_;  ///< the notice shown in place of the screen
     InputDecoder decoder_;
     DoubleClickDetector doubleClicks_;
