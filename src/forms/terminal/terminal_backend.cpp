@@ -193,8 +193,6 @@ TerminalBackend::TerminalBackend() {
     leaveok(stdscr, TRUE);
     curs_set(0);
     set_escdelay(escDelayMs_);
-    // A list that scrolls may be moved by the terminal's own scrolling.
-    idlok(stdscr, TRUE);
     // Presses, releases and the wheel; no drag tracking. ncurses picks the terminal's report
     // form (SGR where its description names it) and switches it off again in endwin.
     mouseinterval(0);
