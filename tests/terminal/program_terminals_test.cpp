@@ -1,6 +1,7 @@
 // The program in the terminals users have: a dumb terminal refused, the C locale's frames,
-// the keys of the Linux console, a vt100 and rxvt, a key sequence split by a slow link,
-// Ctrl+Z and fg, SIGQUIT, and Meta asked to send Esc while the program runs.
+// the keys of the Linux console, a vt100 and rxvt, a key sequence split by a slow link, Esc
+// then a letter only within its second, Esc in the boxes, Ctrl+Z and fg, SIGQUIT, and Meta
+// asked to send Esc while the program runs.
 #include <signal.h>
 
 #include <chrono>
@@ -134,6 +135,40 @@ TEST_F(TerminalProgramTerminals, ArrowSplitBySlowLinkIsOneKey) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     session_->sendBytes("[B");
     EXPECT_TRUE(fileListFocusedOn(1)) << session_->screenText();
+    EXPECT_FALSE(session_->exitStatus().has_value());
+}
+
+TEST_F(TerminalProgramTerminals, EscThenLetterExpiresAfterASecond) {
+    start();
+    focusFirstFile();
+    // Esc, then "d" and "x" a while later: plain letters, so no "Delete file?" and no end.
+    for (const char* letter : {"d", "x"}) {
+        session_->sendKeys({"Escape"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        session_->sendText(letter);
+    }
+    // Esc then "f" at once is still Alt+F: the File information box shows, and it is the
+    // first thing that happened.
+    session_->sendKeys({"Escape", "f"});
+    ASSERT_TRUE(waitFor("SIZE"));
+    EXPECT_EQ(session_->screenText().find("Delete file?"), std::string::npos);
+    EXPECT_FALSE(session_->exitStatus().has_value());
+}
+
+TEST_F(TerminalProgramTerminals, EscGivesEachBoxItsSafeAnswer) {
+    start();
+    focusFirstFile();
+    // The File information box (OK only): Esc closes it.
+    session_->sendKeys({"M-f"});
+    ASSERT_TRUE(waitFor("SIZE"));
+    session_->sendKeys({"Escape"});
+    ASSERT_TRUE(waitForGone("SIZE"));
+    // "Delete file?" (Yes is the default): Esc answers No and the file stays.
+    session_->sendKeys({"M-d"});
+    ASSERT_TRUE(waitFor("Delete file?"));
+    session_->sendKeys({"Escape"});
+    ASSERT_TRUE(waitForGone("Delete file?"));
+    EXPECT_TRUE(std::filesystem::exists(folder_.path() / "alpha.txt"));
     EXPECT_FALSE(session_->exitStatus().has_value());
 }
 
