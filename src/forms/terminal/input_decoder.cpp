@@ -115,20 +115,13 @@ std::optional<Key> letterKey(char final) {
     }
 }
 
-// The arrow of rxvt's lower-case finals ("CSI a" Shift+Up, "SS3 b" Ctrl+Down).
+// The arrow of rxvt's lower-case finals ("CSI a" Shift+Up, "SS3 b" Ctrl+Down): the keys of
+// the upper-case letters.
 std::optional<Key> rxvtArrow(char final) {
-    switch (final) {
-        case 'a':
-            return Key::Up;
-        case 'b':
-            return Key::Down;
-        case 'c':
-            return Key::Right;
-        case 'd':
-            return Key::Left;
-        default:
-            return std::nullopt;
+    if (final < 'a' || final > 'd') {
+        return std::nullopt;
     }
+    return letterKey(static_cast<char>(final - 'a' + 'A'));
 }
 
 // xterm's modifier parameters for the modifiers that rxvt spells in a sequence's final byte.
