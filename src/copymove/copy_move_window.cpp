@@ -12,6 +12,7 @@
 #include "forms/label.h"
 #include "forms/list_source.h"
 #include "frame/file_delete.h"
+#include "frame/refusal.h"
 #include "frame/upcase.h"
 #include "frame/window_names.h"
 
@@ -54,24 +55,31 @@ void CopyOrMove(frame::Program& program, bool move, const ProgressClock& clock) 
         filecopy::CopyFiles(program.files(), program.dos(), source, destination, side, stage);
     }
 
+    // The source goes only after a copy that reported no error: a refused or failed copy
+    // (onto the file itself, a full disk) leaves the file where it was. A source that cannot
+    // be deleted (53, 75) stays beside its copy, and the Move was a copy.
+    int deleteRefused = 0;
+    if (move && program.files().ErrPending() == 0) {
+        deleteRefused = frame::refusalOf(frame::kDeleteRefusals,
+                                         [&] { frame::deleteFiles(program.dos(), source); });
+    }
+
     // The line is logged whatever the outcome of the copy.
     auto& File1 = toolkit.control<forms::FileList>(kMainWindow, frame::kMainFileList);
     toolkit.control<forms::ComboBox>(kMainWindow, frame::kMainUsageLog)
-        .addItem(frame::upcase(File1.fileName()) + (move ? " moved to " : " copied to ") +
+        .addItem(frame::upcase(File1.fileName()) +
+                 (move && deleteRefused == 0 ? " moved to " : " copied to ") +
                  frame::upcase(Dir1.path()));
 
     if (move) {
-        // The source goes only after a copy that reported no error: a refused or failed copy
-        // (onto the file itself, a full disk) leaves the file where it was.
-        if (program.files().ErrPending() == 0) {
-            frame::deleteFiles(program.dos(), source);
-        }
         File1.refresh();
     }
     window.unload();
 
     // The box comes after the window is gone, over the main window.
-    if (program.files().ErrPending() != 0) {
+    if (deleteRefused != 0) {
+        frame::showRefusal(toolkit, deleteRefused);
+    } else if (program.files().ErrPending() != 0) {
         toolkit.msgBox("Error" + NumberText(program.files().DOSError()) +
                            (side == kSourceSide ? " occurred on the source drive or path."
                                                 : " occurred on the destination drive or path."),
@@ -130,6 +138,13 @@ forms::WindowDef CopyMoveDefinition(frame::Program& program, ProgressClock clock
         {"Form", forms::EventKind::Load, [&program](int) { Form_Load(program); }},
         {"CmdA", forms::EventKind::Click,
          [&program, clock](int index) { CmdA_Click(program, index, clock); }},
+    };
+    // A destination folder that the file system refuses is a message; Dir1 stays where it was.
+    def.errorTraps = {
+        {"Dir1",
+         [&program](int number) {
+             return frame::showIfRefusal(program.toolkit(), number, frame::kFolderRefusals);
+         }},
     };
     return def;
 }
