@@ -14,10 +14,9 @@ namespace frame {
 
 /// How the file system refuses a change of drive or folder in a list: 68 invalid drive, 71
 /// drive not ready, 75 access refused, 76 path not found.
-inline constexpr std::array kFolderRefusals = {forms::rt::kDeviceUnavailable,
-                                               forms::rt::kDiskNotReady,
-                                               forms::rt::kPathFileAccessError,
-                                               forms::rt::kPathNotFound};
+inline constexpr std::array kFolderRefusals = {
+    forms::rt::kDeviceUnavailable, forms::rt::kDiskNotReady, forms::rt::kPathFileAccessError,
+    forms::rt::kPathNotFound};
 /// How it refuses a change of DOS's current directory: 75 access refused, 76 path not found.
 inline constexpr std::array kChangeDirectoryRefusals = {forms::rt::kPathFileAccessError,
                                                         forms::rt::kPathNotFound};

@@ -53,8 +53,8 @@ void ShowFileInfo(frame::Program& program) {
     const std::string path = window.control<forms::DirList>("Dir1").path();
     if (const auto status = program.dos().changeDirectory(path); status.carry) {
         // A refused folder (75, 76) is a message; the box is not shown.
-        frame::showRefusal(program.toolkit(), forms::runtimeErrorFor(
-                                                  status.ax, forms::DosRequest::ChangeDirectory));
+        frame::showRefusal(program.toolkit(),
+                           forms::runtimeErrorFor(status.ax, forms::DosRequest::ChangeDirectory));
         return;
     }
     const std::string specification = window.control<forms::FileList>("File1").fileName();

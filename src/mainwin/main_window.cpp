@@ -308,7 +308,8 @@ forms::WindowDef MainDefinition(frame::Program& program) {
         {"cmdA", EventKind::Click, [&program](int index) { cmdA_Click(program, index); }},
     };
     def.errorTraps = {
-        {"Drive1", [&program, lists](int number) { return Lists_Refused(program, *lists, number); }},
+        {"Drive1",
+         [&program, lists](int number) { return Lists_Refused(program, *lists, number); }},
         {"Dir1", [&program, lists](int number) { return Lists_Refused(program, *lists, number); }},
     };
     return def;

@@ -485,8 +485,7 @@ TEST_P(CopyMoveRefusedDelete, LeavesTheSourceBesideItsCopyAndLogsACopy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, CopyMoveRefusedDelete,
-    ::testing::Values(RefusedDelete{"ReadOnlySource", [](dos::Dos&) {},
-                                    "Path/File access error"},
+    ::testing::Values(RefusedDelete{"ReadOnlySource", [](dos::Dos&) {}, "Path/File access error"},
                       // The source goes missing between the copy and the delete.
                       RefusedDelete{"SourceGone",
                                     [](dos::Dos& dos) {

@@ -250,12 +250,11 @@ class MainWindowRefusal : public MainWindow, public ::testing::WithParamInterfac
     void expectRefused(const Refusal& refusal) {
         Disk before;
         std::string drive;
-        script()
-            .check([&] {
-                refusal.scene(Scene{hostC(), hostD(), dir1(), dos()});
-                before = disk();
-                drive = dir1().path().substr(0, 2);
-            });
+        script().check([&] {
+            refusal.scene(Scene{hostC(), hostD(), dir1(), dos()});
+            before = disk();
+            drive = dir1().path().substr(0, 2);
+        });
         refusal.keys(script());
         script()
             .check([&] {
@@ -297,18 +296,21 @@ TEST_P(MainWindowRefusal, ShowsTheMessageAndGoesOn) { expectRefused(GetParam());
 
 const Refusal kRefusals[] = {
     {.title = "FolderGone",
-     .scene = [](const Scene& t) {
-         t.dir1.setPath("C:\\work");
-         test_support::removeTree(t.c / "work" / "gone");
-     },
+     .scene =
+         [](const Scene& t) {
+             t.dir1.setPath("C:\\work");
+             test_support::removeTree(t.c / "work" / "gone");
+         },
      .keys = openLastRow,
      .message = "Path not found",
      .folder = "C:\\work"},
     // Seven folders of eight letters fill DOS's path; the eighth is one too deep.
     {.title = "FolderDeeperThanDosPaths",
-     .scene = [](const Scene& t) {
-         t.dir1.setPath("C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GGGGGGGG");
-     },
+     .scene =
+         [](const Scene& t) {
+             t.dir1.setPath(
+                 "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GGGGGGGG");
+         },
      .keys = openLastRow,
      .message = "Path not found",
      .folder = "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GGGGGGGG"},
@@ -319,18 +321,20 @@ const Refusal kRefusals[] = {
      .folder = "C:\\"},
     // The drive list takes the drive, its directory is gone: the drive list goes back too.
     {.title = "DrivesDirectoryGone",
-     .scene = [](const Scene& t) {
-         ASSERT_FALSE(t.dos.changeDirectory("D:\\SUB").carry);
-         test_support::removeTree(t.d / "SUB");
-     },
+     .scene =
+         [](const Scene& t) {
+             ASSERT_FALSE(t.dos.changeDirectory("D:\\SUB").carry);
+             test_support::removeTree(t.d / "SUB");
+         },
      .keys = chooseDriveD,
      .message = "Path not found",
      .folder = "C:\\"},
     {.title = "FileInfoInAFolderGone",
-     .scene = [](const Scene& t) {
-         t.dir1.setPath("C:\\work\\gone");
-         test_support::removeTree(t.c / "work" / "gone");
-     },
+     .scene =
+         [](const Scene& t) {
+             t.dir1.setPath("C:\\work\\gone");
+             test_support::removeTree(t.c / "work" / "gone");
+         },
      .keys = fileInfoOnFirstFile,
      .message = "Path not found",
      .folder = "C:\\work\\gone"},
