@@ -2,7 +2,9 @@
 #include "copymove/copy_move_window.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "copymove/copy_progress.h"
 #include "copymove/filecopy/filecopy.h"
@@ -49,32 +51,43 @@ void CopyOrMove(frame::Program& program, bool move, const ProgressClock& clock) 
     std::string destination = Dir1.path();
     std::int16_t side = 0;
     std::int16_t stage = 0;
+    std::map<std::string, dos::FileIdentity> copied;
     {
         // The bottom row shows a long copy's progress; it goes when the copy ends.
         const CopyProgress progress(toolkit, program.dos(), clock);
-        filecopy::CopyFiles(program.files(), program.dos(), source, destination, side, stage);
+        filecopy::CopyFiles(program.files(), program.dos(), source, destination, side, stage,
+                            move ? &copied : nullptr);
     }
 
-    // The source goes only after a copy that reported no error: a refused or failed copy
-    // (onto the file itself, a full disk) leaves the file where it was. A source that cannot
-    // be deleted (53, 75) stays beside its copy, and the Move was a copy.
+    // The source goes only after a copy that reported no error (a refused or failed copy,
+    // onto the file itself, a full disk, leaves the file where it was), and only the very
+    // file that was copied: one that another program saved anew or wrote to meanwhile stays,
+    // and the operation is logged as the copy it was. A source that cannot be deleted (53,
+    // 75) stays beside its copy too, and is a copy's log line and a message.
+    std::vector<std::string> changed;
     int deleteRefused = 0;
     if (move && program.files().ErrPending() == 0) {
-        deleteRefused = frame::refusalOf(frame::kDeleteRefusals,
-                                         [&] { frame::deleteFiles(program.dos(), source); });
+        deleteRefused = frame::refusalOf(frame::kDeleteRefusals, [&] {
+            changed = frame::deleteCopiedFiles(program.dos(), source, copied);
+        });
     }
 
     // The line is logged whatever the outcome of the copy.
     auto& File1 = toolkit.control<forms::FileList>(kMainWindow, frame::kMainFileList);
     toolkit.control<forms::ComboBox>(kMainWindow, frame::kMainUsageLog)
         .addItem(frame::upcase(File1.fileName()) +
-                 (move && deleteRefused == 0 ? " moved to " : " copied to ") +
+                 (move && changed.empty() && deleteRefused == 0 ? " moved to " : " copied to ") +
                  frame::upcase(Dir1.path()));
 
     if (move) {
         File1.refresh();
     }
     window.unload();
+
+    for (const std::string& name : changed) {
+        toolkit.msgBox(frame::upcase(name) + " changed while it was copied and was not deleted.",
+                       forms::boxtype::kOkOnly, "");
+    }
 
     // The box comes after the window is gone, over the main window.
     if (deleteRefused != 0) {

@@ -56,6 +56,8 @@ Dos::Dos() : Dos(std::vector<Drive>{Drive{'C', "/"}}, 'C') {
 }
 
 Dos::Dos(std::vector<Drive> drives, char currentDrive) : impl_(std::make_unique<Impl>()) {
+    // A host file-size limit is a full disk to DOS: the write that meets it stores less.
+    host::ignoreFileSizeSignal();
     for (Drive& d : drives) {
         if (d.letter >= 'a' && d.letter <= 'z') {
             d.letter = static_cast<char>(d.letter - 'a' + 'A');

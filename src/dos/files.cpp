@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <new>
 
 #include "dos/date_time.h"
@@ -34,7 +35,67 @@ host::FileDescriptor openLocated(const Located& located, int flags, int& error) 
     return fd;
 }
 
+FileIdentity identityOf(const host::FileInfo& info) {
+    return {static_cast<std::uint64_t>(info.device), static_cast<std::uint64_t>(info.inode),
+            info.size, info.modified};
+}
+
+// What the host file behind `handle` is now; a failure as DOS reports it.
+std::optional<Outcome> statOpenFile(HandleTable& handles, Handle handle, host::FileInfo& info) {
+    OpenFile* file = handles.find(handle);
+    if (file == nullptr) {
+        return Outcome::fail(err::kInvalidHandle);
+    }
+    if (int e = host::statFd(file->fd.get(), info); e != 0) {
+        return Outcome::from(mapHostError(e, HostOp::Other, true));
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+Dos::Impl::Placement Dos::Impl::placeFile(const Located& located) const {
+    const FolderTable& folder = *located.folder;
+    const std::string& name = located.components.back();
+    Placement place;
+    // 1. A file whose own host name is NAME ignoring case (of several, the one whose DOS name
+    // is NAME).
+    for (std::size_t i = 0; i < folder.hostNames.size(); ++i) {
+        if (!equalIgnoringCase(folder.hostNames[i], name)) {
+            continue;
+        }
+        if (!place.target || equalIgnoringCase(folder.dosNames[i], name)) {
+            place.target = i;
+        }
+        if (equalIgnoringCase(folder.dosNames[i], name)) {
+            break;
+        }
+    }
+    if (place.target) {
+        return place;
+    }
+    // 2. A file open for reading under NAME lends its host name: a copy of "My Report.docx"
+    // makes or replaces "My Report.docx", whatever its alias here.
+    if (const OpenFile* source = handles.openForReading(name)) {
+        if (auto existing = folder.findHostName(source->hostName)) {
+            place.target = existing;
+        } else {
+            place.newHostName = source->hostName;
+        }
+        return place;
+    }
+    // 3. The file named NAME, by its own name or alias; else a new file NAME.
+    place.target = located.entry;
+    if (!place.target) {
+        place.newHostName = name;
+    }
+    return place;
+}
+
+bool Dos::Impl::mayReplace(const std::string& hostPath, host::FileInfo& info) const {
+    return host::statPath(hostPath, info) == 0 && kindOf(info) == Kind::File &&
+           info.ownerMayWrite() && !handles.holds(info.device, info.inode);
+}
 
 Outcome Dos::Impl::createFile(std::string_view path, std::uint8_t attributes) {
     Located located;
@@ -51,59 +112,16 @@ Outcome Dos::Impl::createFile(std::string_view path, std::uint8_t attributes) {
     }
     const FolderTable& folder = *located.folder;
     const std::string& name = located.components.back();
-
-    // 1. A file whose own host name is NAME ignoring case (of several, the one whose DOS name
-    // is NAME).
-    std::optional<std::size_t> target;
-    for (std::size_t i = 0; i < folder.hostNames.size(); ++i) {
-        if (!equalIgnoringCase(folder.hostNames[i], name)) {
-            continue;
-        }
-        if (!target || equalIgnoringCase(folder.dosNames[i], name)) {
-            target = i;
-        }
-        if (equalIgnoringCase(folder.dosNames[i], name)) {
-            break;
-        }
-    }
-    std::string newHostName;
-    if (!target) {
-        // 2. A file open for reading under NAME lends its host name: a copy of
-        // "My Report.docx" makes or replaces "My Report.docx", whatever its alias here.
-        if (const OpenFile* source = handles.openForReading(name)) {
-            if (auto existing = folder.findHostName(source->hostName)) {
-                target = existing;
-            } else {
-                newHostName = source->hostName;
-            }
-        }
-    }
-    // 3. The file named NAME, by its own name or alias; else a new file NAME.
-    if (!target && newHostName.empty()) {
-        target = located.entry;
-        if (!target) {
-            newHostName = name;
-        }
-    }
+    const Placement place = placeFile(located);
 
     host::FileDescriptor fd;
     host::FileInfo info;
     std::string hostName;
     int error = 0;
-    if (target) {
-        hostName = std::string(folder.hostNames[*target]);
+    if (place.target) {
+        hostName = std::string(folder.hostNames[*place.target]);
         std::string hostPath = joinHost(located.folderHost, hostName);
-        if (host::statPath(hostPath, info) != 0) {
-            return Outcome::fail(err::kAccessDenied);
-        }
-        Kind kind = kindOf(info);
-        if (kind != Kind::File) {
-            return Outcome::fail(err::kAccessDenied);
-        }
-        if (!info.ownerMayWrite()) {
-            return Outcome::fail(err::kAccessDenied);
-        }
-        if (handles.holds(info.device, info.inode)) {
+        if (!mayReplace(hostPath, info)) {
             return Outcome::fail(err::kAccessDenied);
         }
         Located exact = located;
@@ -118,7 +136,7 @@ Outcome Dos::Impl::createFile(std::string_view path, std::uint8_t attributes) {
         }
     } else {
         // A new file: the lent host name, or NAME in upper case as DOS stores it.
-        hostName = newHostName;
+        hostName = place.newHostName;
         std::string hostPath = joinHost(located.folderHost, hostName);
         fd = host::openPath(hostPath, O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0666, error);
         if (!fd.valid()) {
@@ -224,8 +242,38 @@ Status Dos::close(Handle handle) {
                 host::setModifiedTime(file->fd.get(), *file->stampSet);
             }
             if (int e = file->fd.close(); e != 0) {
-                return Outcome::from(mapHostError(e, HostOp::Write, true));
+                return Outcome::from(mapHostError(e, HostOp::WriteOut, true));
             }
+            return Outcome::ok();
+        });
+    });
+}
+
+Status Dos::commitFile(Handle handle) {
+    return guarded([&] {
+        return impl_->perform(Function::Commit, [&](const std::optional<Fault>&) {
+            OpenFile* file = impl_->handles.find(handle);
+            if (file == nullptr) {
+                return Outcome::fail(err::kInvalidHandle);
+            }
+            if (file->access != 0) {
+                if (int e = host::syncData(file->fd.get()); e != 0) {
+                    return Outcome::from(mapHostError(e, HostOp::WriteOut, true));
+                }
+            }
+            return Outcome::ok();
+        });
+    });
+}
+
+Status Dos::fileIdentity(Handle handle, FileIdentity& identity) {
+    return guarded([&] {
+        return impl_->perform(std::nullopt, [&](const std::optional<Fault>&) {
+            host::FileInfo info;
+            if (auto failure = statOpenFile(impl_->handles, handle, info)) {
+                return *failure;
+            }
+            identity = identityOf(info);
             return Outcome::ok();
         });
     });
@@ -302,27 +350,195 @@ Status Dos::write(Handle handle, std::span<const std::uint8_t> buffer) {
     return status;
 }
 
+Outcome Dos::Impl::deleteOne(std::string_view path, const FileIdentity* expected, bool& deleted) {
+    deleted = false;
+    Located located;
+    if (auto failure = locate(path, Purpose::File, located)) {
+        return Outcome::from(*failure);
+    }
+    if (located.kind == Kind::Missing || located.kind == Kind::Invisible) {
+        return Outcome::fail(err::kFileNotFound);
+    }
+    if (located.kind == Kind::Directory) {
+        return Outcome::fail(err::kAccessDenied);
+    }
+    // The entry is looked at and removed through its folder, opened once: whatever another
+    // program puts under the name after the look is not what is removed, unless it does so
+    // between the two calls on the folder.
+    int error = 0;
+    host::FileDescriptor folderFd = host::openFolder(located.folderHost, error);
+    if (!folderFd.valid()) {
+        return Outcome::from(mapHostError(error, HostOp::Delete, false));
+    }
+    const char* hostName = located.folder->hostNames[*located.entry].data();
+    host::FileInfo folderNow;
+    host::FileInfo now;
+    if (host::statFd(folderFd.get(), folderNow) != 0 ||
+        folderNow.device != located.folderInfo.device ||
+        folderNow.inode != located.folderInfo.inode ||
+        host::statAt(folderFd.get(), hostName, now) != 0) {
+        return Outcome::fail(err::kFileNotFound);
+    }
+    if (expected != nullptr && identityOf(now) != *expected) {
+        return Outcome::ok();  // another file, or the file written to since: it stays
+    }
+    if (kindOf(now) != Kind::File) {
+        return Outcome::fail(err::kAccessDenied);
+    }
+    if (!now.ownerMayWrite()) {
+        return Outcome::fail(err::kAccessDenied);
+    }
+    if (int e = host::unlinkAt(folderFd.get(), hostName); e != 0) {
+        return Outcome::from(mapHostError(e, HostOp::Delete, true));
+    }
+    cache.invalidate(FolderKey{located.folderInfo.device, located.folderInfo.inode});
+    deleted = true;
+    return Outcome::ok();
+}
+
 Status Dos::deleteFile(std::string_view path) {
     return guarded([&] {
         return impl_->perform(Function::Delete, [&](const std::optional<Fault>&) {
-            Located located;
-            if (auto failure = impl_->locate(path, Purpose::File, located)) {
-                return Outcome::from(*failure);
-            }
-            if (located.kind == Kind::Missing || located.kind == Kind::Invisible) {
-                return Outcome::fail(err::kFileNotFound);
-            }
-            if (located.kind == Kind::Directory) {
-                return Outcome::fail(err::kAccessDenied);
-            }
-            if (!located.info.ownerMayWrite()) {
-                return Outcome::fail(err::kAccessDenied);
-            }
-            if (int e = host::unlinkPath(located.hostPath); e != 0) {
-                return Outcome::from(mapHostError(e, HostOp::Delete, true));
-            }
-            impl_->cache.invalidate(FolderKey{located.folderInfo.device, located.folderInfo.inode});
-            return Outcome::ok();
+            bool deleted = false;
+            return impl_->deleteOne(path, nullptr, deleted);
+        });
+    });
+}
+
+Status Dos::deleteFile(std::string_view path, const FileIdentity& expected, bool& deleted) {
+    deleted = false;
+    return guarded([&] {
+        return impl_->perform(Function::Delete, [&](const std::optional<Fault>&) {
+            return impl_->deleteOne(path, &expected, deleted);
+        });
+    });
+}
+
+Outcome Dos::Impl::createUniqueFile(std::string_view folderPath, std::uint8_t attributes,
+                                    std::string& name) {
+    Located located;
+    if (auto failure = locate(folderPath, Purpose::Directory, located)) {
+        return Outcome::from(*failure);
+    }
+    if (handles.full()) {
+        return Outcome::fail(err::kTooManyOpenFiles);
+    }
+    // A hidden host name that no listing of files shows and that is never one taken: the
+    // file is made only where no entry is.
+    constexpr int kTries = 64;
+    host::FileDescriptor fd;
+    std::string hostName;
+    for (int tries = 0; !fd.valid(); ++tries) {
+        if (tries == kTries) {
+            return Outcome::fail(err::kAccessDenied);
+        }
+        const std::uint32_t seed =
+            static_cast<std::uint32_t>(host::now().tv_nsec) ^ (++uniqueNamesTried * 0x9E3779B9u);
+        char text[16];
+        std::snprintf(text, sizeof text, ".%08X", seed);
+        hostName = text;
+        int error = 0;
+        fd = host::openPath(joinHost(located.hostPath, hostName),
+                            O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0666, error);
+        if (!fd.valid() && error != EEXIST) {
+            return Outcome::from(mapHostError(error, HostOp::Create, true));
+        }
+    }
+    cache.invalidate(FolderKey{located.info.device, located.info.inode});
+    host::FileInfo info;
+    host::FileInfo folderInfo;
+    std::shared_ptr<const FolderTable> table;
+    if (host::statFd(fd.get(), info) != 0 || host::statPath(located.hostPath, folderInfo) != 0) {
+        host::unlinkPath(joinHost(located.hostPath, hostName));
+        return Outcome::fail(err::kAccessDenied);
+    }
+    if (auto failure = folderTable(located.hostPath, folderInfo, table)) {
+        host::unlinkPath(joinHost(located.hostPath, hostName));
+        return Outcome::from(*failure);
+    }
+    auto entry = table->findHostName(hostName);
+    if (!entry || table->dosNames[*entry].empty()) {
+        host::unlinkPath(joinHost(located.hostPath, hostName));
+        return Outcome::fail(err::kAccessDenied);
+    }
+    if (attributes & attr::kReadOnly) {
+        host::changeModeFd(fd.get(), info.mode & 07555);
+    }
+    std::vector<std::string> components = located.components;
+    components.push_back(table->dosNames[*entry]);
+    OpenFile file;
+    file.fd = std::move(fd);
+    file.access = 2;
+    file.device = info.device;
+    file.inode = info.inode;
+    file.dosName = components.back();
+    file.hostName = hostName;
+    auto handle = handles.add(std::move(file));
+    if (!handle) {
+        host::unlinkPath(joinHost(located.hostPath, hostName));
+        return Outcome::fail(err::kTooManyOpenFiles);
+    }
+    name = qualifiedText(located.drive, components);
+    return Outcome::ok(*handle);
+}
+
+Status Dos::createUnique(std::string_view folder, std::string& name, std::uint8_t attributes) {
+    return guarded([&] {
+        return impl_->perform(Function::CreateUnique, [&](const std::optional<Fault>&) {
+            return impl_->createUniqueFile(folder, attributes, name);
+        });
+    });
+}
+
+Outcome Dos::Impl::renameFile(std::string_view from, std::string_view to) {
+    Located source;
+    if (auto failure = locate(from, Purpose::File, source)) {
+        return Outcome::from(*failure);
+    }
+    if (source.kind == Kind::Missing || source.kind == Kind::Invisible) {
+        return Outcome::fail(err::kFileNotFound);
+    }
+    if (source.kind == Kind::Directory) {
+        return Outcome::fail(err::kAccessDenied);
+    }
+    Located target;
+    if (auto failure = locate(to, Purpose::File, target)) {
+        if (failure->kind == HostFailure::Kind::DosError && failure->code == err::kFileNotFound) {
+            return Outcome::fail(err::kPathNotFound);
+        }
+        return Outcome::from(*failure);
+    }
+    if (target.drive != source.drive) {
+        return Outcome::fail(err::kNotSameDevice);
+    }
+    const Placement place = placeFile(target);
+    std::string targetHost;
+    if (place.target) {
+        targetHost = joinHost(target.folderHost, target.folder->hostNames[*place.target]);
+        host::FileInfo info;
+        if (!mayReplace(targetHost, info) ||
+            (info.device == source.info.device && info.inode == source.info.inode)) {
+            return Outcome::fail(err::kAccessDenied);
+        }
+    } else {
+        targetHost = joinHost(target.folderHost, place.newHostName);
+    }
+    // A name that was free is taken only while it still is.
+    if (int e = host::renamePath(source.hostPath, targetHost, place.target.has_value()); e != 0) {
+        if (e == EEXIST) {
+            return Outcome::fail(err::kAccessDenied);
+        }
+        return Outcome::from(mapHostError(e, HostOp::Create, true));
+    }
+    cache.invalidate(FolderKey{source.folderInfo.device, source.folderInfo.inode});
+    cache.invalidate(FolderKey{target.folderInfo.device, target.folderInfo.inode});
+    return Outcome::ok();
+}
+
+Status Dos::rename(std::string_view from, std::string_view to) {
+    return guarded([&] {
+        return impl_->perform(Function::Rename, [&](const std::optional<Fault>&) {
+            return impl_->renameFile(from, to);
         });
     });
 }
@@ -352,13 +568,9 @@ Status Dos::getAttributes(std::string_view path, std::uint8_t& attributes) const
 Status Dos::getFileTime(Handle handle, DateTime& stamp) {
     return guarded([&] {
         return impl_->perform(Function::FileTime, [&](const std::optional<Fault>&) {
-            OpenFile* file = impl_->handles.find(handle);
-            if (file == nullptr) {
-                return Outcome::fail(err::kInvalidHandle);
-            }
             host::FileInfo info;
-            if (int e = host::statFd(file->fd.get(), info); e != 0) {
-                return Outcome::from(mapHostError(e, HostOp::Other, true));
+            if (auto failure = statOpenFile(impl_->handles, handle, info)) {
+                return *failure;
             }
             stamp = packLocalTime(info.modified);
             impl_->lastStampRead = std::make_pair(stamp, info.modified);

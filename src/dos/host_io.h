@@ -71,6 +71,16 @@ int truncateFd(int fd);
 int changeModeFd(int fd, mode_t mode);
 int setModifiedTime(int fd, const timespec& when);
 int unlinkPath(const std::string& path);
+/// unlinkat(2) of `name` in an open folder; 0 or errno.
+int unlinkAt(int folderFd, const char* name);
+/// rename(2) of `from` to `to` in one step; with `replace` false the rename never takes a
+/// name that is there (EEXIST then). 0 or errno.
+int renamePath(const std::string& from, const std::string& to, bool replace);
+/// fdatasync(2); 0 or errno.
+int syncData(int fd);
+/// A write past the process's file-size limit fails with EFBIG instead of ending the
+/// process by SIGXFSZ.
+void ignoreFileSizeSignal();
 /// Whether the folder exists and may be read and searched.
 bool folderReadable(const std::string& path);
 /// The process's working directory ("" when unknown).

@@ -129,7 +129,10 @@ Status Dos::findFirst(std::string_view spec, std::uint8_t attributes) {
 }
 
 Status Dos::findNext() {
-    return guarded([&] {
+    const FindRecord& area =
+        impl_->transferArea ? *impl_->transferArea : impl_->defaultTransferArea;
+    const auto id = searchIdOf(area);
+    const Status status = guarded([&] {
         return impl_->perform(Function::FindNext, [&](const std::optional<Fault>&) {
             FindRecord& record =
                 impl_->transferArea ? *impl_->transferArea : impl_->defaultTransferArea;
@@ -147,6 +150,11 @@ Status Dos::findNext() {
             return Outcome::ok();
         });
     });
+    // A search that a failure ends is over: its folder is closed.
+    if (status.carry && id) {
+        std::erase_if(impl_->searches, [&](const Search& s) { return s.id == *id; });
+    }
+    return status;
 }
 
 Status Dos::searchDirectory(std::string_view directory, std::string_view pattern, EntryKind kind,

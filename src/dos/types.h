@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -140,14 +142,27 @@ enum class Function : std::uint8_t {
     CurrentDirectory = 0x47,
     FindFirst = 0x4E,
     FindNext = 0x4F,
+    Rename = 0x56,
     FileTime = 0x57,
+    CreateUnique = 0x5A,
     Qualify = 0x60,
+    Commit = 0x68,
 };
 
 /// One injected fault: the `nth` request (1-based, counted from when the fault was added) of
-/// `function` fails with a DOS code, raises a critical error, or stores fewer bytes.
+/// `function` fails with a DOS code, raises a critical error, stores fewer bytes, fails as a
+/// host error fails it, or waits while another program changes the disk.
 struct Fault {
-    enum class Kind { DosError, Critical, ShortWrite };
+    enum class Kind {
+        DosError,
+        Critical,
+        ShortWrite,
+        /// The request meets the host error `code` (an errno) and answers as the layer's
+        /// errno table has it; a close is carried out first, as the host carries it out.
+        HostError,
+        /// Nothing fails: `before` runs (another program at work), then the request.
+        Meanwhile,
+    };
     Function function = Function::Read;
     unsigned nth = 1;
     Kind kind = Kind::DosError;
@@ -155,6 +170,22 @@ struct Fault {
     std::uint16_t extended = 0;     ///< Critical: the extended error 59h reports (0: 19 + code)
     std::uint16_t bytesStored = 0;  ///< ShortWrite: how many bytes the write stores
     bool repeat = false;            ///< every request from the nth on, not only the nth
+    std::function<void()> before = nullptr;  ///< Meanwhile: what the other program does
+};
+
+/// What a host file was when a handle read it: a file that is replaced or written into
+/// afterwards no longer matches.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    timespec modified{};
+
+    bool operator==(const FileIdentity& other) const {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modified.tv_sec == other.modified.tv_sec &&
+               modified.tv_nsec == other.modified.tv_nsec;
+    }
 };
 
 }  // namespace dos

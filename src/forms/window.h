@@ -112,6 +112,8 @@ class Window {
     }
     /// A message box takes its buttons' access letters without Alt.
     void setPlainAccessKeys(bool on) { plainAccessKeys_ = on; }
+    /// The button that Esc presses (a message box's safe answer); none by default.
+    void setEscapeButton(Control* button) { escapeButton_ = button; }
     void markShown(bool shown, bool modal) {
         shown_ = shown;
         modal_ = modal;
@@ -143,8 +145,8 @@ class Window {
     bool loaded_ = true;
     bool shown_ = false;
     bool modal_ = false;
-    bool escPending_ = false;
     bool plainAccessKeys_ = false;
+    Control* escapeButton_ = nullptr;
 };
 
 }  // namespace forms

@@ -199,7 +199,8 @@ TEST(DosDefaultDrive, StartsInTheWorkingDirectory) {
 // A working directory deeper than DOS's current directory holds (63 characters below the
 // root): the drive starts at its deepest ancestor that fits, not at the root.
 TEST(DosDefaultDrive, StartsAtTheDeepestAncestorThatFitsWhenTooDeep) {
-    TempFolder folder;
+    // "tdXXXXXX" is a DOS name as it is, whatever other tests make beside it meanwhile.
+    TempFolder folder("td");
     auto saved = std::filesystem::current_path();
     std::filesystem::current_path(folder.path());
     std::string top;

@@ -143,10 +143,10 @@ TEST_F(Keys, ButtonsArePressedByEnterSpaceAndAccessKeys) {
         .key(K::Enter)  // focused: cmdA 1
         .type(" ")      // again
         .alt('o')       // access key of cmdA 0, case ignored
-        .key(K::Esc)
-        .type("T")  // Esc, then the letter
-        .type("o")  // a plain letter is no access key in a window
-        .alt('z')   // disabled button: nothing
+        .key(K::Esc)    // in a window Esc alone does nothing; the terminal turns Esc, then
+        .alt('t')       // a letter within its second, into Alt+letter
+        .type("o")      // a plain letter is no access key in a window
+        .alt('z')       // disabled button: nothing
         .check([&] { EXPECT_EQ(focusedName(), "cmdA/1") << "the access key moves the focus"; });
     run();
     const std::vector<std::string> expected = {"cmdA 1", "cmdA 1", "cmdA 0", "cmdA 1"};
