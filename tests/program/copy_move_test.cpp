@@ -524,23 +524,99 @@ TEST_F(CopyMoveTest, MoveWhoseCopyFailsKeepsTheSource) {
     expectDisk(before);
 }
 
-// Move's delete of a read-only source is not handled: the default report ends the program
-// with 75 after the copy was made; the copy stays and so does the source.
-TEST_F(CopyMoveTest, MoveOfAReadOnlySourceEndsInTheReport) {
+// A Move whose delete is refused made a copy: the box shows the delete's message after the
+// window is gone, the usage log says the file was copied, the copy stays and so does the
+// source, and the program goes on.
+struct RefusedDelete {
+    const char* title;
+    std::function<void(dos::Dos&)> refuse;  ///< before Move is pressed
+    const char* message;
+};
+
+void PrintTo(const RefusedDelete& refused, std::ostream* out) { *out << refused.title; }
+
+class CopyMoveRefusedDelete : public CopyMoveTest,
+                              public ::testing::WithParamInterface<RefusedDelete> {};
+
+TEST_P(CopyMoveRefusedDelete, LeavesTheSourceBesideItsCopyAndLogsACopy) {
     writeFile(hostC() / "KEEP.DAT", "stays");
-    writeFile(hostC() / "LOCKED.TXT", "read-only source");
+    writeFile(hostC() / "LOCKED.TXT", "the source");
     writeFile(hostC() / "DEST" / "OLD.TXT", "old");
     test_support::makeReadOnly(hostC() / "LOCKED.TXT");
     Disk expected = disk();
-    expected.c["DEST/LOCKED.TXT"] = contentHash("read-only source");
+    expected.c["DEST/LOCKED.TXT"] = contentHash("the source");
 
     openOn(Driving::Keys, 1);
+    openDirectory(Driving::Keys, 1);
+    script().check([this] { GetParam().refuse(dos()); });
+    press(Operation::Move, Driving::Keys);
+    expectBox(GetParam().message);
+    expectUsage({"LOCKED.TXT copied to C:\\DEST"});
+    script().check([this] { EXPECT_THAT(listedFiles(), ElementsAre("KEEP.DAT", "LOCKED.TXT")); });
+    exitAndRun();
+
+    expectDisk(expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, CopyMoveRefusedDelete,
+    ::testing::Values(RefusedDelete{"ReadOnlySource", [](dos::Dos&) {}, "Path/File access error"},
+                      // The source goes missing between the copy and the delete.
+                      RefusedDelete{"SourceGone",
+                                    [](dos::Dos& dos) {
+                                        dos.injectFault(
+                                            dos::Fault{.function = dos::Function::Delete,
+                                                       .kind = dos::Fault::Kind::DosError,
+                                                       .code = dos::err::kFileNotFound});
+                                    },
+                                    "File not found"}),
+    [](const auto& info) { return std::string(info.param.title); });
+
+// A destination folder that the file system refuses is a message over the window, whose Dir1
+// stays where it was.
+TEST_F(CopyMoveTest, RefusedDestinationFolderIsAMessageAndTheWindowStays) {
+    writeFile(hostC() / "README.TXT", "read me");
+    writeFile(hostC() / "GONE" / "WAS.TXT", "was");
+    Disk expected;
+
+    openOn(Driving::Keys, 0);
+    script().check([&] {
+        test_support::removeTree(hostC() / "GONE");
+        expected = disk();
+    });
+    openDirectory(Driving::Keys, 1);
+    script().check([this] {
+        EXPECT_THAT(screenText(), HasSubstr("Path not found"));
+        EXPECT_TRUE(toolkit().isLoaded(frame::kCopyMoveWindow));
+    });
+    script().key(KeyEvent::Key::Enter).check([this] {
+        EXPECT_THAT(screenText(), Not(HasSubstr("Path not found")));
+        auto& window = toolkit().window(frame::kCopyMoveWindow);
+        EXPECT_EQ(window.control<forms::DirList>("Dir1").path(), "C:\\");
+    });
+    script().alt('e');
+    expectNoBox();
+    expectUsage({});
+    exitAndRun();
+
+    expectDisk(expected);
+}
+
+// Error 5 of the copy buffer (too little free string memory for it) is no refusal: it ends
+// the program through the default report, and nothing is copied.
+TEST_F(CopyMoveTest, CopyBufferErrorEndsInTheReport) {
+    writeFile(hostC() / "README.TXT", "stays");
+    writeFile(hostC() / "DEST" / "OLD.TXT", "old");
+    const Disk before = disk();
+    dos().setFreeStringMemory(100);
+
+    openOn(Driving::Keys, 0);
     openDirectory(Driving::Keys, 1);
     press(Operation::Move, Driving::Keys);
     EXPECT_EQ(run(), 255);
 
-    EXPECT_THAT(reportText(), HasSubstr("Path/File access error in module "));
-    expectDisk(expected);
+    EXPECT_EQ(reportText().rfind("\nIllegal function call in module ", 0), 0u) << reportText();
+    expectDisk(before);
 }
 
 // --- Leaving without copying ----------------------------------------------------------------
