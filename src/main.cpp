@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 
@@ -11,7 +12,35 @@
 #include "frame/program.h"
 #include "program_windows.h"
 
-int main() {
+namespace {
+
+constexpr const char* kHelp =
+    "Usage: tandril [--help | --version]\n"
+    "A text-mode file utility: the host's folders as DOS drives (C: is /), with file\n"
+    "information, Delete, and Copy and Move into another directory.\n"
+    "It runs in a terminal of at least 80x25 and reads no other argument.\n"
+    "Keys: Tab moves the focus, Alt+letter presses a button, F10 opens the menu,\n"
+    "Ctrl+Z suspends, Alt+X leaves. See tandril(1).\n";
+
+// Exit code of a command line the program does not take.
+constexpr int kUsageError = 2;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1) {
+        // The two questions a program answers without starting; nothing touches the terminal.
+        if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+            std::fputs(kHelp, stdout);
+            return 0;
+        }
+        if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+            std::printf("tandril %s\n", TANDRIL_VERSION);
+            return 0;
+        }
+        std::fprintf(stderr, "tandril: unknown argument '%s' (try tandril --help)\n", argv[1]);
+        return kUsageError;
+    }
     dos::Dos dos;
     std::unique_ptr<forms::terminal::TerminalBackend> terminal;
     try {

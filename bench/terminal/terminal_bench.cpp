@@ -2,8 +2,8 @@
 // the same run:
 //  - start-up: from starting the demo to its first full frame (it ends right after it) against
 //    a minimal ncursesw program that paints one 80x25 screen and ends; the ratio of medians;
-//  - bytes sent when one row of 20 cells changes attribute (a list selection moving), and when
-//    an unchanged screen is presented again.
+//  - bytes sent when one row of 20 cells changes attribute (a list selection moving), when a
+//    list scrolls by one entry, and when an unchanged screen is presented again.
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -53,6 +53,36 @@ forms::CellScreen listScreen(int selectedRow) {
 forms::CellScreen withRowHighlighted(forms::CellScreen screen, int entry) {
     for (int x = 0; x < 20; ++x) {
         screen.at(10 + x, 5 + entry).attr = 0x70;
+    }
+    return screen;
+}
+
+// A window like the main one: a file list of 12 rows from entry `first` on, 21 cells wide,
+// beside a directory list that stays, on the window's grey inside the shade.
+forms::CellScreen scrolledListScreen(int first) {
+    static const char* const kNames[] = {
+        "ANNUAL~1.DOC", "autoexec.bat", "command.com", "config.sys",  "DOCUME~1.TXT",
+        "letter.doc",   "notes.txt",    "photo.gif",   "PROGRA~1",    "readme.txt",
+        "report.xls",   "setup.bat",    "setup.exe",   "sketch.bmp",  "todo.txt",
+        "VERYLO~1.TXT", "zeta.bat",     "zip.exe",     "ZZTOP~1.MP3", "zz.txt"};
+    forms::CellScreen screen(80, 25);
+    for (int y = 0; y < 25; ++y) {
+        for (int x = 0; x < 80; ++x) {
+            const bool window = x >= 14 && x < 65 && y >= 2 && y < 23;
+            screen.put(x, y, window ? ' ' : 176, window ? 0x70 : 0x07);
+        }
+    }
+    const auto put = [&](int left, int row, const std::string& text, std::uint8_t attr) {
+        for (int x = 0; x < 21; ++x) {
+            const char ch =
+                x < static_cast<int>(text.size()) ? text[static_cast<std::size_t>(x)] : ' ';
+            screen.put(left + x, row, static_cast<std::uint8_t>(ch), attr);
+        }
+    };
+    for (int row = 0; row < 12; ++row) {
+        put(18, 6 + row, kNames[first + row], row == 5 ? 0x4E : 0xF0);
+        put(42, 6 + row, row < 4 ? std::string(static_cast<std::size_t>(row), ' ') + "DIR" : "",
+            0xF0);
     }
     return screen;
 }
@@ -133,9 +163,13 @@ int main(int argc, char** argv) {
             mark();
             backend.present(withRowHighlighted(listScreen(3), 4));
             mark();
+            backend.present(scrolledListScreen(0));
+            mark();
+            backend.present(scrolledListScreen(1));
+            mark();
         },
         term);
-    if (steps.size() < 4) {
+    if (steps.size() < 6) {
         std::fprintf(stderr, "the backend run on the pseudo-terminal did not finish\n");
         return 1;
     }
@@ -143,10 +177,13 @@ int main(int argc, char** argv) {
     std::printf("one row of 20 cells changes attribute: %zu bytes (target at most 200)\n",
                 steps[1].size());
     std::printf("unchanged screen presented again: %zu bytes (target 0)\n", steps[2].size());
+    std::printf("a list scrolls by one entry: %zu bytes (target at most 250)\n", steps[4].size());
     bench::printFigure("backend start to first full frame (demo)", "minimal ncursesw program",
                        demoMedian / baselineMedian, "at most 2");
     bench::printFigure("bytes sent: selection moves one entry (bytes)", "none",
                        static_cast<double>(steps[1].size()), "at most 200");
+    bench::printFigure("bytes sent: a list scrolls by one entry (bytes)", "none",
+                       static_cast<double>(steps[4].size()), "at most 250");
     bench::printFigure("bytes sent: unchanged screen presented (bytes)", "none",
                        static_cast<double>(steps[2].size()), "0");
     return 0;

@@ -67,11 +67,30 @@ class Dos {
     Status write(Handle handle, std::span<const std::uint8_t> buffer);
     /// 41h: delete one file (no wildcards). A read-only file is refused with code 5.
     Status deleteFile(std::string_view path);
+    /// 41h for a file a handle read before: deletes it only while the name still stands for
+    /// that very file, unchanged (`expected`, from fileIdentity). Another file under the name,
+    /// or the file written to since, stays, with carry clear and `deleted` false. The
+    /// entry is checked and removed through its folder in two calls right after another.
+    Status deleteFile(std::string_view path, const FileIdentity& expected, bool& deleted);
     /// 4300h: the attributes (CX) of a file or directory.
     Status getAttributes(std::string_view path, std::uint8_t& attributes) const;
-    /// 68h: commit the file: every byte written through the handle is written out and on
-    /// the disk when the request returns.
+    /// 5Ah: create a file of a name of the layer's own choosing in the directory `folder`
+    /// (with or without its closing backslash), never over an entry that is there; AX = the
+    /// handle, `name` = its full DOS name. The file is hidden (its host name starts with a
+    /// period), so that the lists of files do not show it.
+    Status createUnique(std::string_view folder, std::string& name, std::uint8_t attributes = 0);
+    /// 56h: rename the file `from` to `to` on the same drive (code 17 otherwise). Where DOS
+    /// refuses a name that is taken, the layer replaces a file there in one step, by the
+    /// create's rules: the file whose own name is that name, or the one whose host name a
+    /// file open for reading under that name lends; a read-only file, a folder, a file open
+    /// in the process or `from` itself under another name are refused with code 5. A name
+    /// that was free is taken only if it still is when the rename is made (code 5 if not).
+    Status rename(std::string_view from, std::string_view to);
+    /// 68h: commit the file: every byte written through the handle is on the disk when the
+    /// request returns.
     Status commitFile(Handle handle);
+    /// The host file's identity as the handle sees it now (not a DOS request).
+    Status fileIdentity(Handle handle, FileIdentity& identity);
     /// 5700h: the handle's packed date and time.
     Status getFileTime(Handle handle, DateTime& stamp);
     /// 5701h: set the handle's date and time (the file's modification time). A value that

@@ -88,6 +88,8 @@ struct Dos::Impl {
     FindRecord* transferArea = nullptr;
     std::deque<Search> searches;
     std::uint32_t nextSearchId = 1;
+    /// Counts the names 5Ah tries, so that no two tries of the run are alike.
+    std::uint32_t uniqueNamesTried = 0;
     /// The packed time last read by 5700h and the exact host time it came from.
     std::optional<std::pair<DateTime, timespec>> lastStampRead;
 
@@ -121,8 +123,28 @@ struct Dos::Impl {
     /// written out before `file` reads, and what they read ahead is dropped when it writes.
     void writeOutOthers(const OpenFile& file);
     void dropOthersReadAhead(const OpenFile& file);
+    /// Whether a new file keeps the holes of zeros written to it: when the file opened for
+    /// reading last, the one being copied, has holes.
+    bool copiesHoles() const {
+        const OpenFile* source = handles.lastOpenedForReading();
+        return source != nullptr && source->holes;
+    }
+
+    /// Where a create or a rename puts its file in the located folder, by DOS's rules of
+    /// keeping host names: the entry it replaces, or a new host name.
+    struct Placement {
+        std::optional<std::size_t> target;
+        std::string newHostName;
+    };
+    Placement placeFile(const Located& located) const;
+    /// Whether the file at `hostPath` may be replaced (by a create or a rename): a regular
+    /// file, writable, not open in the process. `info` receives what it is.
+    bool mayReplace(const std::string& hostPath, host::FileInfo& info) const;
 
     Outcome createFile(std::string_view path, std::uint8_t attributes, bool again = false);
+    Outcome createUniqueFile(std::string_view folder, std::uint8_t attributes, std::string& name);
+    Outcome renameFile(std::string_view from, std::string_view to);
+    Outcome deleteOne(std::string_view path, const FileIdentity* expected, bool& deleted);
     Outcome openFile(std::string_view path, std::uint8_t mode);
     bool advanceSearch(Search& search, FindRecord& record);
     static Kind kindOf(const host::FileInfo& info);
@@ -149,6 +171,27 @@ inline bool isPlainName(std::string_view last) {
            last.find_first_of("?*") == std::string_view::npos;
 }
 
+/// The kind of host call a DOS function makes, for the errno table.
+inline HostOp hostOpOf(Function function) {
+    switch (function) {
+        case Function::Read:
+            return HostOp::Read;
+        case Function::Write:
+            return HostOp::Write;
+        case Function::Create:
+        case Function::CreateUnique:
+        case Function::Rename:
+            return HostOp::Create;
+        case Function::Delete:
+            return HostOp::Delete;
+        case Function::Close:
+        case Function::Commit:
+            return HostOp::WriteOut;
+        default:
+            return HostOp::Other;
+    }
+}
+
 /// The host path of `name` in the host folder `folder`.
 std::string joinHost(const std::string& folder, std::string_view name);
 
@@ -159,6 +202,12 @@ Status Dos::Impl::perform(std::optional<Function> function, Attempt&& attempt) {
         std::optional<Fault> fault;
         if (function) {
             fault = faults.next(*function);
+        }
+        if (fault && fault->kind == Fault::Kind::Meanwhile) {
+            if (fault->before) {
+                fault->before();
+            }
+            fault.reset();
         }
         std::optional<Fault> shortWrite;
         if (fault && fault->kind == Fault::Kind::ShortWrite) {
@@ -173,6 +222,8 @@ Status Dos::Impl::perform(std::optional<Function> function, Attempt&& attempt) {
         if (fault && !shortWrite) {
             if (fault->kind == Fault::Kind::DosError) {
                 outcome = Outcome::fail(fault->code);
+            } else if (fault->kind == Fault::Kind::HostError) {
+                outcome = Outcome::from(mapHostError(fault->code, hostOpOf(*function), true));
             } else {
                 HostFailure failure{HostFailure::Kind::Critical, fault->code,
                                     fault->extended != 0

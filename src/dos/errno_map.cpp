@@ -39,9 +39,13 @@ HostFailure mapHostError(int error, HostOp op, bool lastComponent) {
             if (op == HostOp::Write) {
                 return {HostFailure::Kind::DiskFull, 0, 0};
             }
+            if (op == HostOp::WriteOut) {
+                return criticalError(critical::kWriteFault);
+            }
             return dosError(err::kAccessDenied);
         case EROFS:
-            if (op == HostOp::Write || op == HostOp::Create || op == HostOp::Delete) {
+            if (op == HostOp::Write || op == HostOp::Create || op == HostOp::Delete ||
+                op == HostOp::WriteOut) {
                 return criticalError(critical::kWriteProtected);
             }
             return dosError(err::kAccessDenied);
@@ -49,7 +53,7 @@ HostFailure mapHostError(int error, HostOp op, bool lastComponent) {
             if (op == HostOp::Read) {
                 return criticalError(critical::kReadFault);
             }
-            if (op == HostOp::Write) {
+            if (op == HostOp::Write || op == HostOp::WriteOut) {
                 return criticalError(critical::kWriteFault);
             }
             return criticalError(critical::kGeneralFailure);
@@ -62,6 +66,10 @@ HostFailure mapHostError(int error, HostOp op, bool lastComponent) {
             return {HostFailure::Kind::Critical, critical::kSharingViolation,
                     err::kSharingViolation};
         default:
+            // A close or commit that fails for a reason of its own still lost the bytes.
+            if (op == HostOp::WriteOut) {
+                return criticalError(critical::kWriteFault);
+            }
             return dosError(err::kAccessDenied);
     }
 }

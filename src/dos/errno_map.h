@@ -6,8 +6,9 @@
 namespace dos {
 
 /// What kind of request met the host error: it decides the critical-error code of EIO and
-/// whether EROFS is a write-protected disk.
-enum class HostOp { Read, Write, Create, Delete, Other };
+/// whether EROFS is a write-protected disk. `WriteOut` is a close or a commit: the bytes were
+/// acknowledged before, so a host that finds it cannot store them has met a write fault.
+enum class HostOp { Read, Write, Create, Delete, WriteOut, Other };
 
 /// DOS's answer to one host error.
 struct HostFailure {

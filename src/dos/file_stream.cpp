@@ -161,10 +161,17 @@ FileStream::Result FileStream::write(int fd, std::span<const std::uint8_t> in, H
 }
 
 int FileStream::reserve(int fd, HostCalls& host, std::uint64_t end) {
+    // Storage reserved past the process's file-size limit could never be written: a write
+    // that meets the limit goes through and stores what it may.
+    const std::uint64_t limit = host::fileSizeLimit();
+    if (end > limit) {
+        return EFBIG;
+    }
     std::uint64_t from = position_ > reservedEnd_ ? roundDown(position_) : reservedEnd_;
     // A copy that keeps holes reserves less far ahead: what a hole gets is given back.
     std::uint64_t ahead = keepHoles_ ? kWriteBehind : kReserveAhead;
-    for (std::uint64_t to : {std::max(roundUp(end), from + ahead), roundUp(end)}) {
+    for (std::uint64_t to :
+         {std::min(std::max(roundUp(end), from + ahead), limit), std::min(roundUp(end), limit)}) {
         int e = host.faults.next(HostFault::Call::Reserve);
         if (e == 0 && host.room) {
             if (to - from > *host.room) {

@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <new>
 
+#include "dos/code_page.h"
 #include "dos/date_time.h"
 #include "dos/dos_impl.h"
 #include "dos/names.h"
@@ -34,10 +36,27 @@ host::FileDescriptor openLocated(const Located& located, int flags, int& error) 
     return fd;
 }
 
-// A host error met writing out gathered bytes: DOS's critical write fault, whatever the
-// host said (the bytes were acknowledged, so no short count can tell of it).
+FileIdentity identityOf(const host::FileInfo& info) {
+    return {static_cast<std::uint64_t>(info.device), static_cast<std::uint64_t>(info.inode),
+            info.size, info.modified};
+}
+
+// What the host file behind `handle` is now; a failure as DOS reports it.
+std::optional<Outcome> statOpenFile(HandleTable& handles, Handle handle, host::FileInfo& info) {
+    OpenFile* file = handles.find(handle);
+    if (file == nullptr) {
+        return Outcome::fail(err::kInvalidHandle);
+    }
+    if (int e = host::statFd(file->fd.get(), info); e != 0) {
+        return Outcome::from(mapHostError(e, HostOp::Other, true));
+    }
+    return std::nullopt;
+}
+
+// A host error met writing out gathered bytes: DOS's critical write fault (the bytes were
+// acknowledged, so no short count can tell of it), or the write-protected disk.
 Outcome writeOutFailure(int error) {
-    HostFailure failure = mapHostError(error, HostOp::Write, true);
+    HostFailure failure = mapHostError(error, HostOp::WriteOut, true);
     if (failure.kind != HostFailure::Kind::Critical) {
         failure = HostFailure{HostFailure::Kind::Critical, critical::kWriteFault, err::kWriteFault};
     }
@@ -71,6 +90,39 @@ void Dos::Impl::dropOthersReadAhead(const OpenFile& file) {
     });
 }
 
+Dos::Impl::Placement Dos::Impl::placeFile(const Located& located) const {
+    const FolderTable& folder = *located.folder;
+    const std::string& name = located.components.back();
+    Placement place;
+    // 1. A file whose own host name is NAME ignoring case (of several, the one whose DOS name
+    // is NAME).
+    place.target = folder.findOwnName(name);
+    if (place.target) {
+        return place;
+    }
+    // 2. A file open for reading under NAME lends its host name: a copy of "My Report.docx"
+    // makes or replaces "My Report.docx", whatever its alias here.
+    if (const OpenFile* source = handles.openForReading(name)) {
+        if (auto existing = folder.findHostName(source->hostName)) {
+            place.target = existing;
+        } else {
+            place.newHostName = source->hostName;
+        }
+        return place;
+    }
+    // 3. The file named NAME, by its own name or alias; else a new file NAME.
+    place.target = located.entry;
+    if (!place.target) {
+        place.newHostName = oemToHost(name);
+    }
+    return place;
+}
+
+bool Dos::Impl::mayReplace(const std::string& hostPath, host::FileInfo& info) const {
+    return host::statPath(hostPath, info) == 0 && kindOf(info) == Kind::File &&
+           info.ownerMayWrite() && !handles.holds(info.device, info.inode);
+}
+
 Outcome Dos::Impl::createFile(std::string_view path, std::uint8_t attributes, bool again) {
     Located located;
     if (auto failure = locate(path, Purpose::File, located, !again)) {
@@ -86,52 +138,16 @@ Outcome Dos::Impl::createFile(std::string_view path, std::uint8_t attributes, bo
     }
     const FolderTable& folder = *located.folder;
     const std::string& name = located.components.back();
-
-    // 1. A file whose own host name is NAME ignoring case (of several, the one whose DOS name
-    // is NAME).
-    std::optional<std::size_t> target = folder.findOwnName(name);
-    std::string newHostName;
-    // The file being copied, when one is open for reading under NAME: a copy of a file
-    // with holes keeps them.
-    const OpenFile* source = handles.openForReading(name);
-    const bool keepHoles = source != nullptr && source->holes;
-    if (!target) {
-        // 2. A file open for reading under NAME lends its host name: a copy of
-        // "My Report.docx" makes or replaces "My Report.docx", whatever its alias here.
-        if (source != nullptr) {
-            if (auto existing = folder.findHostName(source->hostName)) {
-                target = existing;
-            } else {
-                newHostName = source->hostName;
-            }
-        }
-    }
-    // 3. The file named NAME, by its own name or alias; else a new file NAME.
-    if (!target && newHostName.empty()) {
-        target = located.entry;
-        if (!target) {
-            newHostName = name;
-        }
-    }
+    const Placement place = placeFile(located);
 
     host::FileDescriptor fd;
     host::FileInfo info;
     std::string hostName;
     int error = 0;
-    if (target) {
-        hostName = std::string(folder.hostNames[*target]);
+    if (place.target) {
+        hostName = std::string(folder.hostNames[*place.target]);
         std::string hostPath = joinHost(located.folderHost, hostName);
-        if (host::statPath(hostPath, info) != 0) {
-            return Outcome::fail(err::kAccessDenied);
-        }
-        Kind kind = kindOf(info);
-        if (kind != Kind::File) {
-            return Outcome::fail(err::kAccessDenied);
-        }
-        if (!info.ownerMayWrite()) {
-            return Outcome::fail(err::kAccessDenied);
-        }
-        if (handles.holds(info.device, info.inode)) {
+        if (!mayReplace(hostPath, info)) {
             return Outcome::fail(err::kAccessDenied);
         }
         Located exact = located;
@@ -145,11 +161,12 @@ Outcome Dos::Impl::createFile(std::string_view path, std::uint8_t attributes, bo
             return Outcome::from(mapHostError(e, HostOp::Create, true));
         }
     } else {
-        // A new file: the lent host name, or NAME in upper case as DOS stores it.
-        hostName = newHostName;
+        // A new file: the lent host name, or NAME in upper case as DOS stores it, in the
+        // host's UTF-8.
+        hostName = place.newHostName;
         std::string hostPath = joinHost(located.folderHost, hostName);
-        cache.watch(FolderKey{located.folderInfo.device, located.folderInfo.inode},
-                    located.folderHost);
+        const FolderKey key{located.folderInfo.device, located.folderInfo.inode};
+        cache.watch(key, located.folderHost);
         fd = host::openPath(hostPath, O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0666, error);
         if (!fd.valid()) {
             if (error == EEXIST) {
@@ -163,7 +180,6 @@ Outcome Dos::Impl::createFile(std::string_view path, std::uint8_t attributes, bo
             }
             return Outcome::from(mapHostError(error, HostOp::Create, true));
         }
-        const FolderKey key{located.folderInfo.device, located.folderInfo.inode};
         located.folder.reset();  // the table is changed in place while no one else holds it
         cache.noteAdded(key, located.folderHost, hostName);
         if (int e = host::statFd(fd.get(), info); e != 0) {
@@ -180,7 +196,7 @@ Outcome Dos::Impl::createFile(std::string_view path, std::uint8_t attributes, bo
     file.inode = info.inode;
     file.dosName = name;
     file.hostName = hostName;
-    file.stream = FileStream(0, false, keepHoles);
+    file.stream = FileStream(0, false, copiesHoles());
     auto handle = handles.add(std::move(file));
     if (!handle) {
         return Outcome::fail(err::kTooManyOpenFiles);
@@ -272,7 +288,7 @@ Status Dos::close(Handle handle) {
                 return writeOutFailure(writeOut);
             }
             if (closing != 0) {
-                return Outcome::from(mapHostError(closing, HostOp::Write, true));
+                return Outcome::from(mapHostError(closing, HostOp::WriteOut, true));
             }
             return Outcome::ok();
         });
@@ -289,9 +305,25 @@ Status Dos::commitFile(Handle handle) {
             if (int e = file->stream.writeOut(file->fd.get(), impl_->host); e != 0) {
                 return writeOutFailure(e);
             }
-            if (int e = host::syncData(file->fd.get()); e != 0) {
-                return writeOutFailure(e);
+            if (file->access != 0) {
+                if (int e = host::syncData(file->fd.get()); e != 0) {
+                    return Outcome::from(mapHostError(e, HostOp::WriteOut, true));
+                }
             }
+            return Outcome::ok();
+        });
+    });
+}
+
+Status Dos::fileIdentity(Handle handle, FileIdentity& identity) {
+    return guarded([&] {
+        return impl_->perform(std::nullopt, [&](const std::optional<Fault>&) {
+            impl_->writeOutAll();
+            host::FileInfo info;
+            if (auto failure = statOpenFile(impl_->handles, handle, info)) {
+                return *failure;
+            }
+            identity = identityOf(info);
             return Outcome::ok();
         });
     });
@@ -371,32 +403,212 @@ Status Dos::write(Handle handle, std::span<const std::uint8_t> buffer) {
     return status;
 }
 
+Outcome Dos::Impl::deleteOne(std::string_view path, const FileIdentity* expected, bool& deleted) {
+    deleted = false;
+    Located located;
+    if (auto failure = locate(path, Purpose::File, located)) {
+        return Outcome::from(*failure);
+    }
+    if (located.kind == Kind::Missing || located.kind == Kind::Invisible) {
+        return Outcome::fail(err::kFileNotFound);
+    }
+    if (located.kind == Kind::Directory) {
+        return Outcome::fail(err::kAccessDenied);
+    }
+    writeOutAll();
+    // The entry is looked at and removed through its folder, opened once: whatever another
+    // program puts under the name after the look is not what is removed, unless it does so
+    // between the two calls on the folder.
+    int error = 0;
+    host::FileDescriptor folderFd = host::openFolder(located.folderHost, error);
+    if (!folderFd.valid()) {
+        return Outcome::from(mapHostError(error, HostOp::Delete, false));
+    }
+    const char* hostName = located.folder->hostNames[*located.entry].data();
+    host::FileInfo folderNow;
+    host::FileInfo now;
+    if (host::statFd(folderFd.get(), folderNow) != 0 ||
+        folderNow.device != located.folderInfo.device ||
+        folderNow.inode != located.folderInfo.inode ||
+        host::statAt(folderFd.get(), hostName, now) != 0) {
+        return Outcome::fail(err::kFileNotFound);
+    }
+    if (expected != nullptr && identityOf(now) != *expected) {
+        return Outcome::ok();  // another file, or the file written to since: it stays
+    }
+    if (kindOf(now) != Kind::File) {
+        return Outcome::fail(err::kAccessDenied);
+    }
+    if (!now.ownerMayWrite()) {
+        return Outcome::fail(err::kAccessDenied);
+    }
+    const FolderKey key{located.folderInfo.device, located.folderInfo.inode};
+    cache.watch(key, located.folderHost);
+    if (int e = host::unlinkAt(folderFd.get(), hostName); e != 0) {
+        return Outcome::from(mapHostError(e, HostOp::Delete, true));
+    }
+    const std::string removed(hostName);
+    located.folder.reset();  // the table is changed in place while no one else holds it
+    cache.noteRemoved(key, located.folderHost, removed);
+    deleted = true;
+    return Outcome::ok();
+}
+
 Status Dos::deleteFile(std::string_view path) {
     return guarded([&] {
         return impl_->perform(Function::Delete, [&](const std::optional<Fault>&) {
-            Located located;
-            if (auto failure = impl_->locate(path, Purpose::File, located)) {
-                return Outcome::from(*failure);
-            }
-            if (located.kind == Kind::Missing || located.kind == Kind::Invisible) {
-                return Outcome::fail(err::kFileNotFound);
-            }
-            if (located.kind == Kind::Directory) {
-                return Outcome::fail(err::kAccessDenied);
-            }
-            if (!located.info.ownerMayWrite()) {
-                return Outcome::fail(err::kAccessDenied);
-            }
-            impl_->cache.watch(FolderKey{located.folderInfo.device, located.folderInfo.inode},
-                               located.folderHost);
-            if (int e = host::unlinkPath(located.hostPath); e != 0) {
-                return Outcome::from(mapHostError(e, HostOp::Delete, true));
-            }
-            const std::string hostName(located.folder->hostNames[*located.entry]);
-            located.folder.reset();  // the table is changed in place while no one else holds it
-            impl_->cache.noteRemoved(FolderKey{located.folderInfo.device, located.folderInfo.inode},
-                                     located.folderHost, hostName);
-            return Outcome::ok();
+            bool deleted = false;
+            return impl_->deleteOne(path, nullptr, deleted);
+        });
+    });
+}
+
+Status Dos::deleteFile(std::string_view path, const FileIdentity& expected, bool& deleted) {
+    deleted = false;
+    return guarded([&] {
+        return impl_->perform(Function::Delete, [&](const std::optional<Fault>&) {
+            return impl_->deleteOne(path, &expected, deleted);
+        });
+    });
+}
+
+Outcome Dos::Impl::createUniqueFile(std::string_view folderPath, std::uint8_t attributes,
+                                    std::string& name) {
+    Located located;
+    if (auto failure = locate(folderPath, Purpose::Directory, located)) {
+        return Outcome::from(*failure);
+    }
+    if (handles.full()) {
+        return Outcome::fail(err::kTooManyOpenFiles);
+    }
+    // A hidden host name that no listing of files shows and that is never one taken: the
+    // file is made only where no entry is.
+    constexpr int kTries = 64;
+    const FolderKey key{located.info.device, located.info.inode};
+    cache.watch(key, located.hostPath);
+    host::FileDescriptor fd;
+    std::string hostName;
+    for (int tries = 0; !fd.valid(); ++tries) {
+        if (tries == kTries) {
+            return Outcome::fail(err::kAccessDenied);
+        }
+        const std::uint32_t seed =
+            static_cast<std::uint32_t>(host::now().tv_nsec) ^ (++uniqueNamesTried * 0x9E3779B9u);
+        char text[16];
+        std::snprintf(text, sizeof text, ".%08X", seed);
+        hostName = text;
+        int error = 0;
+        fd = host::openPath(joinHost(located.hostPath, hostName),
+                            O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0666, error);
+        if (!fd.valid() && error != EEXIST) {
+            return Outcome::from(mapHostError(error, HostOp::Create, true));
+        }
+    }
+    cache.noteAdded(key, located.hostPath, hostName);
+    host::FileInfo info;
+    host::FileInfo folderInfo;
+    std::shared_ptr<const FolderTable> table;
+    if (host::statFd(fd.get(), info) != 0 || host::statPath(located.hostPath, folderInfo) != 0) {
+        host::unlinkPath(joinHost(located.hostPath, hostName));
+        return Outcome::fail(err::kAccessDenied);
+    }
+    if (auto failure = folderTable(located.hostPath, folderInfo, table)) {
+        host::unlinkPath(joinHost(located.hostPath, hostName));
+        return Outcome::from(*failure);
+    }
+    auto entry = table->findHostName(hostName);
+    if (!entry || table->dosNames[*entry].empty()) {
+        host::unlinkPath(joinHost(located.hostPath, hostName));
+        return Outcome::fail(err::kAccessDenied);
+    }
+    if (attributes & attr::kReadOnly) {
+        host::changeModeFd(fd.get(), info.mode & 07555);
+    }
+    std::vector<std::string> components = located.components;
+    components.push_back(table->dosNames[*entry]);
+    OpenFile file;
+    file.fd = std::move(fd);
+    file.access = 2;
+    file.device = info.device;
+    file.inode = info.inode;
+    file.dosName = components.back();
+    file.hostName = hostName;
+    file.stream = FileStream(0, false, copiesHoles());
+    auto handle = handles.add(std::move(file));
+    if (!handle) {
+        host::unlinkPath(joinHost(located.hostPath, hostName));
+        return Outcome::fail(err::kTooManyOpenFiles);
+    }
+    name = qualifiedText(located.drive, components);
+    return Outcome::ok(*handle);
+}
+
+Status Dos::createUnique(std::string_view folder, std::string& name, std::uint8_t attributes) {
+    return guarded([&] {
+        return impl_->perform(Function::CreateUnique, [&](const std::optional<Fault>&) {
+            return impl_->createUniqueFile(folder, attributes, name);
+        });
+    });
+}
+
+Outcome Dos::Impl::renameFile(std::string_view from, std::string_view to) {
+    Located source;
+    if (auto failure = locate(from, Purpose::File, source)) {
+        return Outcome::from(*failure);
+    }
+    if (source.kind == Kind::Missing || source.kind == Kind::Invisible) {
+        return Outcome::fail(err::kFileNotFound);
+    }
+    if (source.kind == Kind::Directory) {
+        return Outcome::fail(err::kAccessDenied);
+    }
+    Located target;
+    if (auto failure = locate(to, Purpose::File, target)) {
+        if (failure->kind == HostFailure::Kind::DosError && failure->code == err::kFileNotFound) {
+            return Outcome::fail(err::kPathNotFound);
+        }
+        return Outcome::from(*failure);
+    }
+    if (target.drive != source.drive) {
+        return Outcome::fail(err::kNotSameDevice);
+    }
+    const Placement place = placeFile(target);
+    std::string targetHost;
+    if (place.target) {
+        targetHost = joinHost(target.folderHost, target.folder->hostNames[*place.target]);
+        host::FileInfo info;
+        if (!mayReplace(targetHost, info) ||
+            (info.device == source.info.device && info.inode == source.info.inode)) {
+            return Outcome::fail(err::kAccessDenied);
+        }
+    } else {
+        targetHost = joinHost(target.folderHost, place.newHostName);
+    }
+    const FolderKey sourceKey{source.folderInfo.device, source.folderInfo.inode};
+    const FolderKey targetKey{target.folderInfo.device, target.folderInfo.inode};
+    cache.watch(sourceKey, source.folderHost);
+    cache.watch(targetKey, target.folderHost);
+    // A name that was free is taken only while it still is.
+    if (int e = host::renamePath(source.hostPath, targetHost, place.target.has_value()); e != 0) {
+        if (e == EEXIST) {
+            return Outcome::fail(err::kAccessDenied);
+        }
+        return Outcome::from(mapHostError(e, HostOp::Create, true));
+    }
+    const std::string sourceName(source.folder->hostNames[*source.entry]);
+    const std::string targetName =
+        place.target ? std::string(target.folder->hostNames[*place.target]) : place.newHostName;
+    source.folder.reset();  // the tables are changed in place while no one else holds them
+    target.folder.reset();
+    cache.noteRemoved(sourceKey, source.folderHost, sourceName);
+    cache.noteAdded(targetKey, target.folderHost, targetName);
+    return Outcome::ok();
+}
+
+Status Dos::rename(std::string_view from, std::string_view to) {
+    return guarded([&] {
+        return impl_->perform(Function::Rename, [&](const std::optional<Fault>&) {
+            return impl_->renameFile(from, to);
         });
     });
 }
@@ -427,14 +639,10 @@ Status Dos::getAttributes(std::string_view path, std::uint8_t& attributes) const
 Status Dos::getFileTime(Handle handle, DateTime& stamp) {
     return guarded([&] {
         return impl_->perform(Function::FileTime, [&](const std::optional<Fault>&) {
-            OpenFile* file = impl_->handles.find(handle);
-            if (file == nullptr) {
-                return Outcome::fail(err::kInvalidHandle);
-            }
             impl_->writeOutAll();
             host::FileInfo info;
-            if (int e = host::statFd(file->fd.get(), info); e != 0) {
-                return Outcome::from(mapHostError(e, HostOp::Other, true));
+            if (auto failure = statOpenFile(impl_->handles, handle, info)) {
+                return *failure;
             }
             stamp = packLocalTime(info.modified);
             impl_->lastStampRead = std::make_pair(stamp, info.modified);

@@ -47,13 +47,18 @@ std::optional<std::size_t> FolderTable::findHostName(std::string_view name) cons
 }
 
 std::optional<std::size_t> FolderTable::findOwnName(std::string_view name) const {
-    // The entry that holds the name as its DOS name is the one, when its host name is it.
+    auto ownIs = [&](std::size_t i) {
+        std::optional<std::string> own = ownShortName(hostNames[i]);
+        return own && equalIgnoringCase(*own, name);
+    };
+    // The entry that holds the name as its DOS name is the one, when its own name is it;
+    // else one whose own name another entry's DOS name took.
     auto named = findDosName(name);
-    if (named && equalIgnoringCase(hostNames[*named], name)) {
+    if (named && ownIs(*named)) {
         return named;
     }
     for (std::uint32_t i : displaced) {
-        if (!gone[i] && equalIgnoringCase(hostNames[i], name)) {
+        if (!gone[i] && ownIs(i)) {
             return i;
         }
     }
@@ -62,15 +67,20 @@ std::optional<std::size_t> FolderTable::findOwnName(std::string_view name) const
 
 namespace {
 
-// Entries whose host name is an 8.3 name but whose DOS name is another (an alias).
+// Whether entry `i` has an own 8.3 name that is not its DOS name.
+bool isDisplaced(const FolderTable& table, std::size_t i) {
+    std::string_view host = table.hostNames[i];
+    if (table.dosNames[i] == host) {
+        return false;
+    }
+    std::optional<std::string> own = ownShortName(host);
+    return own && !equalIgnoringCase(table.dosNames[i], *own);
+}
+
 std::vector<std::uint32_t> displacedEntries(const FolderTable& table) {
     std::vector<std::uint32_t> out;
     for (std::size_t i = 0; i < table.hostNames.size(); ++i) {
-        std::string_view host = table.hostNames[i];
-        if (host.size() > 12 || table.dosNames[i] == host || !isOwnShortName(host)) {
-            continue;
-        }
-        if (!equalIgnoringCase(table.dosNames[i], host)) {
+        if (isDisplaced(table, i)) {
             out.push_back(static_cast<std::uint32_t>(i));
         }
     }
@@ -141,12 +151,18 @@ int FolderCache::table(const std::string& hostFolder, const host::FileInfo& info
             previous.emplace(old.hostNames[i], old.dosNames[i]);
         }
     }
-    fresh->dosNames = assignDosNames(fresh->hostNames, previous, fresh->byDosName);
+    // The aliases of host names gone from the folder stay reserved across every read.
+    ReservedAliases reserved;
+    if (found != slots_.end()) {
+        reserved = std::move(found->second.reserved);
+    }
+    fresh->dosNames = assignDosNames(fresh->hostNames, previous, reserved, fresh->byDosName);
     fresh->sortedCount = fresh->hostNames.size();
     fresh->gone.assign(fresh->hostNames.size(), false);
     fresh->displaced = displacedEntries(*fresh);
 
     Slot slot;
+    slot.reserved = std::move(reserved);
     slot.table = fresh;
     slot.modified = before.modified;
     slot.changed = before.changed;
@@ -270,16 +286,24 @@ void FolderCache::noteAdded(const FolderKey& key, const std::string& hostFolder,
         followed(key, hostFolder);
         return;
     }
-    // The DOS name a new read gives it: its own 8.3 name when free, else the lowest free
-    // tail of its alias.
+    // The DOS name a new read gives it: the alias reserved to it since it went, its own 8.3
+    // name when free, else the lowest free tail of its alias.
+    ReservedAliases& reserved = slots_[key].reserved;
+    auto free = [&](const std::string& name) {
+        return !table->findDosName(name) && !reserved.holds(name);
+    };
     std::string name;
-    if (isOwnShortName(hostName) && !table->findDosName(hostName)) {
-        name = hostName;
+    std::optional<std::string> back = reserved.claim(hostName);
+    std::optional<std::string> own = ownShortName(hostName);
+    if (back && !table->findDosName(*back)) {
+        name = std::move(*back);
+    } else if (own && free(*own)) {
+        name = std::move(*own);
     } else {
         AliasBasis basis = aliasBasis(hostName);
         for (std::uint32_t tail = 1;; ++tail) {
             name = formatAlias(basis, tail);
-            if (name.empty() || !table->findDosName(name)) {
+            if (name.empty() || free(name)) {
                 break;
             }
         }
@@ -292,7 +316,7 @@ void FolderCache::noteAdded(const FolderKey& key, const std::string& hostFolder,
     if (!table->dosNames.back().empty()) {
         table->byDosName.insert(entry, table->dosNames);
     }
-    if (isOwnShortName(hostName) && !equalIgnoringCase(table->dosNames.back(), hostName)) {
+    if (isDisplaced(*table, entry)) {
         table->displaced.push_back(entry);
     }
     followed(key, hostFolder);
@@ -305,8 +329,13 @@ void FolderCache::noteRemoved(const FolderKey& key, const std::string& hostFolde
         return;
     }
     if (auto entry = table->findHostName(hostName)) {
-        if (!table->dosNames[*entry].empty()) {
+        const std::string& name = table->dosNames[*entry];
+        if (!name.empty()) {
             table->byDosName.erase(static_cast<std::uint32_t>(*entry), table->dosNames);
+            // An alias stays reserved to its host name, as a new read keeps it.
+            if (ownShortName(hostName) != name) {
+                slots_[key].reserved.add(hostName, name);
+            }
         }
         table->dosNames[*entry].clear();
         table->gone[*entry] = true;

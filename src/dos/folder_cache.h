@@ -17,6 +17,7 @@
 
 #include "dos/host_io.h"
 #include "dos/name_index.h"
+#include "dos/names.h"
 
 namespace dos {
 
@@ -64,7 +65,8 @@ class FolderCache {
     FolderCache();
     /// The table of the folder at `hostFolder`, whose stat is `info`; it is read again when the
     /// folder changed since (or changed so shortly before it was read that a later change
-    /// might carry the same time). Names handed out before stay with their host names.
+    /// might carry the same time). Names handed out before stay with their host names, and
+    /// the aliases of host names gone since stay reserved to them.
     /// Returns 0 or the errno of reading the folder.
     ///
     /// `use`: a table the layer changed itself since it was read is good for looking a name
@@ -101,6 +103,7 @@ class FolderCache {
         bool trusted = false;
         int watch = -1;        ///< the host's watch of the folder, or -1
         bool watched = false;  ///< read while watched: every change since is seen as an event
+        ReservedAliases reserved;
     };
     /// An entry the layer made or removed itself, whose event is not yet seen.
     struct Expected {

@@ -80,4 +80,14 @@ const OpenFile* HandleTable::openForReading(const std::string& dosName) const {
     return nullptr;
 }
 
+const OpenFile* HandleTable::lastOpenedForReading() const {
+    for (auto it = openOrder_.rbegin(); it != openOrder_.rend(); ++it) {
+        const auto& f = files_[*it - kFirst];
+        if (f && f->access != 1) {
+            return &*f;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace dos

@@ -46,6 +46,8 @@ class HandleTable {
     bool holds(dev_t device, ino_t inode) const;
     /// The most recently opened file that is open for reading under the DOS name `dosName`.
     const OpenFile* openForReading(const std::string& dosName) const;
+    /// The most recently opened file that is open for reading, or null.
+    const OpenFile* lastOpenedForReading() const;
     /// Calls `visit` with every open file.
     template <class Visit>
     void forEach(Visit&& visit) {

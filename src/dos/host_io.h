@@ -82,10 +82,10 @@ int releaseSpace(int fd, std::uint64_t offset, std::uint64_t length);
 long long nextData(int fd, std::uint64_t offset);
 /// The first offset at or after `offset` in a hole or at the end (SEEK_HOLE), or -1.
 long long nextHole(int fd, std::uint64_t offset);
+/// The largest size the process may give a file (RLIMIT_FSIZE), or the largest there is.
+std::uint64_t fileSizeLimit();
 /// ftruncate(2) to `size`; 0 or errno.
 int resizeFd(int fd, std::uint64_t size);
-/// fdatasync(2); 0 or errno.
-int syncData(int fd);
 /// 0 or errno.
 int truncateFd(int fd);
 int changeModeFd(int fd, mode_t mode);
@@ -105,6 +105,16 @@ FileDescriptor openFolderWatcher(int& error);
 int watchFolder(int watcher, const std::string& path);
 /// The events queued since the last call (none when nothing is queued).
 void folderEvents(int watcher, std::vector<FolderEvent>& events);
+/// unlinkat(2) of `name` in an open folder; 0 or errno.
+int unlinkAt(int folderFd, const char* name);
+/// rename(2) of `from` to `to` in one step; with `replace` false the rename never takes a
+/// name that is there (EEXIST then). 0 or errno.
+int renamePath(const std::string& from, const std::string& to, bool replace);
+/// fdatasync(2); 0 or errno.
+int syncData(int fd);
+/// A write past the process's file-size limit fails with EFBIG instead of ending the
+/// process by SIGXFSZ.
+void ignoreFileSizeSignal();
 /// Whether the folder exists and may be read and searched.
 bool folderReadable(const std::string& path);
 /// The process's working directory ("" when unknown).

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -83,9 +84,12 @@ class CriticalHandler {
 
 /// The 43-byte find record (disk transfer area of 4Eh/4Fh), in DOS's layout:
 /// 0..20 reserved (the layer keeps its search there), 21 attribute, 22..23 time,
-/// 24..25 date, 26..29 size, 30..42 the NUL-terminated name.
+/// 24..25 date, 26..29 size (its low 32 bits), 30..42 the NUL-terminated name. Beside the
+/// 43 bytes, for the program's own use, the high 32 bits of the size: a second size word, as
+/// DOS's later long-name find record has.
 struct FindRecord {
     std::array<std::uint8_t, 43> bytes{};
+    std::uint32_t sizeHigh = 0;
 
     std::uint8_t attribute() const { return bytes[21]; }
     std::uint16_t time() const { return static_cast<std::uint16_t>(bytes[22] | bytes[23] << 8); }
@@ -95,6 +99,8 @@ struct FindRecord {
                static_cast<std::uint32_t>(bytes[28]) << 16 |
                static_cast<std::uint32_t>(bytes[29]) << 24;
     }
+    /// The whole size: the second size word over the record's own.
+    std::uint64_t fullSize() const { return std::uint64_t{sizeHigh} << 32 | size(); }
     /// The name up to its NUL (at most 12 characters).
     std::string name() const;
 };
@@ -115,7 +121,7 @@ struct DateTime {
 struct DirEntry {
     std::string name;  ///< the DOS name (own 8.3 name or alias)
     std::uint8_t attributes = 0;
-    std::uint32_t size = 0;  ///< clamped to 0xFFFFFFFF
+    std::uint64_t size = 0;
     DateTime stamp;
 };
 
@@ -141,15 +147,27 @@ enum class Function : std::uint8_t {
     CurrentDirectory = 0x47,
     FindFirst = 0x4E,
     FindNext = 0x4F,
+    Rename = 0x56,
     FileTime = 0x57,
+    CreateUnique = 0x5A,
     Qualify = 0x60,
     Commit = 0x68,
 };
 
 /// One injected fault: the `nth` request (1-based, counted from when the fault was added) of
-/// `function` fails with a DOS code, raises a critical error, or stores fewer bytes.
+/// `function` fails with a DOS code, raises a critical error, stores fewer bytes, fails as a
+/// host error fails it, or waits while another program changes the disk.
 struct Fault {
-    enum class Kind { DosError, Critical, ShortWrite };
+    enum class Kind {
+        DosError,
+        Critical,
+        ShortWrite,
+        /// The request meets the host error `code` (an errno) and answers as the layer's
+        /// errno table has it; a close is carried out first, as the host carries it out.
+        HostError,
+        /// Nothing fails: `before` runs (another program at work), then the request.
+        Meanwhile,
+    };
     Function function = Function::Read;
     unsigned nth = 1;
     Kind kind = Kind::DosError;
@@ -157,6 +175,22 @@ struct Fault {
     std::uint16_t extended = 0;     ///< Critical: the extended error 59h reports (0: 19 + code)
     std::uint16_t bytesStored = 0;  ///< ShortWrite: how many bytes the write stores
     bool repeat = false;            ///< every request from the nth on, not only the nth
+    std::function<void()> before = nullptr;  ///< Meanwhile: what the other program does
+};
+
+/// What a host file was when a handle read it: a file that is replaced or written into
+/// afterwards no longer matches.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    timespec modified{};
+
+    bool operator==(const FileIdentity& other) const {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modified.tv_sec == other.modified.tv_sec &&
+               modified.tv_nsec == other.modified.tv_nsec;
+    }
 };
 
 /// One injected fault of the host calls under the layer's file buffers (tests only): the

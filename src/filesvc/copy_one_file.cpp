@@ -18,7 +18,6 @@ constexpr std::size_t kLargestTransfer = 0xFFFF;
 constexpr std::int16_t kNothingAttempted = 0;
 constexpr std::int16_t kAtSource = 1;
 constexpr std::int16_t kAtDestination = 2;
-constexpr std::int16_t kPartialDestination = 3;  // the destination must be deleted
 
 // Writes `name` at the start of `buffer` as NUL-terminated text; false when it is empty or
 // too long.
@@ -41,12 +40,15 @@ std::span<std::uint8_t> Bytes(std::string& buffer, std::size_t count) {
 }  // namespace
 
 void FileServices::CopyOneFile(const std::string& source, const std::string& destination,
-                               std::string& buffer, std::int16_t& stage) {
+                               std::string& buffer, std::int16_t& stage, dos::FileIdentity* moved) {
     EnterService(Service::CopyOneFile);
     bool breakChecking = true;
     std::int16_t reached = kNothingAttempted;
     dos::Handle sourceHandle = 0;
     dos::Handle destinationHandle = 0;
+    // The new file in the destination's folder that becomes the destination once it is
+    // whole; empty when there is none to remove.
+    std::string temporary;
     dos::DateTime stamp;
     // Steps up to the clean-up; a return goes to the clean-up.
     const auto copy = [&] {
@@ -70,15 +72,39 @@ void FileServices::CopyOneFile(const std::string& source, const std::string& des
             return;
         }
         sourceHandle = opened.ax;
-        DosCall([&] { return dos_.getFileTime(sourceHandle, stamp); });
+        // A copy without the source's date and time would be a copy of another file.
+        if (const auto read = DosCall([&] { return dos_.getFileTime(sourceHandle, stamp); });
+            read.carry) {
+            MapDosError(read.ax);
+            return;
+        }
+        if (moved != nullptr) {
+            if (const auto known = DosCall([&] { return dos_.fileIdentity(sourceHandle, *moved); });
+                known.carry) {
+                MapDosError(known.ax);
+                return;
+            }
+        }
 
         reached = kAtDestination;
         if (!PutName(buffer, destination)) {
             MapDosError(condition::kBadName);
             return;
         }
-        const auto created = DosCall([&] { return dos_.create(NameText(buffer), 0); });
+        // A name that would refuse the finished copy refuses it before anything is written.
+        std::uint8_t attributes = 0;
+        if (const auto there =
+                DosCall([&] { return dos_.getAttributes(NameText(buffer), attributes); });
+            !there.carry && (attributes & (dos::attr::kReadOnly | dos::attr::kDirectory)) != 0) {
+            MapDosError(RefineAccessDenied(dos::err::kAccessDenied, NameText(buffer)));
+            return;
+        }
+        // The copy goes to a new file beside the destination and takes its name only when it
+        // is whole: until then the name holds what it held.
+        const std::string folder = destination.substr(0, destination.find_last_of('\\') + 1);
+        const auto created = DosCall([&] { return dos_.createUnique(folder, temporary, 0); });
         if (created.carry) {
+            temporary.clear();
             MapDosError(RefineAccessDenied(created.ax, NameText(buffer)));
             return;
         }
@@ -89,29 +115,50 @@ void FileServices::CopyOneFile(const std::string& source, const std::string& des
             const auto read =
                 DosCall([&] { return dos_.read(sourceHandle, Bytes(buffer, transfer)); });
             if (read.carry) {
-                // A refused read leaves no partial copy behind, as a full disk does not.
-                reached = kPartialDestination;
                 MapDosError(read.ax);
-                break;
+                return;
             }
             if (read.ax == 0) {
-                DosCall([&] { return dos_.setFileTime(destinationHandle, stamp); });
                 break;
             }
             const auto written =
                 DosCall([&] { return dos_.write(destinationHandle, Bytes(buffer, read.ax)); });
             if (written.carry) {
                 // With carry set AX is a DOS code, not a count of bytes stored.
-                reached = kPartialDestination;
                 MapDosError(written.ax);
-                break;
+                return;
             }
             if (written.ax < read.ax) {
-                reached = kPartialDestination;
                 MapDosError(condition::kShortWrite);
-                break;
+                return;
             }
         }
+        if (const auto set = DosCall([&] { return dos_.setFileTime(destinationHandle, stamp); });
+            set.carry) {
+            MapDosError(set.ax);
+            return;
+        }
+        // A Move deletes its source after this: the copy is on the disk first.
+        if (moved != nullptr) {
+            if (const auto committed = DosCall([&] { return dos_.commitFile(destinationHandle); });
+                committed.carry) {
+                MapDosError(committed.ax);
+                return;
+            }
+        }
+        const dos::Handle handle = destinationHandle;
+        destinationHandle = 0;
+        if (const auto closed = DosCall([&] { return dos_.close(handle); }); closed.carry) {
+            MapDosError(closed.ax);
+            return;
+        }
+        PutName(buffer, destination);
+        if (const auto renamed = DosCall([&] { return dos_.rename(temporary, NameText(buffer)); });
+            renamed.carry) {
+            MapDosError(RefineAccessDenied(renamed.ax, NameText(buffer)));
+            return;
+        }
+        temporary.clear();
     };
     try {
         copy();
@@ -120,20 +167,21 @@ void FileServices::CopyOneFile(const std::string& source, const std::string& des
     }
 
     // The clean-up runs on every path; a critical error inside it starts it again. Each
-    // handle is marked closed before its close is issued, so nothing is closed twice.
+    // handle and the new file are marked done before their request is issued, so nothing is
+    // closed or deleted twice.
     for (;;) {
         try {
+            if (destinationHandle != 0) {
+                const dos::Handle handle = destinationHandle;
+                destinationHandle = 0;
+                DosCall([&] { return dos_.close(handle); });
+            }
+            if (!temporary.empty()) {
+                const std::string name = std::move(temporary);
+                temporary.clear();
+                DosCall([&] { return dos_.deleteFile(name); });
+            }
             if (sourceHandle != 0) {
-                if (destinationHandle != 0) {
-                    const dos::Handle handle = destinationHandle;
-                    destinationHandle = 0;
-                    DosCall([&] { return dos_.close(handle); });
-                    if (reached == kPartialDestination) {
-                        reached = kAtDestination;
-                        PutName(buffer, destination);
-                        DosCall([&] { return dos_.deleteFile(NameText(buffer)); });
-                    }
-                }
                 const dos::Handle handle = sourceHandle;
                 sourceHandle = 0;
                 DosCall([&] { return dos_.close(handle); });

@@ -52,12 +52,15 @@ class FileServices {
     /// Copies the file `source` to `destination` through `buffer` (more than 64 characters;
     /// its length is the size of each read; its contents are overwritten, its length kept),
     /// gives the copy the source's date and time, and stores in `stage` how far it got:
-    /// 0 buffer too short, 1 at the source, 2 at the destination or done. A copy that stops
-    /// on a refused read or write or a full disk leaves no partial destination behind. The
-    /// caller makes sure that the two names are different files. Ctrl-Break checking is as
-    /// before on every way out.
+    /// 0 buffer too short, 1 at the source, 2 at the destination or done. The copy is made
+    /// in a new hidden file beside the destination that takes the destination's name only
+    /// when it is whole, dated and closed: after any failure the name holds what it held
+    /// before (the old file or nothing) and the new file is gone. The caller makes sure
+    /// that the two names are different files. Ctrl-Break checking is as before on every
+    /// way out. For a Move, `moved` receives what the source was when it was opened (for
+    /// the delete that follows), and the copy is on the disk before it takes the name.
     void CopyOneFile(const std::string& source, const std::string& destination, std::string& buffer,
-                     std::int16_t& stage);
+                     std::int16_t& stage, dos::FileIdentity* moved = nullptr);
 
   private:
     // The service routines, each with its recovery point after a critical error.

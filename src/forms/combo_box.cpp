@@ -4,8 +4,6 @@
 #include <algorithm>
 
 #include "forms/cell_screen.h"
-#include "forms/error.h"
-#include "forms/error_numbers.h"
 #include "forms/toolkit.h"
 #include "forms/window.h"
 
@@ -20,21 +18,14 @@ ComboBox::ComboBox(Window& window, const ControlDef& def)
     : DropDownControl(window, def), text_(def.caption) {}
 
 void ComboBox::addItem(std::string text) {
-    items_.push_back(std::move(text));
+    items_.add(std::move(text));
     view_.setCount(listCount());
 }
 
 void ComboBox::removeItem(int index, std::source_location where) {
-    if (index < 0 || index >= listCount()) {
-        throw RuntimeError(rt::kIllegalFunctionCall, where);
-    }
-    items_.erase(items_.begin() + index);
+    items_.remove(index, where);
     view_.setCount(listCount());
-    if (listIndex_ == index) {
-        listIndex_ = -1;
-    } else if (listIndex_ > index) {
-        --listIndex_;
-    }
+    listIndex_ = currentAfterRemoval(listIndex_, index);
 }
 
 void ComboBox::clear() {
@@ -44,17 +35,8 @@ void ComboBox::clear() {
     closePopup();
 }
 
-const std::string& ComboBox::list(int index, std::source_location where) const {
-    if (index < 0 || index >= listCount()) {
-        throw RuntimeError(rt::kInvalidPropertyArrayIndex, where);
-    }
-    return items_[static_cast<std::size_t>(index)];
-}
-
 void ComboBox::setListIndex(int index, std::source_location where) {
-    if (index < -1 || index >= listCount()) {
-        throw RuntimeError(rt::kInvalidPropertyValue, where);
-    }
+    checkListIndexValue(index, listCount(), where);
     if (index < 0) {
         listIndex_ = -1;
         return;
@@ -70,9 +52,7 @@ void ComboBox::setText(std::string text) {
 
 int ComboBox::openingEntry() const { return listIndex_ >= 0 ? listIndex_ : 0; }
 
-std::string_view ComboBox::entryText(int entry) const {
-    return items_[static_cast<std::size_t>(entry)];
-}
+std::string_view ComboBox::entryText(int entry) const { return items_[entry]; }
 
 void ComboBox::chosen(int entry) { choose(entry); }
 
@@ -81,7 +61,7 @@ void ComboBox::choose(int entry) {
     if (entry < 0 || entry >= listCount()) {
         return;
     }
-    text_ = items_[static_cast<std::size_t>(entry)];
+    text_ = items_[entry];
     caret_ = 0;
     listIndex_ = entry;
     raise(EventKind::Click);

@@ -7,9 +7,9 @@
 #include <optional>
 #include <source_location>
 #include <string>
-#include <vector>
 
 #include "forms/drop_down_control.h"
+#include "forms/entry_list.h"
 
 namespace forms {
 
@@ -22,10 +22,12 @@ class ComboBox : public DropDownControl {
     /// Removes entry `index`; raises 5 for an index out of range.
     void removeItem(int index, std::source_location where = std::source_location::current());
     void clear();
-    int listCount() const { return static_cast<int>(items_.size()); }
+    int listCount() const { return items_.count(); }
     /// Entry `index`; raises 381 for an index out of range.
     const std::string& list(int index,
-                            std::source_location where = std::source_location::current()) const;
+                            std::source_location where = std::source_location::current()) const {
+        return items_.at(index, where);
+    }
     /// The chosen entry, -1 when none is (the text was typed or set).
     int listIndex() const { return listIndex_; }
     /// Chooses entry `index` (its text becomes the text) and raises Click; -1 chooses none.
@@ -49,7 +51,7 @@ class ComboBox : public DropDownControl {
     void choose(int entry);
     void edited();
 
-    std::vector<std::string> items_;
+    EntryList items_;
     std::string text_;
     int listIndex_ = -1;
     int caret_ = 0;

@@ -5,8 +5,7 @@
 
 #include "dos/path.h"
 #include "forms/cell_screen.h"
-#include "forms/error.h"
-#include "forms/error_numbers.h"
+#include "forms/entry_list.h"
 #include "forms/list_source.h"
 #include "forms/toolkit.h"
 #include "forms/window.h"
@@ -21,8 +20,7 @@ constexpr char kClosedMark = '\x10';  // ►
 
 }  // namespace
 
-DirList::DirList(Window& window, const ControlDef& def) : Control(window, def) {
-    view_.setRows(def.height);
+DirList::DirList(Window& window, const ControlDef& def) : ListControl(window, def) {
     // The start directory spelled as the lists spell every path.
     const dos::Dos& dos = window.toolkit().dos();
     read(qualifyDirectory(dos, currentDirectoryPath(dos), std::source_location::current()),
@@ -41,9 +39,7 @@ void DirList::setPath(std::string_view path, std::source_location where) {
 void DirList::refresh(std::source_location where) { read(path_, where); }
 
 const std::string& DirList::list(int index, std::source_location where) const {
-    if (index < 0 || index >= listCount()) {
-        throw RuntimeError(rt::kInvalidPropertyArrayIndex, where);
-    }
+    checkEntryIndex(index, listCount(), where);
     return rows_[static_cast<std::size_t>(index)].path;
 }
 
@@ -91,33 +87,19 @@ void DirList::read(std::string directory, std::source_location where) {
 
 void DirList::open(int row) {
     if (row >= 0 && row < listCount()) {
-        setPath(rows_[static_cast<std::size_t>(row)].path);
+        const std::string path = rows_[static_cast<std::size_t>(row)].path;
+        userChoice([&] { setPath(path); });
     }
 }
 
-void DirList::draw(Surface& surface, const DrawContext& context) const {
-    const std::uint8_t current = currentEntryAttr(context);
-    view_.draw(
-        surface,
-        [this](int i) { return std::string_view(rows_[static_cast<std::size_t>(i)].shown); },
-        textAttr(context), current);
+std::string_view DirList::searchText(int entry) const {
+    const std::string_view shown = entryText(entry);
+    const auto mark = shown.find_first_of("\x1F\x10");
+    return mark == std::string_view::npos ? shown : shown.substr(mark + 1);
 }
 
-bool DirList::key(const KeyEvent& key) {
-    // A typed letter finds a directory by its name, not by its indentation or mark.
-    const ListInput input = view_.key(key, [this](int i) {
-        std::string_view shown(rows_[static_cast<std::size_t>(i)].shown);
-        const auto mark = shown.find_first_of("\x1F\x10");
-        return mark == std::string_view::npos ? shown : shown.substr(mark + 1);
-    });
+void DirList::listInput(const ListInput& input) {
     if (input.activated) {
-        open(view_.current());
-    }
-    return input.used;
-}
-
-void DirList::mouse(const MouseEvent& mouse, int x, int y) {
-    if (view_.mouse(mouse, x, y, width()).activated) {
         open(view_.current());
     }
 }

@@ -8,12 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "forms/control.h"
-#include "forms/list_view.h"
+#include "forms/list_control.h"
 
 namespace forms {
 
-class DirList : public Control {
+class DirList : public ListControl {
   public:
     /// Starts on DOS's current drive and directory.
     DirList(Window& window, const ControlDef& def);
@@ -32,14 +31,17 @@ class DirList : public Control {
     /// The full path of the directory on row `index` of the tree.
     const std::string& list(int index,
                             std::source_location where = std::source_location::current()) const;
-    /// The highlighted row of the tree (0 is the root).
-    int listIndex() const { return view_.current(); }
-    /// The row of the open directory.
+    /// The row of the open directory. `listIndex` is the highlighted row (0 is the root).
     int openRow() const { return openRow_; }
 
-    void draw(Surface& surface, const DrawContext& context) const override;
-    bool key(const KeyEvent& key) override;
-    void mouse(const MouseEvent& mouse, int x, int y) override;
+  protected:
+    std::string_view entryText(int entry) const override {
+        return rows_[static_cast<std::size_t>(entry)].shown;
+    }
+    /// A typed letter finds a directory by its name, not by its indentation or mark.
+    std::string_view searchText(int entry) const override;
+    /// Enter or a double-click opens the highlighted directory.
+    void listInput(const ListInput& input) override;
 
   private:
     struct Row {
@@ -52,7 +54,6 @@ class DirList : public Control {
     std::string path_;
     std::vector<Row> rows_;
     int openRow_ = 0;
-    ListView view_;
 };
 
 }  // namespace forms

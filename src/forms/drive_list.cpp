@@ -5,6 +5,7 @@
 
 #include "dos/path.h"
 #include "forms/cell_screen.h"
+#include "forms/entry_list.h"
 #include "forms/error.h"
 #include "forms/error_numbers.h"
 #include "forms/list_source.h"
@@ -55,9 +56,7 @@ void DriveList::setDrive(std::string_view drive, std::source_location where) {
 }
 
 std::string DriveList::list(int index, std::source_location where) const {
-    if (index < 0 || index >= listCount()) {
-        throw RuntimeError(rt::kInvalidPropertyArrayIndex, where);
-    }
+    checkEntryIndex(index, listCount(), where);
     return shown_[static_cast<std::size_t>(index)];
 }
 
@@ -72,7 +71,8 @@ void DriveList::chosen(int entry) { choose(entry, std::source_location::current(
 void DriveList::choose(int entry, std::source_location where) {
     closePopup();
     if (entry >= 0 && entry < listCount()) {
-        setDrive(shown_[static_cast<std::size_t>(entry)], where);
+        const std::string drive = shown_[static_cast<std::size_t>(entry)];
+        userChoice([&] { setDrive(drive, where); });
     }
 }
 

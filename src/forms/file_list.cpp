@@ -5,18 +5,15 @@
 
 #include "dos/path.h"
 #include "forms/cell_screen.h"
-#include "forms/error.h"
-#include "forms/error_numbers.h"
+#include "forms/entry_list.h"
 #include "forms/list_source.h"
 #include "forms/toolkit.h"
 #include "forms/window.h"
 
 namespace forms {
-namespace {}  // namespace
 
 FileList::FileList(Window& window, const ControlDef& def)
-    : Control(window, def), pattern_(def.pattern) {
-    view_.setRows(def.height);
+    : ListControl(window, def), pattern_(def.pattern) {
     const dos::Dos& dos = window.toolkit().dos();
     // The start directory spelled as the lists spell every path.
     read(qualifyDirectory(dos, currentDirectoryPath(dos), std::source_location::current()),
@@ -54,16 +51,12 @@ void FileList::refresh(std::source_location where) {
 }
 
 const std::string& FileList::list(int index, std::source_location where) const {
-    if (index < 0 || index >= listCount()) {
-        throw RuntimeError(rt::kInvalidPropertyArrayIndex, where);
-    }
+    checkEntryIndex(index, listCount(), where);
     return names_[static_cast<std::size_t>(index)];
 }
 
 void FileList::setListIndex(int index, std::source_location where) {
-    if (index < -1 || index >= listCount()) {
-        throw RuntimeError(rt::kInvalidPropertyValue, where);
-    }
+    checkListIndexValue(index, listCount(), where);
     view_.select(index);
 }
 
@@ -85,33 +78,6 @@ void FileList::read(std::string directory, std::source_location where) {
     names_ = std::move(names);
     path_ = std::move(directory);
     view_.setCount(listCount());
-}
-
-void FileList::draw(Surface& surface, const DrawContext& context) const {
-    const std::uint8_t current = currentEntryAttr(context);
-    view_.draw(
-        surface, [this](int i) { return std::string_view(names_[static_cast<std::size_t>(i)]); },
-        textAttr(context), current);
-}
-
-bool FileList::key(const KeyEvent& key) {
-    const ListInput input = view_.key(
-        key, [this](int i) { return std::string_view(names_[static_cast<std::size_t>(i)]); });
-    raiseFor(input);
-    return input.used;
-}
-
-void FileList::mouse(const MouseEvent& mouse, int x, int y) {
-    raiseFor(view_.mouse(mouse, x, y, width()));
-}
-
-void FileList::raiseFor(const ListInput& input) {
-    if (input.moved) {
-        raise(EventKind::Click);
-    }
-    if (input.activated) {
-        raise(EventKind::DblClick);
-    }
 }
 
 }  // namespace forms

@@ -7,12 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "forms/control.h"
-#include "forms/list_view.h"
+#include "forms/list_control.h"
 
 namespace forms {
 
-class FileList : public Control {
+class FileList : public ListControl {
   public:
     /// Starts on DOS's current drive and directory.
     FileList(Window& window, const ControlDef& def);
@@ -36,24 +35,20 @@ class FileList : public Control {
     /// Entry `index`; raises 381 for an index out of range.
     const std::string& list(int index,
                             std::source_location where = std::source_location::current()) const;
-    int listIndex() const { return view_.current(); }
     /// Selects entry `index` (-1: none); raises 380 out of range.
     void setListIndex(int index, std::source_location where = std::source_location::current());
-    int topIndex() const { return view_.topEntry(); }
 
-    void draw(Surface& surface, const DrawContext& context) const override;
-    bool key(const KeyEvent& key) override;
-    void mouse(const MouseEvent& mouse, int x, int y) override;
+  protected:
+    std::string_view entryText(int entry) const override {
+        return names_[static_cast<std::size_t>(entry)];
+    }
 
   private:
-    /// Click when the current entry changed, DblClick when it was activated.
-    void raiseFor(const ListInput& input);
     void read(std::string directory, std::source_location where);
 
     std::string path_;
     std::string pattern_;
     std::vector<std::string> names_;
-    ListView view_;
 };
 
 }  // namespace forms

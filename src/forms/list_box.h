@@ -4,44 +4,37 @@
 
 #include <source_location>
 #include <string>
-#include <vector>
 
-#include "forms/control.h"
-#include "forms/list_view.h"
+#include "forms/entry_list.h"
+#include "forms/list_control.h"
 
 namespace forms {
 
-class ListBox : public Control {
+class ListBox : public ListControl {
   public:
-    ListBox(Window& window, const ControlDef& def);
+    using ListControl::ListControl;
 
     /// Appends an entry at the end.
     void addItem(std::string text);
     /// Removes entry `index`; raises 5 for an index out of range.
     void removeItem(int index, std::source_location where = std::source_location::current());
     void clear();
-    int listCount() const { return static_cast<int>(items_.size()); }
+    int listCount() const { return items_.count(); }
     /// Entry `index`; raises 381 for an index out of range.
     const std::string& list(int index,
-                            std::source_location where = std::source_location::current()) const;
-    /// The current entry, -1 for none.
-    int listIndex() const { return view_.current(); }
+                            std::source_location where = std::source_location::current()) const {
+        return items_.at(index, where);
+    }
     /// Makes entry `index` current (-1: none) and raises Click; raises 380 out of range.
     void setListIndex(int index, std::source_location where = std::source_location::current());
     /// The current entry's text, "" for none.
     std::string text() const;
-    /// The entry on the first visible row.
-    int topIndex() const { return view_.topEntry(); }
 
-    void draw(Surface& surface, const DrawContext& context) const override;
-    bool key(const KeyEvent& key) override;
-    void mouse(const MouseEvent& mouse, int x, int y) override;
+  protected:
+    std::string_view entryText(int entry) const override { return items_[entry]; }
 
   private:
-    /// Click when the current entry changed, DblClick when it was activated.
-    void raiseFor(const ListInput& input);
-    std::vector<std::string> items_;
-    ListView view_;
+    EntryList items_;
 };
 
 }  // namespace forms

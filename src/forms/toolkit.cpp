@@ -154,6 +154,8 @@ int Toolkit::msgBox(std::string_view message, int type, std::string_view title,
     auto window = std::make_shared<Window>(*this, std::move(def));
     box = window.get();
     window->setPlainAccessKeys(true);
+    // Esc gives the safe answer: OK in a box with only OK, No in a Yes/No box.
+    window->setEscapeButton(&window->control("Answer", type == boxtype::kYesNo ? 1 : 0));
     window->markShown(true, true);
     windows_.push_back(window);
     // The box closes on every way out, an error raised while it waits included.

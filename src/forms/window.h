@@ -103,12 +103,17 @@ class Window {
     void mouse(const MouseEvent& mouse);
     /// Raises `event` of the control `name` (or "Form") with `index` in the bound routine.
     void raise(std::string_view name, int index, EventKind event);
+    /// Hands run-time error `number` to the error trap of control `name`; returns whether a
+    /// trap took it.
+    bool trapError(std::string_view name, int number);
     /// Whether a drop-down (combo list, drive list, menu) has the mouse and keys.
     bool popupOpen() const {
         return menuBar_.active() || (focused_ != nullptr && focused_->popupArea().has_value());
     }
     /// A message box takes its buttons' access letters without Alt.
     void setPlainAccessKeys(bool on) { plainAccessKeys_ = on; }
+    /// The button that Esc presses (a message box's safe answer); none by default.
+    void setEscapeButton(Control* button) { escapeButton_ = button; }
     void markShown(bool shown, bool modal) {
         shown_ = shown;
         modal_ = modal;
@@ -140,8 +145,8 @@ class Window {
     bool loaded_ = true;
     bool shown_ = false;
     bool modal_ = false;
-    bool escPending_ = false;
     bool plainAccessKeys_ = false;
+    Control* escapeButton_ = nullptr;
 };
 
 }  // namespace forms

@@ -32,15 +32,13 @@ void Window::key(const KeyEvent& key) {
     }
     const bool plain = !key.alt && !key.ctrl;
     const auto letter = dos::upperAscii(static_cast<char>(key.ch));
-    if (escPending_ && key.code == K::Char && plain) {
-        // Esc, then the letter: the same as Alt+letter.
-        escPending_ = false;
-        accessKey(letter);
-        return;
-    }
-    escPending_ = false;
+    // Esc, then a letter within its second, reaches the window as Alt+letter: the terminal's
+    // input decoder makes it so.
     if (key.code == K::Esc && plain) {
-        escPending_ = true;
+        if (escapeButton_ != nullptr) {
+            setFocus(*escapeButton_);
+            escapeButton_->activate();
+        }
         return;
     }
     if (key.code == K::Char && key.alt && !key.ctrl) {

@@ -2,6 +2,7 @@
 #include "frame/file_delete.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "forms/dos_error.h"
@@ -9,31 +10,82 @@
 #include "forms/error_numbers.h"
 
 namespace frame {
-void deleteFiles(dos::Dos& dos, std::string_view specification, std::source_location where) {
+namespace {
+
+// The qualified directory of `specification` and the DOS names of the files that match it,
+// collected before anything is deleted (deleting while the search runs would disturb it).
+// A search that DOS cannot make or ends with a failure raises its own error, and nothing is
+// deleted; none that matches raises 53.
+std::pair<std::string, std::vector<std::string>> Matches(dos::Dos& dos,
+                                                         std::string_view specification,
+                                                         std::source_location where) {
     std::string qualified;
     if (auto status = dos.qualify(specification, qualified); status.carry) {
         throw forms::RuntimeError(forms::runtimeErrorFor(status.ax, forms::DosRequest::File),
                                   where);
     }
-    const std::string directory = qualified.substr(0, qualified.find_last_of('\\') + 1);
+    std::string directory = qualified.substr(0, qualified.find_last_of('\\') + 1);
+    // A specification that ends at a directory names no file: nothing matches it.
+    if (directory.size() == qualified.size()) {
+        throw forms::RuntimeError(forms::rt::kFileNotFound, where);
+    }
 
-    // Collect the matches first: deleting while the search runs would disturb it.
     dos::FindRecord record;
     dos.setDiskTransferArea(&record);
     std::vector<std::string> names;
-    for (auto status = dos.findFirst(qualified, 0); !status.carry; status = dos.findNext()) {
+    dos::Status status = dos.findFirst(qualified, 0);
+    for (; !status.carry; status = dos.findNext()) {
         names.push_back(record.name());
     }
     dos.setDiskTransferArea(nullptr);
+    const bool ended = status.ax == dos::err::kNoMoreFiles || status.ax == dos::err::kFileNotFound;
+    if (!ended) {
+        throw forms::RuntimeError(forms::runtimeErrorFor(status.ax, forms::DosRequest::File),
+                                  where);
+    }
     if (names.empty()) {
         throw forms::RuntimeError(forms::rt::kFileNotFound, where);
     }
+    return {std::move(directory), std::move(names)};
+}
+
+void RaiseFor(const dos::Status& status, std::source_location where) {
+    throw forms::RuntimeError(forms::runtimeErrorFor(status.ax, forms::DosRequest::File), where);
+}
+
+}  // namespace
+
+void deleteFiles(dos::Dos& dos, std::string_view specification, std::source_location where) {
+    const auto [directory, names] = Matches(dos, specification, where);
     for (const auto& name : names) {
         if (auto status = dos.deleteFile(directory + name); status.carry) {
-            throw forms::RuntimeError(forms::runtimeErrorFor(status.ax, forms::DosRequest::File),
-                                      where);
+            RaiseFor(status, where);
         }
     }
+}
+
+std::vector<std::string> deleteCopiedFiles(dos::Dos& dos, std::string_view specification,
+                                           const std::map<std::string, dos::FileIdentity>& copied,
+                                           std::source_location where) {
+    const auto [directory, names] = Matches(dos, specification, where);
+    std::vector<std::string> kept;
+    for (const auto& name : names) {
+        std::string qualified;
+        if (auto status = dos.qualify(directory + name, qualified); status.carry) {
+            RaiseFor(status, where);
+        }
+        const auto read = copied.find(qualified);
+        bool deleted = false;
+        if (read != copied.end()) {
+            if (auto status = dos.deleteFile(qualified, read->second, deleted); status.carry) {
+                RaiseFor(status, where);
+            }
+        }
+        if (!deleted) {
+            kept.push_back(name);
+        }
+    }
+    return kept;
 }
 
 }  // namespace frame

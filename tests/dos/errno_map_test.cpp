@@ -47,6 +47,14 @@ TEST(DosErrnoMap, Table) {
         {ETXTBSY, HostOp::Create, true, K::Critical, 13, 0x20},
         {EBUSY, HostOp::Delete, true, K::Critical, 13, 0x20},
         {EINVAL, HostOp::Other, true, K::DosError, 5, 5},
+        // A close or commit that fails lost bytes that were acknowledged: a write fault.
+        {ENOSPC, HostOp::WriteOut, true, K::Critical, 10, 29},
+        {EDQUOT, HostOp::WriteOut, true, K::Critical, 10, 29},
+        {EFBIG, HostOp::WriteOut, true, K::Critical, 10, 29},
+        {EIO, HostOp::WriteOut, true, K::Critical, 10, 29},
+        {EINTR, HostOp::WriteOut, true, K::Critical, 10, 29},
+        {EROFS, HostOp::WriteOut, true, K::Critical, 0, 19},
+        {EBADF, HostOp::WriteOut, true, K::DosError, 6, 6},
     };
     for (const Case& c : cases) {
         HostFailure f = mapHostError(c.error, c.op, c.last);

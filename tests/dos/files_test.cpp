@@ -4,9 +4,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <numeric>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "dos/dos.h"
 #include "temp_folder.h"
@@ -248,6 +253,167 @@ TEST_F(DosFilesTest, DatesOutsideDosRangeAreClamped) {
     EXPECT_EQ(stamp.date, (0 << 9) | (1 << 5) | 1);
     EXPECT_EQ(stamp.time, 0);
     dos_.close(s.ax);
+}
+
+// Every entry of a host folder, hidden ones too.
+std::vector<std::string> entriesOf(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(DosFilesTest, CreateUniqueMakesAHiddenNewFileAndRenameGivesItItsName) {
+    testing::writeFile(c_ / "dst" / "OLD.TXT", "old");
+    std::string first;
+    std::string second;
+    Status a = dos_.createUnique("C:\\DST\\", first);
+    Status b = dos_.createUnique("C:\\DST", second);
+    ASSERT_FALSE(a.carry);
+    ASSERT_FALSE(b.carry);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first.rfind("C:\\DST\\", 0), 0u) << first;
+    EXPECT_EQ(dos_.write(a.ax, bytesOf("new text")).ax, 8);
+    EXPECT_TRUE(dos_.close(a.ax));
+    EXPECT_TRUE(dos_.close(b.ax));
+    // Hidden: found by a search for hidden files only.
+    std::uint8_t attributes = 0;
+    ASSERT_TRUE(dos_.getAttributes(first, attributes));
+    EXPECT_EQ(attributes & attr::kHidden, attr::kHidden);
+    std::vector<DirEntry> listed;
+    ASSERT_TRUE(dos_.searchDirectory("C:\\DST", "*.*", EntryKind::Files, listed));
+    EXPECT_EQ(listed.size(), 3u);
+    EXPECT_EQ(entriesOf(c_ / "dst").size(), 3u);
+
+    // Over a file of the name in one step, and to a free name.
+    ASSERT_TRUE(dos_.rename(first, "C:\\DST\\OLD.TXT"));
+    EXPECT_EQ(testing::readFile(c_ / "dst" / "OLD.TXT"), "new text");
+    ASSERT_TRUE(dos_.rename(second, "C:\\DST\\FRESH.TXT"));
+    EXPECT_EQ(entriesOf(c_ / "dst"), (std::vector<std::string>{"FRESH.TXT", "OLD.TXT"}));
+
+    struct Case {
+        const char* to;
+        std::uint16_t code;
+    };
+    testing::writeFile(c_ / "dst" / "RO.TXT", "read-only");
+    ::chmod((c_ / "dst" / "RO.TXT").c_str(), 0444);
+    for (const Case& c :
+         {Case{"C:\\DST\\RO.TXT", err::kAccessDenied}, Case{"C:\\DST\\..\\SRC", err::kAccessDenied},
+          Case{"C:\\NONE\\X.TXT", err::kPathNotFound}, Case{"D:\\X.TXT", err::kInvalidDrive}}) {
+        EXPECT_EQ(dos_.rename("C:\\DST\\FRESH.TXT", c.to).ax, c.code) << c.to;
+    }
+    EXPECT_EQ(dos_.rename("C:\\DST\\NONE.TXT", "C:\\DST\\X.TXT").ax, err::kFileNotFound);
+    EXPECT_EQ(testing::readFile(c_ / "dst" / "RO.TXT"), "read-only");
+    EXPECT_EQ(dos_.createUnique("C:\\NONE\\", first).ax, err::kPathNotFound);
+}
+
+TEST_F(DosFilesTest, RenameKeepsTheHostNameOfTheFileOpenForReading) {
+    testing::writeFile(c_ / "src" / "My Report.docx", "report");
+    Status source = dos_.open("C:\\SRC\\MYREPO~1.DOC");
+    ASSERT_FALSE(source.carry);
+    std::string temporary;
+    Status made = dos_.createUnique("C:\\DST\\", temporary);
+    ASSERT_FALSE(made.carry);
+    EXPECT_TRUE(dos_.close(made.ax));
+    ASSERT_TRUE(dos_.rename(temporary, "C:\\DST\\MYREPO~1.DOC"));
+    EXPECT_EQ(entriesOf(c_ / "dst"), std::vector<std::string>{"My Report.docx"});
+    // The open file itself is never replaced, also through a link.
+    EXPECT_TRUE(dos_.createUnique("C:\\SRC\\", temporary));
+    EXPECT_EQ(dos_.rename(temporary, "C:\\SRC\\MYREPO~1.DOC").ax, err::kAccessDenied);
+    EXPECT_TRUE(dos_.close(source.ax));
+}
+
+TEST_F(DosFilesTest, CommitAndCloseFailuresAreWriteFaults) {
+    struct Handler : CriticalHandler {
+        std::vector<std::uint8_t> codes;
+        CriticalAction onCriticalError(std::uint8_t code) override {
+            codes.push_back(code);
+            return CriticalAction::Ignore;
+        }
+    } handler;
+    dos_.setCriticalVector(&handler);
+    Status created = dos_.create("C:\\DST\\NEW.TXT");
+    ASSERT_FALSE(created.carry);
+    EXPECT_TRUE(dos_.commitFile(created.ax));
+    EXPECT_EQ(dos_.commitFile(200).ax, err::kInvalidHandle);
+    for (Function function : {Function::Commit, Function::Close}) {
+        dos_.injectFault({.function = function, .kind = Fault::Kind::HostError, .code = ENOSPC});
+    }
+    dos_.commitFile(created.ax);
+    dos_.close(created.ax);
+    EXPECT_EQ(handler.codes,
+              (std::vector<std::uint8_t>{critical::kWriteFault, critical::kWriteFault}));
+    EXPECT_EQ(dos_.close(created.ax).ax, err::kInvalidHandle);  // the close was made
+    dos_.setCriticalVector(nullptr);
+}
+
+TEST_F(DosFilesTest, DeleteTakesOnlyTheFileAHandleRead) {
+    const auto path = c_ / "src" / "DOC.TXT";
+    struct Case {
+        const char* what;
+        std::function<void()> meanwhile;
+        bool deleted;
+        std::string left;
+    };
+    const std::vector<Case> cases = {
+        {"unchanged", [] {}, true, ""},
+        {"saved anew over it",
+         [&] {
+             testing::writeFile(c_ / "src" / "DOC.NEW", "version");  // the same size
+             std::filesystem::rename(c_ / "src" / "DOC.NEW", path);
+         },
+         false, "version"},
+        {"written into, size kept",
+         [&] {
+             testing::writeFile(path, "VERSION");
+             timespec times[2] = {{0, UTIME_OMIT}, {12345, 678}};
+             ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+         },
+         false, "VERSION"},
+        {"grown", [&] { testing::writeFile(path, "version 2"); }, false, "version 2"},
+    };
+    for (const Case& c : cases) {
+        testing::writeFile(path, "version");
+        Status opened = dos_.open("C:\\SRC\\DOC.TXT");
+        ASSERT_FALSE(opened.carry);
+        FileIdentity identity;
+        ASSERT_TRUE(dos_.fileIdentity(opened.ax, identity));
+        EXPECT_TRUE(dos_.close(opened.ax));
+        c.meanwhile();
+        bool deleted = !c.deleted;
+        EXPECT_TRUE(dos_.deleteFile("C:\\SRC\\DOC.TXT", identity, deleted)) << c.what;
+        EXPECT_EQ(deleted, c.deleted) << c.what;
+        EXPECT_EQ(std::filesystem::exists(path), !c.deleted) << c.what;
+        if (!c.deleted) {
+            EXPECT_EQ(testing::readFile(path), c.left) << c.what;
+        }
+    }
+    std::filesystem::remove(path);
+    bool deleted = true;
+    EXPECT_EQ(dos_.deleteFile("C:\\SRC\\DOC.TXT", FileIdentity{}, deleted).ax, err::kFileNotFound);
+    EXPECT_FALSE(deleted);
+}
+
+TEST_F(DosFilesTest, ASearchThatFailsClosesItsFolder) {
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) {
+        testing::writeFile(c_ / "src" / name, name);
+    }
+    auto descriptors = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                             std::filesystem::directory_iterator());
+    };
+    const auto before = descriptors();
+    FindRecord record;
+    dos_.setDiskTransferArea(&record);
+    ASSERT_TRUE(dos_.findFirst("C:\\SRC\\*.TXT", 0));
+    EXPECT_EQ(descriptors(), before + 1);
+    dos_.injectFault({.function = Function::FindNext, .code = err::kGeneralFailure});
+    EXPECT_EQ(dos_.findNext().ax, err::kGeneralFailure);
+    EXPECT_EQ(descriptors(), before);
+    EXPECT_EQ(dos_.findNext().ax, err::kNoMoreFiles);  // the search is over
+    dos_.setDiskTransferArea(nullptr);
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 // the Ctrl-Break checking state afterwards.
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,15 @@ std::string sourceBytes(std::size_t size = 1000) {
         bytes += static_cast<char>('a' + i % 23);
     }
     return bytes;
+}
+
+// Every entry of a host folder, hidden ones too.
+std::set<std::string> entriesOf(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
 }
 
 class CopyOneFile : public TempDrives {
@@ -98,7 +109,6 @@ TEST_F(CopyOneFile, Failures) {
         std::optional<std::string> left;
     };
     const std::string dst = "D:\\OUT\\DST.TXT";
-    const std::string partial = sourceBytes().substr(0, 100);
     const std::vector<Case> cases = {
         {"buffer of 64", "C:\\SRC.TXT", dst, 64, {}, 0, 83, std::nullopt},
         {"empty source name", "", dst, 100, {}, 1, 64, std::nullopt},
@@ -135,7 +145,7 @@ TEST_F(CopyOneFile, Failures) {
          "C:\\SRC.TXT",
          dst,
          100,
-         {fault(Function::Create, Fault::Kind::DosError, 5)},
+         {fault(Function::CreateUnique, Fault::Kind::DosError, 5)},
          2,
          67,
          std::nullopt},
@@ -143,7 +153,7 @@ TEST_F(CopyOneFile, Failures) {
          "C:\\SRC.TXT",
          "D:\\OUT\\OLD.TXT",
          100,
-         {fault(Function::Create, Fault::Kind::DosError, 5)},
+         {fault(Function::CreateUnique, Fault::Kind::DosError, 5)},
          2,
          75,
          "old"},
@@ -151,7 +161,7 @@ TEST_F(CopyOneFile, Failures) {
          "C:\\SRC.TXT",
          dst,
          100,
-         {fault(Function::Create, Fault::Kind::DosError, 3)},
+         {fault(Function::CreateUnique, Fault::Kind::DosError, 3)},
          2,
          76,
          std::nullopt},
@@ -203,7 +213,7 @@ TEST_F(CopyOneFile, Failures) {
          "C:\\SRC.TXT",
          dst,
          100,
-         {fault(Function::Create, Fault::Kind::Critical, dos::critical::kWriteProtected)},
+         {fault(Function::CreateUnique, Fault::Kind::Critical, dos::critical::kWriteProtected)},
          2,
          70,
          std::nullopt},
@@ -214,7 +224,7 @@ TEST_F(CopyOneFile, Failures) {
          {fault(Function::Read, Fault::Kind::Critical, dos::critical::kReadFault, 2)},
          2,
          57,
-         partial},
+         std::nullopt},
         {"critical error writing",
          "C:\\SRC.TXT",
          dst,
@@ -222,9 +232,65 @@ TEST_F(CopyOneFile, Failures) {
          {fault(Function::Write, Fault::Kind::Critical, dos::critical::kWriteFault, 3)},
          2,
          25,
-         sourceBytes().substr(0, 200)},
-        // The close of the destination after a short write fails: the clean-up starts again
-        // with that handle marked closed, skips the deletion and stores stage 3.
+         std::nullopt},
+        {"critical error writing over an old file",
+         "C:\\SRC.TXT",
+         "D:\\OUT\\OLD.TXT",
+         100,
+         {fault(Function::Write, Fault::Kind::Critical, dos::critical::kWriteFault, 3)},
+         2,
+         25,
+         "old"},
+        {"date and time of the source refused",
+         "C:\\SRC.TXT",
+         dst,
+         100,
+         {fault(Function::FileTime, Fault::Kind::DosError, 5)},
+         1,
+         75,
+         std::nullopt},
+        {"date and time of the copy refused",
+         "C:\\SRC.TXT",
+         "D:\\OUT\\OLD.TXT",
+         100,
+         {fault(Function::FileTime, Fault::Kind::DosError, 5, 2)},
+         2,
+         75,
+         "old"},
+        {"close of the copy meets a full disk",
+         "C:\\SRC.TXT",
+         "D:\\OUT\\OLD.TXT",
+         100,
+         {fault(Function::Close, Fault::Kind::HostError, ENOSPC)},
+         2,
+         25,
+         "old"},
+        {"close of the copy meets a quota",
+         "C:\\SRC.TXT",
+         dst,
+         100,
+         {fault(Function::Close, Fault::Kind::HostError, EDQUOT)},
+         2,
+         25,
+         std::nullopt},
+        {"rename refused, no such file",
+         "C:\\SRC.TXT",
+         dst,
+         100,
+         {fault(Function::Rename, Fault::Kind::DosError, 5)},
+         2,
+         67,
+         std::nullopt},
+        {"rename refused, writable file",
+         "C:\\SRC.TXT",
+         "D:\\OUT\\OLD.TXT",
+         100,
+         {fault(Function::Rename, Fault::Kind::DosError, 5)},
+         2,
+         75,
+         "old"},
+        // The close of the new file after a short write fails: the clean-up starts again
+        // with that handle marked closed and still deletes the new file.
         {"critical error closing after a short write",
          "C:\\SRC.TXT",
          dst,
@@ -235,9 +301,9 @@ TEST_F(CopyOneFile, Failures) {
               return f;
           }(),
           fault(Function::Close, Fault::Kind::Critical, dos::critical::kWriteFault)},
-         3,
+         2,
          25,
-         sourceBytes().substr(0, 110)},
+         std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -260,6 +326,36 @@ TEST_F(CopyOneFile, Failures) {
         } else {
             EXPECT_FALSE(fs::exists(onD(target)));
         }
+        EXPECT_EQ(entriesOf(onD("OUT")), (std::set<std::string>{"OLD.TXT", "RO.TXT"}));
+        writeFile(onD("OUT/OLD.TXT"), "old");
+    }
+}
+
+TEST_F(CopyOneFile, AMoveKnowsItsSourceAndHasItsCopyOnTheDisk) {
+    dos::FileIdentity identity;
+    std::string buffer(100, ' ');
+    std::int16_t stage = -1;
+    services_.CopyOneFile("C:\\SRC.TXT", "D:\\OUT\\DST.TXT", buffer, stage, &identity);
+    EXPECT_EQ(services_.DOSError(), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(onC("SRC.TXT").c_str(), &st), 0);
+    EXPECT_EQ(identity.device, st.st_dev);
+    EXPECT_EQ(identity.inode, st.st_ino);
+    EXPECT_EQ(identity.size, 1000u);
+    EXPECT_EQ(identity.modified.tv_sec, st.st_mtim.tv_sec);
+    EXPECT_EQ(readFile(onD("OUT/DST.TXT")), sourceBytes());
+
+    // The commit is the Move's alone: when it fails the copy goes, the name stays free.
+    for (std::uint16_t code : {std::uint16_t{EIO}, std::uint16_t{ENOSPC}}) {
+        fs::remove(onD("OUT/DST.TXT"));
+        dos_.injectFault(fault(Function::Commit, Fault::Kind::HostError, code));
+        services_.CopyOneFile("C:\\SRC.TXT", "D:\\OUT\\DST.TXT", buffer, stage, &identity);
+        EXPECT_EQ(services_.DOSError(), 25) << code;
+        EXPECT_EQ(stage, 2);
+        EXPECT_TRUE(entriesOf(onD("OUT")).empty());
+        services_.CopyOneFile("C:\\SRC.TXT", "D:\\OUT\\DST.TXT", buffer, stage);
+        EXPECT_EQ(services_.DOSError(), 0) << "a Copy does not commit";
+        dos_.clearFaults();
     }
 }
 

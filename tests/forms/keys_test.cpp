@@ -143,10 +143,10 @@ TEST_F(Keys, ButtonsArePressedByEnterSpaceAndAccessKeys) {
         .key(K::Enter)  // focused: cmdA 1
         .type(" ")      // again
         .alt('o')       // access key of cmdA 0, case ignored
-        .key(K::Esc)
-        .type("T")  // Esc, then the letter
-        .type("o")  // a plain letter is no access key in a window
-        .alt('z')   // disabled button: nothing
+        .key(K::Esc)    // in a window Esc alone does nothing; the terminal turns Esc, then
+        .alt('t')       // a letter within its second, into Alt+letter
+        .type("o")      // a plain letter is no access key in a window
+        .alt('z')       // disabled button: nothing
         .check([&] { EXPECT_EQ(focusedName(), "cmdA/1") << "the access key moves the focus"; });
     run();
     const std::vector<std::string> expected = {"cmdA 1", "cmdA 1", "cmdA 0", "cmdA 1"};
@@ -348,6 +348,36 @@ TEST_F(Keys, ListAndComboIndexesOutOfRangeRaiseTheirErrors) {
     combo().setListIndex(0);
     EXPECT_EQ(combo().text(), "one");
     EXPECT_EQ(log_, std::vector<std::string>{"Combo1 click"}) << "choosing by code raises Click";
+}
+
+TEST_F(Keys, RemovingAnEntryKeepsTheCurrentOneOrLeavesNoneCurrent) {
+    struct Case {
+        int current;
+        int removed;
+        int after;  // -1: none is current
+    };
+    const Case cases[] = {
+        {.current = 1, .removed = 1, .after = -1},  {.current = 2, .removed = 2, .after = -1},
+        {.current = 2, .removed = 0, .after = 1},   {.current = 0, .removed = 2, .after = 0},
+        {.current = -1, .removed = 0, .after = -1},
+    };
+    const std::vector<std::string> entries = {"a", "b", "c"};
+    for (const Case& c : cases) {
+        list().clear();
+        combo().clear();
+        for (const std::string& entry : entries) {
+            list().addItem(entry);
+            combo().addItem(entry);
+        }
+        list().setListIndex(c.current);
+        combo().setListIndex(c.current);
+        const std::string kept = c.after >= 0 ? entries[static_cast<std::size_t>(c.current)] : "";
+        list().removeItem(c.removed);
+        combo().removeItem(c.removed);
+        EXPECT_EQ(list().listIndex(), c.after) << "list, current " << c.current;
+        EXPECT_EQ(list().text(), kept) << "list, current " << c.current;
+        EXPECT_EQ(combo().listIndex(), c.after) << "combo, current " << c.current;
+    }
 }
 
 TEST_F(Keys, ScrollBarShowsWhenEntriesOutnumberRowsAndItsArrowsScroll) {

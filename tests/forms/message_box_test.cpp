@@ -52,6 +52,11 @@ struct AnswerCase {
     int answer;
 };
 
+TEST_F(MessageBox, EscClosesAnOkBox) {
+    script().key(K::Esc);
+    EXPECT_EQ(toolkit_.msgBox("Done", 0, "Note"), answer::kOk);
+}
+
 TEST_F(MessageBox, YesNoAnswers) {
     const auto key = [](K code) { return Event{KeyEvent{.code = code}}; };
     const auto letter = [](char c, bool alt) {
@@ -66,7 +71,8 @@ TEST_F(MessageBox, YesNoAnswers) {
         {"plain letter n", {letter('n', false)}, answer::kNo},
         {"plain letter Y", {letter('Y', false)}, answer::kYes},
         {"Alt+N", {letter('n', true)}, answer::kNo},
-        {"Esc, then y", {key(K::Esc), letter('y', false)}, answer::kYes},
+        {"Esc answers No", {key(K::Esc)}, answer::kNo},
+        {"Esc on Yes answers No too", {key(K::Tab), key(K::Tab), key(K::Esc)}, answer::kNo},
         {"other keys do nothing", {letter('q', false), key(K::F4), key(K::Enter)}, answer::kYes},
         {"a click on No", {MouseEvent{.x = 44, .y = 13}}, answer::kNo},
         {"a click outside the box is ignored",

@@ -6,6 +6,7 @@
 // but what the journey asked for.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -14,10 +15,12 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dos/file_stream.h"
@@ -148,6 +151,34 @@ dos::Fault critical(dos::Function function, unsigned nth, std::uint16_t code,
             .extended = extended};
 }
 
+dos::Fault hostError(dos::Function function, int error) {
+    return {.function = function,
+            .kind = dos::Fault::Kind::HostError,
+            .code = static_cast<std::uint16_t>(error)};
+}
+
+// Another program at work on C: while the `nth` request of `function` waits: it runs in a
+// thread of its own, and the request goes on once it is done.
+std::function<void(dos::Dos&, const fs::path&)> meanwhile(
+    dos::Function function, unsigned nth, std::function<void(const fs::path&)> change) {
+    return [function, nth, change](dos::Dos& dos, const fs::path& c) {
+        dos.injectFault({.function = function,
+                         .nth = nth,
+                         .kind = dos::Fault::Kind::Meanwhile,
+                         .before = [change, c] { std::thread(change, c).join(); }});
+    };
+}
+
+// The process's file-size limit (ulimit -f), in bytes.
+void limitFileSize(rlim_t bytes) {
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    limit.rlim_cur = bytes;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+}
+
+const std::string kNewVersion = "the version another program saved";
+
 constexpr dos::Version kDos2{2, 11};
 
 const char* const kSharing = "Error 86 occurred on the source drive or path.";
@@ -172,15 +203,15 @@ const Row kRows[] = {
      .usageLine = "BIG.DAT moved to C:\\DEST",
      .change = unchanged},
 
-    // --- The source cannot be read. A critical read fault leaves the destination closed with
-    // the bytes written before it; a read DOS refuses leaves none.
+    // --- The source cannot be read: whether DOS refuses the read or raises a critical error,
+    // no partial copy remains.
     {.title = "CriticalReadFaultDuringACopy", .operation = Operation::Copy,
      .prepare = fileAndDest("BIG.DAT", kBig),
      .sourceFolder = {}, .fileEntry = 0, .file = "BIG.DAT", .destination = {1},
      .beforePress = fault(critical(dos::Function::Read, 2, dos::critical::kReadFault)),
      .box = "Error 57 occurred on the source drive or path.",
      .usageLine = "BIG.DAT copied to C:\\DEST",
-     .change = arrives("DEST/BIG.DAT", kBig.substr(0, kBufferSize))},
+     .change = unchanged},
     {.title = "RefusedReadDuringAMove", .operation = Operation::Move,
      .prepare = fileAndDest("BIG.DAT", kBig),
      .sourceFolder = {}, .fileEntry = 0, .file = "BIG.DAT", .destination = {1},
@@ -190,21 +221,21 @@ const Row kRows[] = {
      .usageLine = "BIG.DAT moved to C:\\DEST",
      .change = unchanged},
 
-    // A write fault when the destination is closed (flushed) after the last write: the Move
-    // keeps its source, since the copy cannot be trusted; the destination stays as written.
+    // A write fault when the destination is closed (flushed) after the last write: the copy
+    // cannot be trusted, so it goes and the Move keeps its source.
     {.title = "WriteFaultClosingTheDestinationOfAMove", .operation = Operation::Move,
      .prepare = fileAndDest("BIG.DAT", kBig),
      .sourceFolder = {}, .fileEntry = 0, .file = "BIG.DAT", .destination = {1},
      .beforePress = fault(critical(dos::Function::Close, 1, dos::critical::kWriteFault)),
      .box = "Error 25 occurred on the source drive or path.",
      .usageLine = "BIG.DAT moved to C:\\DEST",
-     .change = arrives("DEST/BIG.DAT", kBig)},
+     .change = unchanged},
 
     // --- The destination refuses the file.
     {.title = "WriteProtectedDestinationOnAMove", .operation = Operation::Move,
      .prepare = fileAndDest("README.TXT", "read me"),
      .sourceFolder = {}, .fileEntry = 0, .file = "README.TXT", .destination = {1},
-     .beforePress = fault(critical(dos::Function::Create, 1, dos::critical::kWriteProtected)),
+     .beforePress = fault(critical(dos::Function::CreateUnique, 1, dos::critical::kWriteProtected)),
      .box = "Error 70 occurred on the source drive or path.",
      .usageLine = "README.TXT moved to C:\\DEST",
      .change = unchanged},
@@ -401,7 +432,7 @@ const Row kRows[] = {
 
     // --- Sharing and lock violations raised as critical errors: their own numbers on DOS 3
     // and later, the critical-error table's value on DOS 2. A lock met by the first read
-    // leaves the destination created and empty.
+    // leaves no empty copy behind.
     {.title = "SharingViolationOnDos5", .operation = Operation::Copy,
      .prepare = fileAndDest("SHARED.DAT", "in use"),
      .sourceFolder = {}, .fileEntry = 0, .file = "SHARED.DAT", .destination = {1},
@@ -417,7 +448,7 @@ const Row kRows[] = {
                                    dos::err::kLockViolation)),
      .box = kLock,
      .usageLine = "LOCKED.DAT moved to C:\\DEST",
-     .change = arrives("DEST/LOCKED.DAT", "")},
+     .change = unchanged},
     {.title = "SharingViolationOnDos2", .operation = Operation::Move,
      .prepare = fileAndDest("SHARED.DAT", "in use"),
      .sourceFolder = {}, .fileEntry = 0, .file = "SHARED.DAT", .destination = {1},
@@ -433,7 +464,103 @@ const Row kRows[] = {
                                    dos::err::kLockViolation), kDos2),
      .box = kTableValue,
      .usageLine = "LOCKED.DAT copied to C:\\DEST",
-     .change = arrives("DEST/LOCKED.DAT", "")},
+     .change = unchanged},
+
+    // --- Another program changes the source while a Move copies it: the delete takes only
+    // the very file that was copied, so the source stays, the copy stays, and the log calls
+    // it a copy.
+    {.title = "SourceSavedAnewWhileAMoveCopiesIt", .operation = Operation::Move,
+     .prepare = fileAndDest("BIG.DAT", kBig),
+     .sourceFolder = {}, .fileEntry = 0, .file = "BIG.DAT", .destination = {1},
+     .beforePress = meanwhile(dos::Function::Read, 2, [](const fs::path& c) {
+         // An editor's save: a new file, renamed over the old one.
+         writeFile(c / "BIG.NEW", kNewVersion);
+         fs::rename(c / "BIG.NEW", c / "BIG.DAT");
+     }),
+     .box = "BIG.DAT changed while it was copied and was not deleted.",
+     .usageLine = "BIG.DAT copied to C:\\DEST",
+     .change = [](Disk& disk) {
+         disk.c["DEST/BIG.DAT"] = contentHash(kBig);
+         disk.c["BIG.DAT"] = contentHash(kNewVersion);
+     }},
+    {.title = "SourceWrittenToWhileAMoveCopiesIt", .operation = Operation::Move,
+     .prepare = fileAndDest("BIG.DAT", kBig),
+     .sourceFolder = {}, .fileEntry = 0, .file = "BIG.DAT", .destination = {1},
+     .beforePress = meanwhile(dos::Function::Read, 2, [](const fs::path& c) {
+         std::ofstream(c / "BIG.DAT", std::ios::binary | std::ios::app) << kNewVersion;
+     }),
+     .box = "BIG.DAT changed while it was copied and was not deleted.",
+     .usageLine = "BIG.DAT copied to C:\\DEST",
+     .change = [](Disk& disk) {
+         disk.c["DEST/BIG.DAT"] = contentHash(kBig + kNewVersion);
+         disk.c["BIG.DAT"] = contentHash(kBig + kNewVersion);
+     }},
+
+    // --- A close that the host fails (a late write error of a network or quota file system)
+    // fails the copy: the copy goes and the Move keeps its source.
+    {.title = "CloseOfTheCopyMeetsAFullDiskOnAMove", .operation = Operation::Move,
+     .prepare = fileAndDest("BIG.DAT", kBig),
+     .sourceFolder = {}, .fileEntry = 0, .file = "BIG.DAT", .destination = {1},
+     .beforePress = fault(hostError(dos::Function::Close, ENOSPC)),
+     .box = "Error 25 occurred on the source drive or path.",
+     .usageLine = "BIG.DAT moved to C:\\DEST",
+     .change = unchanged},
+    // A Move has its copy on the disk before the source goes; a Copy does not wait for it.
+    {.title = "CommitOfTheCopyFailsOnAMove", .operation = Operation::Move,
+     .prepare = fileAndDest("BIG.DAT", kBig),
+     .sourceFolder = {}, .fileEntry = 0, .file = "BIG.DAT", .destination = {1},
+     .beforePress = fault(hostError(dos::Function::Commit, EIO)),
+     .box = "Error 25 occurred on the source drive or path.",
+     .usageLine = "BIG.DAT moved to C:\\DEST",
+     .change = unchanged},
+    {.title = "ACopyMakesNoCommit", .operation = Operation::Copy,
+     .prepare = fileAndDest("BIG.DAT", kBig),
+     .sourceFolder = {}, .fileEntry = 0, .file = "BIG.DAT", .destination = {1},
+     .beforePress = fault(hostError(dos::Function::Commit, EIO)),
+     .box = "",
+     .usageLine = "BIG.DAT copied to C:\\DEST",
+     .change = arrives("DEST/BIG.DAT", kBig)},
+
+    // --- A failed copy over a file of the same name leaves that file as it was.
+    {.title = "DiskFullCopyingOverAnOlderFile", .operation = Operation::Copy,
+     .prepare = [](const fs::path& c) {
+         writeFile(c / "BIG.DAT", kBig);
+         writeFile(c / "DEST" / "BIG.DAT", kOld);
+     },
+     .sourceFolder = {}, .fileEntry = 0, .file = "BIG.DAT", .destination = {1},
+     .beforePress = fault(shortWrite(3, 1000)),
+     .box = "Error 61 occurred on the source drive or path.",
+     .usageLine = "BIG.DAT copied to C:\\DEST",
+     .change = unchanged},
+    {.title = "CriticalReadFaultMovingOverAnOlderFile", .operation = Operation::Move,
+     .prepare = [](const fs::path& c) {
+         writeFile(c / "BIG.DAT", kBig);
+         writeFile(c / "DEST" / "BIG.DAT", kOld);
+     },
+     .sourceFolder = {}, .fileEntry = 0, .file = "BIG.DAT", .destination = {1},
+     .beforePress = fault(critical(dos::Function::Read, 3, dos::critical::kReadFault)),
+     .box = "Error 57 occurred on the source drive or path.",
+     .usageLine = "BIG.DAT moved to C:\\DEST",
+     .change = unchanged},
+
+    // --- Host limits are errors: a file-size limit is a full disk, a refused date and time
+    // of the source is reported and no copy dated otherwise is made.
+    {.title = "FileSizeLimitDuringAMove", .operation = Operation::Move,
+     .prepare = fileAndDest("BIG.DAT", kBig),
+     .sourceFolder = {}, .fileEntry = 0, .file = "BIG.DAT", .destination = {1},
+     .beforePress = [](dos::Dos&, const fs::path&) { limitFileSize(kBig.size() / 2); },
+     .box = "Error 61 occurred on the source drive or path.",
+     .usageLine = "BIG.DAT moved to C:\\DEST",
+     .change = unchanged,
+     .afterRun = [](const fs::path&) { limitFileSize(RLIM_INFINITY); }},
+    {.title = "DateAndTimeOfTheSourceRefused", .operation = Operation::Copy,
+     .prepare = fileAndDest("BIG.DAT", kBig),
+     .sourceFolder = {}, .fileEntry = 0, .file = "BIG.DAT", .destination = {1},
+     .beforePress = fault({.function = dos::Function::FileTime, .nth = 1,
+                           .kind = dos::Fault::Kind::DosError, .code = dos::err::kAccessDenied}),
+     .box = "Error 75 occurred on the source drive or path.",
+     .usageLine = "BIG.DAT copied to C:\\DEST",
+     .change = unchanged},
 };
 // clang-format on
 
@@ -504,8 +631,7 @@ const Row kBufferRows[] = {
      .usageLine = "BIG.DAT moved to C:\\DEST",
      .change = moves("BIG.DAT", "DEST/BIG.DAT")},
     // The host fails the second write-out, met by the write that finds the buffer full: the
-    // critical write fault on that request, and the Move keeps its source. The close writes
-    // the gathered buffer-full out again, so the destination that stays holds two of them.
+    // critical write fault on that request; the Move keeps its source and no copy is left.
     {.title = "HostErrorAtTheWriteOutOfAMove",
      .operation = Operation::Move,
      .prepare = fileAndDest("BIG.DAT", kHuge),
@@ -519,7 +645,7 @@ const Row kBufferRows[] = {
          },
      .box = "Error 25 occurred on the source drive or path.",
      .usageLine = "BIG.DAT moved to C:\\DEST",
-     .change = arrives("DEST/BIG.DAT", kHuge.substr(0, 2 * kLayerBuffer))},
+     .change = unchanged},
     // The copy is the source as the layer read it, a buffer-full at a time.
     {.title = "SourceGrowsDuringTheCopy",
      .operation = Operation::Copy,
@@ -609,13 +735,14 @@ class FaultMatrix : public ProgramTest, public ::testing::WithParamInterface<Row
         }
         return lines;
     }
-    /// The text of the screen row that reports a failed copy, without the blank cells and
-    /// the shade around it; empty when no row does.
+    /// The text of the screen row that reports a failed copy or a kept source, without the
+    /// blank cells and the shade around it; empty when no row does.
     std::string errorBoxLine() const {
         const std::string shade = "\u2591";
         for (int y = 0; y < 25; ++y) {
             std::string text = row(y);
-            if (text.find("occurred on the") == std::string::npos) {
+            if (text.find("occurred on the") == std::string::npos &&
+                text.find("was not deleted") == std::string::npos) {
                 continue;
             }
             for (bool trimmed = true; trimmed;) {
@@ -704,6 +831,27 @@ TEST_P(FaultMatrix, LeavesTheDrivesAsTheJourneyAsked) {
     if (journey.afterRun) {
         journey.afterRun(hostC());
     }
+}
+
+// The search of Move's delete fails (a folder on the way gone, 3): the report gives that
+// failure, not "File not found"; the copy stays and so does the source.
+TEST_F(FaultMatrix, AFailedSearchInMovesDeleteReportsItsOwnError) {
+    fileAndDest("README.TXT", "read me")(hostC());
+    const Disk before = disk();
+    script().key(KeyEvent::Key::Tab).key(KeyEvent::Key::Home).key(KeyEvent::Key::Enter);
+    openDirectory(1);
+    script().check([this] {
+        dos().injectFault({.function = dos::Function::FindFirst,
+                           .nth = 3,
+                           .kind = dos::Fault::Kind::DosError,
+                           .code = dos::err::kPathNotFound});
+    });
+    script().alt('m');
+    EXPECT_EQ(run(), 255);
+    EXPECT_EQ(reportText().rfind("\nPath not found in module ", 0), 0u) << reportText();
+    Disk expected = before;
+    arrives("DEST/README.TXT", "read me")(expected);
+    expectDisk(expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(CopyAndMove, FaultMatrix, ::testing::ValuesIn(kRows),

@@ -1,4 +1,4 @@
-// DOS colour attributes on terminals of 16, 8 and no colours.
+// DOS colour attributes on terminals of 256, 16, 8 and no colours.
 #include "forms/terminal/color_map.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +22,14 @@ TEST(TerminalColorMap, SixteenColoursShowEveryAttributeExactly) {
     EXPECT_EQ(cellColors(0x4E, ColorDepth::Colors16), (CellColors{11, 1, false, false, 0x4E}));
     EXPECT_EQ(cellColors(0x70, ColorDepth::Colors16), (CellColors{0, 7, false, false, 0x70}));
     EXPECT_EQ(cellColors(0x97, ColorDepth::Colors16), (CellColors{7, 12, false, false, 0x97}));
+}
+
+TEST(TerminalColorMap, TwoHundredFiftySixColoursUseTheVgaPalette) {
+    // Bright white and light grey (the access-key letters on a button) stay far apart.
+    EXPECT_EQ(cellColors(0x7F, ColorDepth::Colors256), (CellColors{231, 248, false, false, 0x7F}));
+    EXPECT_EQ(cellColors(0x4E, ColorDepth::Colors256), (CellColors{227, 124, false, false, 0x4E}));
+    EXPECT_EQ(cellColors(0x08, ColorDepth::Colors256), (CellColors{240, 16, false, false, 0x08}));
+    EXPECT_EQ(cellColors(0x93, ColorDepth::Colors256), (CellColors{37, 63, false, false, 0x93}));
 }
 
 TEST(TerminalColorMap, EightColoursUseBoldAndPlainBackgrounds) {
@@ -90,8 +98,13 @@ TEST(TerminalColorMap, PairNumbersFitTheTerminal) {
     }
 }
 
-TEST(TerminalColorMap, MonochromeShowsLitBackgroundsReversed) {
-    EXPECT_EQ(cellColors(0x70, ColorDepth::Mono), (CellColors{7, 0, false, true, 0}));
+TEST(TerminalColorMap, MonochromeShowsHighlightsReversed) {
+    // A window's light background is normal video, so that the focused entry (yellow on
+    // red) and the frames and menus on blue stand out reversed.
+    EXPECT_EQ(cellColors(0x70, ColorDepth::Mono), (CellColors{7, 0, false, false, 0}));
+    EXPECT_EQ(cellColors(0xF0, ColorDepth::Mono), (CellColors{7, 0, false, false, 0}));
+    EXPECT_EQ(cellColors(0x4E, ColorDepth::Mono), (CellColors{7, 0, true, true, 0}));
+    EXPECT_EQ(cellColors(0x1F, ColorDepth::Mono), (CellColors{7, 0, true, true, 0}));
     EXPECT_EQ(cellColors(0x0F, ColorDepth::Mono), (CellColors{7, 0, true, false, 0}));
     EXPECT_EQ(cellColors(0x07, ColorDepth::Mono), (CellColors{7, 0, false, false, 0}));
 }

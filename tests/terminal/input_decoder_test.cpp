@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -138,6 +139,19 @@ INSTANTIATE_TEST_SUITE_P(
              kEsc + "[1;2A" + kEsc + "[1;5C",
              {key(Key::Up, false, false, true), key(Key::Right, false, true)}},
         Case{"keypad enter", kEsc + "OM", {key(Key::Enter)}},
+        Case{"rxvt ctrl+F4, shift+F4, ctrl+shift+F4",
+             kEsc + "[14^" + kEsc + "[14$" + kEsc + "[14@",
+             {key(Key::F4, false, true), key(Key::F4, false, false, true),
+              key(Key::F4, false, true, true)}},
+        Case{"rxvt alt+down and alt+up",
+             kEsc + kEsc + "[B" + kEsc + kEsc + "OA",
+             {key(Key::Down, true), key(Key::Up, true)}},
+        Case{"rxvt shift and ctrl arrows",
+             kEsc + "[a" + kEsc + "Ob",
+             {key(Key::Up, false, false, true), key(Key::Down, false, true)}},
+        Case{"esc esc then a function key: two keys",
+             kEsc + kEsc + "[21~",
+             {key(Key::Esc), key(Key::F10)}},
         Case{"typed cp437 letter", "\xc3\xa9\xc3\x84", {chr('\x82'), chr('\x8e')}},
         Case{"overlong forms are no keys",
              "\xe0\x81\x81\xf0\x80\x81\x81"
@@ -197,11 +211,74 @@ TEST(TerminalInputDecoder, LoneEscWaitsForTheTimeout) {
     decoder.timeoutElapsed();
     EXPECT_FALSE(decoder.pending());
     EXPECT_EQ(drain(decoder), std::vector<Event>{key(Key::Esc)});
-    // Esc, a pause, then a letter: the Esc key and the plain letter, not Alt+letter.
-    decoder.feed(0x1b);
-    decoder.timeoutElapsed();
-    decoder.feed('f');
-    EXPECT_EQ(drain(decoder), (std::vector<Event>{key(Key::Esc), chr('f')}));
+}
+
+TEST(TerminalInputDecoder, EscThenLetterUntilTheEscapeExpires) {
+    struct Later {
+        const char* name;
+        bool expired;  ///< the wait for the letter passed before it came
+        std::string bytes;
+        std::vector<Event> events;
+    };
+    const std::vector<Later> cases = {
+        {"letter in time", false, "d", {key(Key::Esc), chr('d', true)}},
+        {"letter too late", true, "d", {key(Key::Esc), chr('d')}},
+        {"only the first letter", false, "xy", {key(Key::Esc), chr('x', true), chr('y')}},
+        {"a key in between", false, "\x1b[Bx", {key(Key::Esc), key(Key::Down), chr('x')}},
+        {"enter in between", false, "\rx", {key(Key::Esc), key(Key::Enter), chr('x')}},
+    };
+    for (const Later& c : cases) {
+        SCOPED_TRACE(c.name);
+        InputDecoder decoder;
+        decoder.feed(0x1b);
+        decoder.timeoutElapsed();
+        EXPECT_TRUE(decoder.escapeHeld());
+        if (c.expired) {
+            decoder.escapeExpired();
+        }
+        decoder.feed(c.bytes);
+        EXPECT_FALSE(decoder.escapeHeld());
+        EXPECT_EQ(drain(decoder), c.events);
+    }
+}
+
+// The keys of real terminals' terminfo entries, as those terminals send them.
+TEST(TerminalInputDecoder, TerminfoKeysOfRealTerminals) {
+    struct Terminal {
+        const char* name;
+        std::map<std::string, std::string> entry;  ///< capability -> string
+        std::string bytes;
+        std::vector<Event> events;
+    };
+    const std::vector<Terminal> cases = {
+        {"linux Shift+Tab", {{"kcbt", "\x1b\t"}}, "\x1b\t", {key(Key::BackTab)}},
+        {"vt100 F10 and F5",
+         {{"kf10", "\x1bOx"}, {"kf5", "\x1bOt"}},
+         "\x1bOx\x1bOt",
+         {key(Key::F10), key(Key::F5)}},
+        {"xterm Shift+F2 as F14",
+         {{"kf14", "\x1b[1;2Q"}},
+         "\x1b[1;2Q",
+         {key(Key::F2, false, false, true)}},
+        {"Ctrl+F4 as F28", {{"kf28", "\x1b[1;5S"}}, "\x1b[1;5S", {key(Key::F4, false, true)}},
+        {"Alt+Down named", {{"kDN3", "\x1b[1;3B"}}, "\x1b[1;3B", {key(Key::Down, true)}},
+        {"no entry: Esc then Tab", {}, "\x1b\t", {key(Key::Esc), key(Key::Tab)}},
+        {"single bytes keep their meaning",
+         {{"kbs", "\x7f"}, {"kcub1", "\b"}},
+         "\b",
+         {key(Key::Backspace)}},
+    };
+    for (const Terminal& c : cases) {
+        SCOPED_TRACE(c.name);
+        InputDecoder decoder;
+        addTerminfoKeys(decoder, [&](const char* name) {
+            const auto found = c.entry.find(name);
+            return found == c.entry.end() ? std::string() : found->second;
+        });
+        decoder.feed(c.bytes);
+        EXPECT_FALSE(decoder.pending());
+        EXPECT_EQ(drain(decoder), c.events);
+    }
 }
 
 TEST(TerminalInputDecoder, UnfinishedSequenceAtTimeout) {

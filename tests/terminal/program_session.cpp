@@ -12,11 +12,24 @@
 namespace program_terminal {
 namespace {
 
-// DOS colour of each ANSI palette index 0..15 (the terminal shows DOS 0..7 as ANSI 0 4 2 6 1
-// 5 3 7 and 8..15 as their bright forms).
+// DOS colour of each ANSI palette index 0..15 (a 16-colour terminal shows DOS 0..7 as ANSI 0
+// 4 2 6 1 5 3 7 and 8..15 as their bright forms).
 constexpr int kDosOfAnsi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+// The xterm-256 indexes of the VGA palette, in DOS order, as a 256-colour terminal shows them.
+constexpr int kVgaIndexes[16] = {16,  19, 34, 37, 124, 127, 130, 248,
+                                 240, 63, 83, 87, 203, 207, 227, 231};
 
-int dosColour(int ansi) { return ansi >= 0 && ansi < 16 ? kDosOfAnsi[ansi] : -1; }
+int dosColour(int index) {
+    if (index >= 0 && index < 16) {
+        return kDosOfAnsi[index];
+    }
+    for (int dos = 0; dos < 16; ++dos) {
+        if (kVgaIndexes[dos] == index) {
+            return dos;
+        }
+    }
+    return -1;
+}
 
 constexpr DosColours kShadow{0, 8};
 constexpr DosColours kShade{0, 7};

@@ -103,9 +103,25 @@ std::string StyledScreen::row(int y) const {
     return text;
 }
 
+namespace {
+
+// The pictures of the VT100 alternate character set by their letters, as tmux shows them;
+// capture-pane writes cells drawn in that set as Shift Out, the letters, Shift In.
+std::string alternateCharacter(char letter) {
+    static const std::string kLetters = "aqxlkmjtuwvn0+,-.`~fgyz{}";
+    static const char* const kPictures[] = {"▒", "─", "│", "┌", "┐", "└", "┘", "├", "┤",
+                                            "┬", "┴", "┼", "█", "→", "←", "↑", "↓", "◆",
+                                            "·", "°", "±", "≤", "≥", "π", "£"};
+    const std::size_t at = kLetters.find(letter);
+    return at == std::string::npos ? std::string(1, letter) : kPictures[at];
+}
+
+}  // namespace
+
 StyledScreen parseStyledCapture(const std::string& capture, int width, int height) {
     StyledScreen screen(width, height);
     StyledCell style;
+    bool alternateSet = false;
     int x = 0;
     int y = 0;
     std::size_t i = 0;
@@ -131,13 +147,20 @@ StyledScreen parseStyledCapture(const std::string& capture, int width, int heigh
             ++y;
             x = 0;
             ++i;
+            alternateSet = false;
+            continue;
+        }
+        if (c == 0x0E || c == 0x0F) {
+            alternateSet = c == 0x0E;
+            ++i;
             continue;
         }
         const std::size_t length = utf8Length(c);
         if (x < width) {
             StyledCell& cell = screen.at(x, y);
             cell = style;
-            cell.text = capture.substr(i, length);
+            cell.text = alternateSet && length == 1 ? alternateCharacter(capture[i])
+                                                    : capture.substr(i, length);
         }
         ++x;
         i += length;

@@ -73,8 +73,27 @@ TEST_F(TerminalBackendInTmux, ShowsTheCodePageGlyphs) {
     EXPECT_EQ(demo->format("#{alternate_on} #{mouse_sgr_flag} #{cursor_flag}"), "1 1 0");
 }
 
-TEST_F(TerminalBackendInTmux, SixteenColours) {
+TEST_F(TerminalBackendInTmux, TwoHundredFiftySixColoursAreTheVgaPalette) {
     auto demo = startDemo("xterm-256color");
+    const StyledScreen screen = demo->styledScreen();
+    // Row 4 holds every foreground on black from column 10, row 5 every background under
+    // black text: the palette's indexes nearest to the VGA colours, whatever the theme.
+    const int vga[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+    for (int c = 0; c < 16; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(screen.at(10 + c, 4).fore, vga[c]);
+        EXPECT_EQ(screen.at(10 + c, 4).back, vga[0]);
+        EXPECT_EQ(screen.at(10 + c, 5).fore, vga[0]);
+        EXPECT_EQ(screen.at(10 + c, 5).back, vga[c]);
+        EXPECT_FALSE(screen.at(10 + c, 4).bold);
+    }
+    // Yellow on red (DOS 4Eh).
+    EXPECT_EQ(screen.at(28, 4).fore, vga[14]);
+    EXPECT_EQ(screen.at(28, 4).back, vga[4]);
+}
+
+TEST_F(TerminalBackendInTmux, SixteenColours) {
+    auto demo = startDemo("rxvt-unicode");
     const StyledScreen screen = demo->styledScreen();
     // The fill: grey on blue (DOS 17h).
     EXPECT_EQ(screen.at(0, 1).text, "░");

@@ -44,7 +44,8 @@ std::int64_t CopyBufferSize(std::int32_t freeMemory) {
 }
 
 void CopyFiles(filesvc::FileServices& services, dos::Dos& dos, std::string& source,
-               std::string& destination, std::int16_t& side, std::int16_t& stage) {
+               std::string& destination, std::int16_t& side, std::int16_t& stage,
+               std::map<std::string, dos::FileIdentity>* moved) {
     const std::string sourceDirectory = DirectoryPart(source);
     const std::string destinationDirectory = CompletedDirectory(destination);
     side = kSourceSide;
@@ -91,9 +92,14 @@ void CopyFiles(filesvc::FileServices& services, dos::Dos& dos, std::string& sour
             services.SetDOSError(forms::rt::kPermissionDenied);
             return;
         }
-        services.CopyOneFile(sourceName, destinationName, buffer, stage);
+        dos::FileIdentity identity;
+        services.CopyOneFile(sourceName, destinationName, buffer, stage,
+                             moved != nullptr ? &identity : nullptr);
         if (services.ErrPending() != 0) {
             return;
+        }
+        if (moved != nullptr) {
+            (*moved)[sourceName] = identity;
         }
     }
 }

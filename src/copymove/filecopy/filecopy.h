@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "dos/dos.h"
@@ -24,8 +25,10 @@ std::int64_t CopyBufferSize(std::int32_t freeMemory);
 /// through a link (error 70, side 1). Files matched are listed before the first is copied.
 /// Raises run-time error 5 when free string memory is too low for any buffer.
 /// `source` and `destination` are only read, never changed; only `side` and `stage` are
-/// written.
+/// written. For a Move, `moved` receives each source copied, by its full name, with what it
+/// was when the copy read it; each copy is on the disk before it takes its name.
 void CopyFiles(filesvc::FileServices& services, dos::Dos& dos, std::string& source,
-               std::string& destination, std::int16_t& side, std::int16_t& stage);
+               std::string& destination, std::int16_t& side, std::int16_t& stage,
+               std::map<std::string, dos::FileIdentity>* moved = nullptr);
 
 }  // namespace filecopy

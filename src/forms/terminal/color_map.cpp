@@ -11,11 +11,22 @@ short ansiColor(std::uint8_t dosColor) {
     return static_cast<short>((dosColor & 0x08) != 0 ? plain + 8 : plain);
 }
 
+short vgaColor(std::uint8_t dosColor) {
+    static constexpr std::array<short, 16> kVga = {16,  19, 34, 37, 124, 127, 130, 248,
+                                                   240, 63, 83, 87, 203, 207, 227, 231};
+    return kVga[dosColor & 0x0F];
+}
+
 CellColors cellColors(std::uint8_t attr, ColorDepth depth) {
     const std::uint8_t fore = attr & 0x0F;
     const std::uint8_t back = static_cast<std::uint8_t>(attr >> 4);
     CellColors colors;
     switch (depth) {
+        case ColorDepth::Colors256:
+            colors.fore = vgaColor(fore);
+            colors.back = vgaColor(back);
+            colors.combination = attr;
+            break;
         case ColorDepth::Colors16:
             colors.fore = ansiColor(fore);
             colors.back = ansiColor(back);
@@ -33,9 +44,10 @@ CellColors cellColors(std::uint8_t attr, ColorDepth depth) {
             colors.combination = static_cast<short>(plainBack * 8 + plainFore);
         } break;
         case ColorDepth::Mono:
-            // Without colours: a lit background is shown reversed, bright text bold; the
-            // colour numbers stay the terminal's plain white on black.
-            colors.reverse = (back & 0x07) != 0 && (back & 0x07) != (fore & 0x07);
+            // Without colours: black and the light backgrounds (light grey and the bright
+            // colours but dark grey) are normal video, the dark coloured ones reversed;
+            // bright text is bold. The colour numbers stay the terminal's plain white on black.
+            colors.reverse = back != 0 && (back < 7 || back == 8) && back != (fore & 0x0F);
             colors.bold = (fore & 0x08) != 0;
             break;
     }
@@ -44,6 +56,7 @@ CellColors cellColors(std::uint8_t attr, ColorDepth depth) {
 
 int colorPairsNeeded(ColorDepth depth) {
     switch (depth) {
+        case ColorDepth::Colors256:
         case ColorDepth::Colors16:
             return 256;
         case ColorDepth::Colors8:

@@ -1,19 +1,20 @@
-// How a DOS colour attribute is shown on a terminal of 16, 8 or no colours.
+// How a DOS colour attribute is shown on a terminal of 256, 16, 8 or no colours.
 #pragma once
 
 #include <cstdint>
 
 namespace forms::terminal {
 
-/// What the terminal offers: the 16 ANSI colours, only the 8 plain ones, or none.
-enum class ColorDepth : std::uint8_t { Mono, Colors8, Colors16 };
+/// What the terminal offers: a 256-colour palette, the 16 ANSI colours, only the 8 plain
+/// ones, or none.
+enum class ColorDepth : std::uint8_t { Mono, Colors8, Colors16, Colors256 };
 
 /// The terminal colours and attributes that show one DOS attribute.
 struct CellColors {
-    short fore = 7;        ///< ANSI colour number of the text
-    short back = 0;        ///< ANSI colour number of the background
+    short fore = 7;        ///< terminal colour number of the text
+    short back = 0;        ///< terminal colour number of the background
     bool bold = false;     ///< bright text on a terminal without bright colours
-    bool reverse = false;  ///< light background on a terminal without colours
+    bool reverse = false;  ///< a highlight (a dark, coloured background) without colours
     /// Which of the depth's combinations this is (0 .. colorPairsNeeded - 1).
     short combination = 0;
     friend bool operator==(const CellColors&, const CellColors&) = default;
@@ -23,10 +24,16 @@ struct CellColors {
 /// the bright forms of the same, ANSI 8..15).
 short ansiColor(std::uint8_t dosColor);
 
+/// The xterm-256 palette index nearest to the standard VGA colour of DOS colour 0..15, so that
+/// the screen looks the same whatever colours the user's theme gives the first 16 indexes.
+short vgaColor(std::uint8_t dosColor);
+
 /// How an attribute (background high nibble, foreground low nibble) is shown. On 8 colours a
 /// bright foreground is drawn bold in its plain colour and a bright background in its plain
 /// colour; plain text on the bright form of its own colour (grey on white) would then vanish,
-/// so it is drawn in black, or in grey on a dark colour, and every text stays readable.
+/// so it is drawn in black, or in grey on a dark colour, and every text stays readable. Without
+/// colours the window's own light backgrounds are the terminal's normal video, and the dark,
+/// coloured backgrounds of highlights (the focused list entry, frames, menus) reverse video.
 CellColors cellColors(std::uint8_t attr, ColorDepth depth);
 
 /// The number of attribute combinations that need a colour pair of their own at a depth.

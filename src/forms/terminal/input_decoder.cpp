@@ -115,7 +115,34 @@ std::optional<Key> letterKey(char final) {
     }
 }
 
+// The arrow of rxvt's lower-case finals ("CSI a" Shift+Up, "SS3 b" Ctrl+Down): the keys of
+// the upper-case letters.
+std::optional<Key> rxvtArrow(char final) {
+    if (final < 'a' || final > 'd') {
+        return std::nullopt;
+    }
+    return letterKey(static_cast<char>(final - 'a' + 'A'));
+}
+
+// xterm's modifier parameters for the modifiers that rxvt spells in a sequence's final byte.
+constexpr int kShiftModifier = 2;
+constexpr int kCtrlModifier = 5;
+constexpr int kCtrlShiftModifier = 6;
+
 }  // namespace
+
+void InputDecoder::addSequence(const std::string& bytes, const KeyEvent& key) {
+    if (bytes.size() < 2 || static_cast<std::uint8_t>(bytes[0]) != kEsc) {
+        return;
+    }
+    for (auto& [known, event] : sequences_) {
+        if (known == bytes) {
+            event = key;
+            return;
+        }
+    }
+    sequences_.emplace_back(bytes, key);
+}
 
 void InputDecoder::feed(const std::string& bytes) {
     for (const char c : bytes) {
@@ -124,6 +151,13 @@ void InputDecoder::feed(const std::string& bytes) {
 }
 
 void InputDecoder::feed(std::uint8_t byte) {
+    if (state_ == State::Esc || state_ == State::Csi || state_ == State::CsiLinuxF ||
+        state_ == State::Ss3) {
+        raw_.push_back(static_cast<char>(byte));
+        if (matchSequence()) {
+            return;
+        }
+    }
     switch (state_) {
         case State::Ground:
             ground(byte);
@@ -156,10 +190,16 @@ void InputDecoder::feed(std::uint8_t byte) {
 }
 
 void InputDecoder::timeoutElapsed() {
+    if (altPrefix_ && (state_ == State::Esc || params_.empty())) {
+        plainEsc();  // the first of two Escs
+    }
     switch (state_) {
         case State::Esc:
-            key(Key::Esc);
-            break;
+            // A lone Esc: the Esc key, and a letter typed soon after it is still Alt+letter.
+            plainEsc();
+            reset();
+            escapeHeld_ = true;
+            return;
         case State::Csi:
             if (params_.empty() && !csiBroken_) {
                 character('[', true);
@@ -185,9 +225,43 @@ std::optional<Event> InputDecoder::next() {
     return event;
 }
 
+bool InputDecoder::matchSequence() {
+    for (const auto& [bytes, event] : sequences_) {
+        if (bytes == raw_) {
+            const KeyEvent found = event;
+            emit(found);
+            reset();
+            return true;
+        }
+    }
+    return false;
+}
+
+void InputDecoder::emit(KeyEvent event) {
+    if (altPrefix_) {
+        // rxvt sends Alt with a cursor key as Esc before the key's sequence; before any other
+        // key the Esc is a key of its own (Esc typed twice, then F10, all in one read).
+        const bool cursorKey = event.code >= Key::Up && event.code <= Key::End;
+        if (cursorKey) {
+            event.alt = true;
+        } else {
+            plainEsc();
+        }
+    }
+    events_.emplace_back(event);
+}
+
+void InputDecoder::plainEsc() {
+    KeyEvent event;
+    event.code = Key::Esc;
+    events_.emplace_back(event);
+}
+
 void InputDecoder::reset() {
     state_ = State::Ground;
     params_.clear();
+    raw_.clear();
+    altPrefix_ = false;
     mouseBytes_.clear();
     utf8Value_ = 0;
     utf8Remaining_ = 0;
@@ -202,7 +276,7 @@ void InputDecoder::key(Key code, int modifiers) {
     event.shift = (bits & 1) != 0;
     event.alt = (bits & (2 | 8)) != 0;
     event.ctrl = (bits & 4) != 0;
-    events_.emplace_back(event);
+    emit(event);
 }
 
 void InputDecoder::character(std::uint8_t ch, bool alt, bool ctrl) {
@@ -215,8 +289,16 @@ void InputDecoder::character(std::uint8_t ch, bool alt, bool ctrl) {
 }
 
 void InputDecoder::ground(std::uint8_t byte) {
+    if (escapeHeld_) {
+        escapeHeld_ = false;
+        if (byte >= 0x20 && byte < 0x7F) {
+            character(byte, true);  // Esc, then the letter
+            return;
+        }
+    }
     if (byte == kEsc) {
         state_ = State::Esc;
+        raw_.assign(1, static_cast<char>(kEsc));
     } else if (byte == '\r' || byte == '\n') {
         key(Key::Enter);
     } else if (byte == '\t') {
@@ -238,19 +320,31 @@ void InputDecoder::ground(std::uint8_t byte) {
 }
 
 void InputDecoder::escape(std::uint8_t byte) {
+    const bool prefixed = altPrefix_;
     if (byte == '[') {
         state_ = State::Csi;
     } else if (byte == 'O') {
         state_ = State::Ss3;
     } else if (byte == kEsc) {
-        // Esc typed twice: the first is a key, the second may begin a sequence.
-        key(Key::Esc);
+        // Esc twice: Alt with the key whose sequence the second begins (rxvt's Alt+Down is
+        // Esc Esc [ B), or, when no sequence follows, two Esc keys.
+        if (prefixed) {
+            plainEsc();
+        }
+        altPrefix_ = true;
+        raw_.assign(1, static_cast<char>(kEsc));
     } else if (byte >= 0x20 && byte < 0x7F) {
         reset();
+        if (prefixed) {
+            plainEsc();
+        }
         character(byte, true);
     } else {
         reset();
-        key(Key::Esc);
+        if (prefixed) {
+            plainEsc();
+        }
+        plainEsc();
         ground(byte);
     }
 }
@@ -262,6 +356,12 @@ void InputDecoder::csi(std::uint8_t byte) {
     }
     if (params_.empty() && !csiBroken_ && byte == '[') {
         state_ = State::CsiLinuxF;
+        return;
+    }
+    if (byte == '$' && !csiBroken_ && !params_.empty() &&
+        params_.find_first_not_of("0123456789") == std::string::npos) {
+        finishCsi('$');  // rxvt's Shift with a "CSI n ~" key
+        reset();
         return;
     }
     if (byte >= 0x20 && byte <= 0x3F) {
@@ -311,6 +411,22 @@ void InputDecoder::finishCsi(char final) {
             key(*code, modifiers);
         }
         return;
+    }
+    if (final == '$' || final == '^' || final == '@') {
+        // rxvt's modified "CSI n ~" keys: Shift ends them in $, Ctrl in ^, both in @.
+        const auto code = tildeKey(first);
+        if (code && args.size() == 1) {
+            key(*code, final == '$'   ? kShiftModifier
+                       : final == '^' ? kCtrlModifier
+                                      : kCtrlShiftModifier);
+        }
+        return;
+    }
+    if (params_.empty()) {
+        if (const auto arrow = rxvtArrow(final)) {
+            key(*arrow, kShiftModifier);
+            return;
+        }
     }
     // "CSI A" or "CSI 1;5A": a letter key, the first number 1 (or none) when modified.
     if (first == -1 || first == 1) {
@@ -367,6 +483,9 @@ void InputDecoder::ss3(std::uint8_t byte) {
         const int modifiers = params_.empty() ? 1 : std::stoi(params_);
         if (byte == 'M') {
             key(Key::Enter, modifiers);  // the keypad's Enter
+        } else if (const auto arrow =
+                       params_.empty() ? rxvtArrow(static_cast<char>(byte)) : std::nullopt) {
+            key(*arrow, kCtrlModifier);
         } else if (const auto code = letterKey(static_cast<char>(byte))) {
             key(*code, modifiers);
         }
@@ -427,6 +546,59 @@ void InputDecoder::utf8(std::uint8_t byte) {
     // overlong form is no character at all.
     if (const auto ch = overlong ? std::nullopt : unicodeToCp437(value)) {
         character(*ch);
+    }
+}
+
+void addTerminfoKeys(InputDecoder& decoder,
+                     const std::function<std::string(const char*)>& capability) {
+    struct Named {
+        const char* name;
+        Key code;
+        bool shift = false;
+        bool ctrl = false;
+        bool alt = false;
+    };
+    static constexpr Named kNamed[] = {
+        {"kcuu1", Key::Up},
+        {"kcud1", Key::Down},
+        {"kcub1", Key::Left},
+        {"kcuf1", Key::Right},
+        {"khome", Key::Home},
+        {"kend", Key::End},
+        {"kpp", Key::PageUp},
+        {"knp", Key::PageDown},
+        {"kich1", Key::Insert},
+        {"kdch1", Key::Delete},
+        {"kcbt", Key::BackTab},
+        {"kent", Key::Enter},
+        {"kri", Key::Up, true},
+        {"kind", Key::Down, true},
+        {"kLFT", Key::Left, true},
+        {"kRIT", Key::Right, true},
+        {"kUP3", Key::Up, false, false, true},
+        {"kDN3", Key::Down, false, false, true},
+        {"kUP5", Key::Up, false, true},
+        {"kDN5", Key::Down, false, true},
+    };
+    const auto add = [&](const char* name, Key code, bool shift, bool ctrl, bool alt) {
+        KeyEvent event;
+        event.code = code;
+        event.shift = shift;
+        event.ctrl = ctrl;
+        event.alt = alt;
+        decoder.addSequence(capability(name), event);
+    };
+    for (const Named& named : kNamed) {
+        add(named.name, named.code, named.shift, named.ctrl, named.alt);
+    }
+    // terminfo numbers the modified function keys on: F13..F24 are Shift+F1..F12, F25..F36
+    // Ctrl, F37..F48 Ctrl+Shift, F49..F60 Alt.
+    for (int group = 0; group < 5; ++group) {
+        for (int n = 1; n <= 12; ++n) {
+            const std::string name = "kf" + std::to_string(group * 12 + n);
+            const Key code = static_cast<Key>(static_cast<int>(Key::F1) + n - 1);
+            add(name.c_str(), code, group == 1 || group == 3, group == 2 || group == 3, group == 4);
+        }
     }
 }
 

@@ -1,12 +1,15 @@
 // The terminal's input bytes turned into key and mouse events. Pure: bytes go in one at a
-// time, and the caller says when the short wait after a lone Esc has passed, so that decoding
-// is tested without a terminal.
+// time, and the caller says when the short wait after a lone Esc has passed and when the
+// longer wait for the letter of Esc-then-letter has passed, so that decoding is tested
+// without a terminal.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "forms/event.h"
 
@@ -14,6 +17,10 @@ namespace forms::terminal {
 
 class InputDecoder {
   public:
+    /// Adds a key sequence that the terminal's own description names (a terminfo key), read
+    /// before the common xterm forms. Sequences that do not start with Esc are ignored: single
+    /// bytes keep their one meaning.
+    void addSequence(const std::string& bytes, const KeyEvent& key);
     /// Takes the next byte read from the terminal; finished events are queued for `next`.
     void feed(std::uint8_t byte);
     /// Takes several bytes in order.
@@ -24,6 +31,11 @@ class InputDecoder {
     /// No more bytes came in time: a lone Esc becomes the Esc key, Esc with one introducer byte
     /// becomes Alt with that character, and any other unfinished sequence is dropped.
     void timeoutElapsed();
+    /// True after a lone Esc has become the Esc key: a letter typed now is still Alt+letter,
+    /// until the caller says with `escapeExpired` that the wait for it has passed.
+    bool escapeHeld() const { return escapeHeld_; }
+    /// The wait for the letter after Esc has passed: a letter typed now is a plain letter.
+    void escapeExpired() { escapeHeld_ = false; }
     /// The oldest decoded event, if any.
     std::optional<Event> next();
 
@@ -41,9 +53,16 @@ class InputDecoder {
     void key(KeyEvent::Key code, int modifiers = 1);
     void character(std::uint8_t ch, bool alt = false, bool ctrl = false);
     void reset();
+    bool matchSequence();
+    void emit(KeyEvent event);
+    void plainEsc();
 
     State state_ = State::Ground;
-    std::string params_;        ///< parameter and intermediate bytes of a CSI or SS3 sequence
+    std::string params_;      ///< parameter and intermediate bytes of a CSI or SS3 sequence
+    std::string raw_;         ///< the bytes of the sequence so far, from its Esc
+    bool altPrefix_ = false;  ///< an Esc came before the sequence's own: the key is Alt+key
+    bool escapeHeld_ = false;
+    std::vector<std::pair<std::string, KeyEvent>> sequences_;  ///< the terminal's own keys
     std::string mouseBytes_;    ///< the three bytes of an older-form mouse report
     char32_t utf8Value_ = 0;    ///< the character being assembled from UTF-8 bytes
     int utf8Remaining_ = 0;     ///< continuation bytes still expected
@@ -52,5 +71,12 @@ class InputDecoder {
     int lastX10Button_ = 1;     ///< older-form releases do not say which button went up
     std::deque<Event> events_;
 };
+
+/// Adds the keys that a terminal's terminfo description names (arrows, Home, End, PgUp, PgDn,
+/// Insert, Delete, Shift+Tab, F1..F12 and their Shift, Ctrl and Alt forms) to `decoder`;
+/// `capability` gives the string of a capability by its name, empty where the terminal has
+/// none.
+void addTerminfoKeys(InputDecoder& decoder,
+                     const std::function<std::string(const char*)>& capability);
 
 }  // namespace forms::terminal

@@ -13,7 +13,7 @@ namespace forms::terminal {
 
 namespace {
 
-constexpr std::array<int, 8> kSignals = {SIGTERM, SIGHUP, SIGINT, SIGSEGV,
+constexpr std::array<int, 9> kSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
                                          SIGBUS,  SIGFPE, SIGILL, SIGABRT};
 
 // A signal handler cannot be handed an object, so what it needs lives here, in the one place

@@ -1,5 +1,5 @@
-// Gives the terminal back when a signal ends the program: SIGTERM, SIGHUP, SIGINT and the
-// fatal signals restore the saved terminal settings, leave the alternate screen and switch
+// Gives the terminal back when a signal ends the program: SIGTERM, SIGHUP, SIGINT, SIGQUIT and
+// the fatal signals restore the saved terminal settings, leave the alternate screen and switch
 // the mouse off, then end the process with the signal's own default action.
 #pragma once
 

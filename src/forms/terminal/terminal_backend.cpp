@@ -11,19 +11,33 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <cstdlib>
+#include <cwchar>
 #include <stdexcept>
 #include <vector>
 
 #include "forms/cp437.h"
+#include "forms/terminal/glyph_fallback.h"
 #include "forms/terminal/signal_restore.h"
+#include "forms/terminal/terminal_type.h"
 
 namespace forms::terminal {
 
 namespace {
 
-// How long the rest of a key's sequence may take after its Esc: short, so that Esc and
-// Esc-then-letter feel immediate.
-constexpr int kEscDelayMs = 25;
+// How long the rest of a key's sequence may take after its Esc unless ESCDELAY (in
+// milliseconds, as ncurses reads it) says otherwise: long enough for a sequence split by a
+// slow link, short enough that a lone Esc still answers at once.
+constexpr int kDefaultEscDelayMs = 100;
+constexpr int kMaxEscDelayMs = 10000;
+// How long after a lone Esc a letter is still taken as Alt+letter.
+constexpr std::chrono::milliseconds kEscapeLetterTime{1000};
+
+// xterm's mode 1036: Meta sends Esc before the key, so that Alt+letter arrives as Esc and the
+// letter rather than as the letter with its eighth bit set. The mode the terminal had is
+// saved first and put back at the end.
+constexpr std::string_view kMetaEscapeOn = "\033[?1036s\033[?1036h";
+constexpr std::string_view kMetaEscapeBack = "\033[?1036r";
 
 // The mouse modes any terminal may have been put in, switched off when a signal ends the
 // program, whichever of them ncurses chose.
@@ -35,6 +49,24 @@ std::string capability(const char* name) {
         return {};
     }
     return value;
+}
+
+int escDelayFromEnvironment() {
+    const char* text = std::getenv("ESCDELAY");
+    if (text == nullptr || *text == '\0') {
+        return kDefaultEscDelayMs;
+    }
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (*end != '\0' || value < 0 || value > kMaxEscDelayMs) {
+        return kDefaultEscDelayMs;
+    }
+    return static_cast<int>(value);
+}
+
+void writeAll(std::FILE* out, std::string_view bytes) {
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fflush(out);
 }
 
 }  // namespace
@@ -86,6 +118,8 @@ struct TerminalBackend::Device {
 // The ncurses screen and the resize signal's descriptor, handed back in reverse order.
 struct TerminalBackend::Curses {
     SCREEN* screen = nullptr;
+    std::FILE* out = nullptr;
+    bool metaEscape = false;  ///< mode 1036 was asked for and is put back after endwin
     int resizeFd = -1;
     sigset_t oldMask{};
     bool maskChanged = false;
@@ -102,6 +136,10 @@ struct TerminalBackend::Curses {
             }
             delscreen(screen);
             screen = nullptr;
+            if (metaEscape) {
+                writeAll(out, kMetaEscapeBack);
+                metaEscape = false;
+            }
         }
         if (resizeFd >= 0) {
             ::close(resizeFd);
@@ -121,14 +159,19 @@ TerminalBackend::TerminalBackend() {
     if (::tcgetattr(device_->outFd(), &savedSettings_) != 0) {
         throw std::runtime_error("the terminal's settings cannot be read");
     }
+    checkTerminalType(device_->outFd());
+    escDelayMs_ = escDelayFromEnvironment();
     // The handlers go in before ncurses starts, so that ncurses leaves these signals to us.
     signalRestore_ = std::make_unique<SignalRestore>(device_->outFd(), savedSettings_);
     curses_ = std::make_unique<Curses>();
 
-    // Resizes are read from a descriptor next to the keyboard, not handled in a signal.
+    // Resizes and job control are read from a descriptor next to the keyboard, not handled in
+    // a signal, so a stop asked for during a copy waits until the program reads its input.
     sigset_t resize;
     sigemptyset(&resize);
     sigaddset(&resize, SIGWINCH);
+    sigaddset(&resize, SIGTSTP);
+    sigaddset(&resize, SIGCONT);
     ::sigprocmask(SIG_BLOCK, &resize, &curses_->oldMask);
     curses_->maskChanged = true;
     curses_->resizeFd = ::signalfd(-1, &resize, SFD_NONBLOCK | SFD_CLOEXEC);
@@ -140,6 +183,7 @@ TerminalBackend::TerminalBackend() {
     if (curses_->screen == nullptr) {
         throw std::runtime_error("the terminal's type is unknown");
     }
+    curses_->out = device_->out;
     active_ = true;
     raw();  // Ctrl+C and the other control keys arrive as keys, not as signals
     noecho();
@@ -148,7 +192,7 @@ TerminalBackend::TerminalBackend() {
     intrflush(stdscr, FALSE);
     leaveok(stdscr, TRUE);
     curs_set(0);
-    set_escdelay(kEscDelayMs);
+    set_escdelay(escDelayMs_);
     // Presses, releases and the wheel; no drag tracking. ncurses picks the terminal's report
     // form (SGR where its description names it) and switches it off again in endwin.
     mouseinterval(0);
@@ -156,12 +200,22 @@ TerminalBackend::TerminalBackend() {
                   BUTTON3_PRESSED | BUTTON3_RELEASED | BUTTON4_PRESSED | BUTTON5_PRESSED,
               nullptr);
     setUpColors();
+    setUpGlyphs();
+    addTerminfoKeys(decoder_, [](const char* name) { return capability(name); });
+    // Terminals with a Meta key (xterm's km) are asked to send it as Esc.
+    if (tigetflag("km") > 0) {
+        writeAll(device_->out, kMetaEscapeOn);
+        curses_->metaEscape = true;
+    }
 
     std::string leave(kMouseOff);
     leave += capability("sgr0");
     leave += capability("cnorm");
     leave += capability("rmkx");
     leave += capability("rmcup");
+    if (curses_->metaEscape) {
+        leave += kMetaEscapeBack;
+    }
     signalRestore_->setLeaveSequence(leave);
 
     width_ = COLS;
@@ -185,7 +239,9 @@ void TerminalBackend::setUpColors() {
     if (!has_colors() || start_color() != OK) {
         return;
     }
-    if (COLORS >= 16 && COLOR_PAIRS >= colorPairsNeeded(ColorDepth::Colors16)) {
+    if (COLORS >= 256 && COLOR_PAIRS > colorPairsNeeded(ColorDepth::Colors256)) {
+        depth_ = ColorDepth::Colors256;
+    } else if (COLORS >= 16 && COLOR_PAIRS >= colorPairsNeeded(ColorDepth::Colors16)) {
         depth_ = ColorDepth::Colors16;
     } else if (COLORS >= 8 && COLOR_PAIRS >= colorPairsNeeded(ColorDepth::Colors8)) {
         depth_ = ColorDepth::Colors8;
@@ -199,6 +255,29 @@ void TerminalBackend::setUpColors() {
         const short pair = colorPairNumber(colors, depth_, pairsAvailable_);
         if (pair != 0) {
             init_pair(pair, colors.fore, colors.back);
+        }
+    }
+}
+
+void TerminalBackend::setUpGlyphs() {
+    // In a UTF-8 locale every picture of the code page is shown as itself; elsewhere the ones
+    // the locale cannot encode go through the alternate character set, or become ASCII.
+    for (int byte = 0; byte < 256; ++byte) {
+        Glyph& glyph = glyphs_[static_cast<std::size_t>(byte)];
+        const auto unicode = static_cast<wchar_t>(cp437ToUnicode(static_cast<std::uint8_t>(byte)));
+        char encoded[MB_LEN_MAX];
+        std::mbstate_t state{};
+        if (std::wcrtomb(encoded, unicode, &state) != static_cast<std::size_t>(-1)) {
+            glyph.ch = unicode;
+            continue;
+        }
+        const GlyphFallback fallback = glyphFallback(static_cast<std::uint8_t>(byte));
+        if (fallback.acs != 0) {
+            const chtype acs = NCURSES_ACS(fallback.acs);
+            glyph.ch = static_cast<wchar_t>(acs & A_CHARTEXT);
+            glyph.attrs = acs & A_ALTCHARSET;
+        } else {
+            glyph.ch = static_cast<wchar_t>(fallback.ascii);
         }
     }
 }
@@ -239,14 +318,15 @@ void TerminalBackend::paint(const CellScreen& screen, bool everything) {
             while (x < columns && !(compare && shown_->at(x, y) == screen.at(x, y))) {
                 const Cell& cell = screen.at(x, y);
                 const CellColors colors = cellColors(cell.attr, depth_);
-                attr_t attrs = A_NORMAL;
+                const Glyph& glyph = glyphs_[cell.ch];
+                attr_t attrs = static_cast<attr_t>(glyph.attrs);
                 if (colors.bold) {
                     attrs |= A_BOLD;
                 }
                 if (colors.reverse) {
                     attrs |= A_REVERSE;
                 }
-                const wchar_t text[2] = {static_cast<wchar_t>(cp437ToUnicode(cell.ch)), L'\0'};
+                const wchar_t text[2] = {glyph.ch, L'\0'};
                 cchar_t shown{};
                 setcchar(&shown, text, attrs, colorPairNumber(colors, depth_, pairsAvailable_),
                          nullptr);
@@ -303,6 +383,29 @@ void TerminalBackend::applyResize() {
     }
 }
 
+void TerminalBackend::suspend() {
+    // The terminal as the shell had it: ncurses leaves its full-screen state (the alternate
+    // screen, the mouse, the cursor, the settings), then the whole job stops until `fg`.
+    endwin();
+    if (curses_->metaEscape) {
+        writeAll(device_->out, kMetaEscapeBack);
+    }
+    ::kill(0, SIGSTOP);
+    if (curses_->metaEscape) {
+        writeAll(device_->out, kMetaEscapeOn);
+    }
+    redrawAfterStop();
+}
+
+void TerminalBackend::redrawAfterStop() {
+    // ncurses takes the terminal again on the next update; the mouse reports go on anew, and
+    // the screen, perhaps of another size now, is drawn whole.
+    mmask_t mask = 0;
+    mousemask(0, &mask);
+    mousemask(mask, nullptr);
+    applyResize();
+}
+
 void TerminalBackend::queueDecoded() {
     while (auto event = decoder_.next()) {
         events_.push_back(*event);
@@ -339,10 +442,24 @@ Event TerminalBackend::nextEvent() {
         if (!events_.empty()) {
             Event event = events_.front();
             events_.pop_front();
+            const auto* key = std::get_if<KeyEvent>(&event);
+            if (key != nullptr && key->code == KeyEvent::Key::Char && key->ch == 'z' && key->ctrl &&
+                !key->alt) {
+                suspend();
+                return ResizeEvent{width_, height_};
+            }
             return event;
         }
+        int timeout = -1;
+        if (decoder_.pending()) {
+            timeout = escDelayMs_;
+        } else if (decoder_.escapeHeld()) {
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(escapeEnds_ - Clock::now());
+            timeout = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+        }
         pollfd fds[2] = {{device_->inFd(), POLLIN, 0}, {curses_->resizeFd, POLLIN, 0}};
-        const int ready = ::poll(fds, 2, decoder_.pending() ? kEscDelayMs : -1);
+        const int ready = ::poll(fds, 2, timeout);
         if (ready < 0) {
             if (errno == EINTR) {
                 continue;
@@ -350,15 +467,33 @@ Event TerminalBackend::nextEvent() {
             throw std::runtime_error("the terminal cannot be read");
         }
         if (ready == 0) {
-            decoder_.timeoutElapsed();
+            if (decoder_.pending()) {
+                decoder_.timeoutElapsed();
+                if (decoder_.escapeHeld()) {
+                    escapeEnds_ = Clock::now() + kEscapeLetterTime;
+                }
+            } else {
+                decoder_.escapeExpired();
+            }
             continue;
         }
         if ((fds[1].revents & POLLIN) != 0) {
-            // Several resizes in a row are one: the terminal's size now is what counts.
+            // Several resizes in a row are one: the terminal's size now is what counts. A stop
+            // asked for by a signal suspends the program as Ctrl+Z does.
+            bool stop = false;
+            bool continued = false;
             signalfd_siginfo info{};
             while (::read(curses_->resizeFd, &info, sizeof info) == sizeof info) {
+                stop = stop || info.ssi_signo == SIGTSTP;
+                continued = continued || info.ssi_signo == SIGCONT;
             }
-            applyResize();
+            if (stop) {
+                suspend();
+            } else if (continued) {
+                redrawAfterStop();
+            } else {
+                applyResize();
+            }
             return ResizeEvent{width_, height_};
         }
         if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && !readInput()) {

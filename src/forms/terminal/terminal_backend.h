@@ -4,6 +4,8 @@
 
 #include <termios.h>
 
+#include <array>
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -21,14 +23,17 @@ class SignalRestore;
 
 /// ncurses draws (it finds what the terminal needs of each change) and switches the mouse
 /// reports on in the form the terminal's description names; the keyboard and the mouse are
-/// read from standard input as bytes and decoded by InputDecoder, and resizes come from a
-/// signal descriptor, so none of ncurses' input functions is used.
+/// read from standard input as bytes and decoded by InputDecoder with the keys of the
+/// terminal's description, and resizes and job control come from a signal descriptor, so none
+/// of ncurses' input functions is used. Ctrl+Z (or SIGTSTP) suspends the program with the
+/// terminal given back; when it is continued the screen is drawn anew.
 class TerminalBackend : public Backend {
   public:
     /// Takes over the terminal on standard input and output, or the process's controlling
-    /// terminal when either of them is redirected. Throws std::runtime_error when there is no
-    /// terminal or its type is unknown, std::logic_error when another backend exists in the
-    /// process.
+    /// terminal when either of them is redirected. Throws std::runtime_error, before anything
+    /// is drawn, when there is no terminal, its type is unknown or it cannot position the
+    /// cursor and clear the screen (TERM=dumb); std::logic_error when another backend exists
+    /// in the process.
     TerminalBackend();
     ~TerminalBackend() override;
     TerminalBackend(const TerminalBackend&) = delete;
@@ -46,8 +51,18 @@ class TerminalBackend : public Backend {
   private:
     struct Device;
     struct Curses;
+    /// How one CP437 byte goes to ncurses: its character and the attributes it adds (the
+    /// alternate character set where the locale cannot show the Unicode form).
+    struct Glyph {
+        wchar_t ch = L' ';
+        unsigned long attrs = 0;
+    };
+    using Clock = std::chrono::steady_clock;
 
     void setUpColors();
+    void setUpGlyphs();
+    void suspend();
+    void redrawAfterStop();
     void paint(const CellScreen& screen, bool everything);
     void showNotice();
     void applyResize();
@@ -65,6 +80,9 @@ class TerminalBackend : public Backend {
     int pairsAvailable_ = 0;
     std::optional<CellScreen> shown_;  ///< the screen as last presented
     bool shownValid_ = false;          ///< the terminal shows `shown_` (not the notice, not stale)
+    std::array<Glyph, 256> glyphs_{};
+    int escDelayMs_ = 0;                 ///< the longest pause inside one key's sequence
+    Clock::time_point escapeEnds_;       ///< when a lone Esc no longer makes the next letter Alt
     std::optional<std::string> notice_;  ///< the notice shown in place of the screen
     InputDecoder decoder_;
     DoubleClickDetector doubleClicks_;
