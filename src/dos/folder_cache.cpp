@@ -46,25 +46,6 @@ std::optional<std::size_t> FolderTable::findHostName(std::string_view name) cons
     return std::nullopt;
 }
 
-std::optional<std::size_t> FolderTable::findOwnName(std::string_view name) const {
-    auto ownIs = [&](std::size_t i) {
-        std::optional<std::string> own = ownShortName(hostNames[i]);
-        return own && equalIgnoringCase(*own, name);
-    };
-    // The entry that holds the name as its DOS name is the one, when its own name is it;
-    // else one whose own name another entry's DOS name took.
-    auto named = findDosName(name);
-    if (named && ownIs(*named)) {
-        return named;
-    }
-    for (std::uint32_t i : displaced) {
-        if (!gone[i] && ownIs(i)) {
-            return i;
-        }
-    }
-    return std::nullopt;
-}
-
 namespace {
 
 // Whether entry `i` has an own 8.3 name that is not its DOS name.
@@ -88,6 +69,28 @@ std::vector<std::uint32_t> displacedEntries(const FolderTable& table) {
 }
 
 }  // namespace
+
+std::optional<std::size_t> FolderTable::findOwnName(std::string_view name) const {
+    auto ownIs = [&](std::size_t i) {
+        std::optional<std::string> own = ownShortName(hostNames[i]);
+        return own && equalIgnoringCase(*own, name);
+    };
+    // The entry that holds the name as its DOS name is the one, when its own name is it;
+    // else one whose own name another entry's DOS name took.
+    auto named = findDosName(name);
+    if (named && ownIs(*named)) {
+        return named;
+    }
+    if (!displaced) {
+        displaced = displacedEntries(*this);
+    }
+    for (std::uint32_t i : *displaced) {
+        if (!gone[i] && ownIs(i)) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
 
 FolderCache::FolderCache() {
     int error = 0;
@@ -159,7 +162,6 @@ int FolderCache::table(const std::string& hostFolder, const host::FileInfo& info
     fresh->dosNames = assignDosNames(fresh->hostNames, previous, reserved, fresh->byDosName);
     fresh->sortedCount = fresh->hostNames.size();
     fresh->gone.assign(fresh->hostNames.size(), false);
-    fresh->displaced = displacedEntries(*fresh);
 
     Slot slot;
     slot.reserved = std::move(reserved);
@@ -316,8 +318,8 @@ void FolderCache::noteAdded(const FolderKey& key, const std::string& hostFolder,
     if (!table->dosNames.back().empty()) {
         table->byDosName.insert(entry, table->dosNames);
     }
-    if (isDisplaced(*table, entry)) {
-        table->displaced.push_back(entry);
+    if (table->displaced && isDisplaced(*table, entry)) {
+        table->displaced->push_back(entry);
     }
     followed(key, hostFolder);
 }

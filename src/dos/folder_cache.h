@@ -39,8 +39,9 @@ struct FolderTable {
     std::size_t sortedCount = 0;
     std::deque<std::string> addedNames;  ///< the host names of the entries made since
     std::vector<bool> gone;              ///< removed by the layer since; parallel to hostNames
-    /// Entries whose host name is an 8.3 name that another entry's DOS name took.
-    std::vector<std::uint32_t> displaced;
+    /// Entries whose host name is an 8.3 name that another entry's DOS name took; found on
+    /// the first look for an own name, so that a folder only listed never pays for it.
+    mutable std::optional<std::vector<std::uint32_t>> displaced;
     /// Changed by the layer since it was read, in a folder not watched: right about the
     /// layer's own changes, but it may miss a change another program made in the same instant.
     bool followed = false;
