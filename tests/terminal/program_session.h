@@ -25,8 +25,9 @@ using terminal_test::TmuxSession;
 /// The built program.
 inline const std::string kProgram = TANDRIL_PATH;
 
-/// The notice a terminal smaller than 80x25 shows.
-inline const std::string kTooSmall = "Tandril needs a terminal of at least 80x25 characters.";
+/// The notice a terminal smaller than 80x24 shows.
+inline const std::string kTooSmall =
+    "Tandril needs a terminal of at least 80x24. Esc, Ctrl+C or Alt+X to leave.";
 
 /// A folder of its own under the temporary directory, with a name that is already a DOS name
 /// (so the directory list shows it as it is), removed afterwards.

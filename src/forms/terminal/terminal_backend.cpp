@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "forms/cp437.h"
+#include "forms/text_wrap.h"
 #include "forms/terminal/glyph_fallback.h"
 #include "forms/terminal/signal_restore.h"
 #include "forms/terminal/terminal_type.h"
@@ -286,7 +287,11 @@ void TerminalBackend::showNotice() {
     const short pair = colorPairNumber(cellColors(0x07, depth_), depth_, pairsAvailable_);
     erase();
     attr_set(A_NORMAL, pair, nullptr);
-    mvaddnstr(0, 0, notice_->c_str(), width_);
+    // One line, broken at blanks onto the rows below on a display narrower than it.
+    const auto lines = wrapText(*notice_, width_);
+    for (int y = 0; y < static_cast<int>(lines.size()) && y < height_; ++y) {
+        mvaddnstr(y, 0, lines[static_cast<std::size_t>(y)].c_str(), width_);
+    }
     attr_set(A_NORMAL, 0, nullptr);
     wnoutrefresh(stdscr);
     doupdate();
