@@ -110,8 +110,8 @@ bool ComboBox::key(const KeyEvent& key) {
     const int length = static_cast<int>(text_.size());
     const bool caretMove =
         key.code == K::Left || key.code == K::Right || key.code == K::Home || key.code == K::End;
-    const bool edit = key.code == K::Backspace || key.code == K::Delete ||
-                      (key.code == K::Char && key.ch >= ' ');
+    const bool edit =
+        key.code == K::Backspace || key.code == K::Delete || (key.code == K::Char && key.ch >= ' ');
     if (caretMove) {
         replaceWhole_ = false;
     } else if (edit && replaceWhole_) {

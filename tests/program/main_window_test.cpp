@@ -375,30 +375,29 @@ TEST_P(OnEveryScreen, WindowsAreCentredOnTheRealHeightAndWidth) {
     EXPECT_EQ(run(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, OnEveryScreen,
-    ::testing::Values(
-        ScreenSize{80,
-                   24,
-                   {{frame::kMainWindow, 14, 1},
-                    {frame::kCopyMoveWindow, 28, 2},
-                    {frame::kHowtoWindow, 7, 4},
-                    {frame::kAboutWindow, 11, 3}}},
-        ScreenSize{80,
-                   25,
-                   {{frame::kMainWindow, 14, 2},
-                    {frame::kCopyMoveWindow, 28, 3},
-                    {frame::kHowtoWindow, 7, 4},
-                    {frame::kAboutWindow, 11, 3}}},
-        ScreenSize{100,
-                   30,
-                   {{frame::kMainWindow, 24, 4},
-                    {frame::kCopyMoveWindow, 38, 5},
-                    {frame::kHowtoWindow, 17, 7},
-                    {frame::kAboutWindow, 21, 6}}}),
-    [](const auto& info) {
-        return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-    });
+INSTANTIATE_TEST_SUITE_P(Sizes, OnEveryScreen,
+                         ::testing::Values(ScreenSize{80,
+                                                      24,
+                                                      {{frame::kMainWindow, 14, 1},
+                                                       {frame::kCopyMoveWindow, 28, 2},
+                                                       {frame::kHowtoWindow, 7, 4},
+                                                       {frame::kAboutWindow, 11, 3}}},
+                                           ScreenSize{80,
+                                                      25,
+                                                      {{frame::kMainWindow, 14, 2},
+                                                       {frame::kCopyMoveWindow, 28, 3},
+                                                       {frame::kHowtoWindow, 7, 4},
+                                                       {frame::kAboutWindow, 11, 3}}},
+                                           ScreenSize{100,
+                                                      30,
+                                                      {{frame::kMainWindow, 24, 4},
+                                                       {frame::kCopyMoveWindow, 38, 5},
+                                                       {frame::kHowtoWindow, 17, 7},
+                                                       {frame::kAboutWindow, 21, 6}}}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
 
 TEST_F(MainWindow, ClosingTheMainWindowEndsTheProgram) {
     script().ctrl(Key::F4);

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "forms/cp437.h"
-#include "forms/text_wrap.h"
 #include "forms/terminal/glyph_fallback.h"
 #include "forms/terminal/signal_restore.h"
 #include "forms/terminal/terminal_type.h"
+#include "forms/text_wrap.h"
 
 namespace forms::terminal {
 
