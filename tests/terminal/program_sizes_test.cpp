@@ -129,7 +129,8 @@ TEST_F(TerminalProgramSizes, TheFocusShowsOnAnEmptyListTheDriveListAndTheHelpLis
         ASSERT_TRUE(session_->waitForScreen([&](const std::vector<std::string>&) {
             // Of a blank cell only the background counts.
             return coloursAt(session_->styledScreen(), step.x, step.y).back == step.colours.back;
-        })) << coloursAt(session_->styledScreen(), step.x, step.y) << "\n"
+        })) << coloursAt(session_->styledScreen(), step.x, step.y)
+            << "\n"
             << session_->screenText();
     }
     // The Help window's list has the focus and no current entry: the mark on its first row.
