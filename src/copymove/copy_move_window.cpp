@@ -14,6 +14,7 @@
 #include "forms/label.h"
 #include "forms/list_source.h"
 #include "frame/file_delete.h"
+#include "frame/refusal.h"
 #include "frame/upcase.h"
 #include "frame/window_names.h"
 
@@ -61,17 +62,21 @@ void CopyOrMove(frame::Program& program, bool move, const ProgressClock& clock) 
     // The source goes only after a copy that reported no error (a refused or failed copy,
     // onto the file itself, a full disk, leaves the file where it was), and only the very
     // file that was copied: one that another program saved anew or wrote to meanwhile stays,
-    // and the operation is logged as the copy it was.
+    // and the operation is logged as the copy it was. A source that cannot be deleted (53,
+    // 75) stays beside its copy too, and is a copy's log line and a message.
     std::vector<std::string> changed;
+    int deleteRefused = 0;
     if (move && program.files().ErrPending() == 0) {
-        changed = frame::deleteCopiedFiles(program.dos(), source, copied);
+        deleteRefused = frame::refusalOf(frame::kDeleteRefusals, [&] {
+            changed = frame::deleteCopiedFiles(program.dos(), source, copied);
+        });
     }
 
     // The line is logged whatever the outcome of the copy.
     auto& File1 = toolkit.control<forms::FileList>(kMainWindow, frame::kMainFileList);
     toolkit.control<forms::ComboBox>(kMainWindow, frame::kMainUsageLog)
         .addItem(frame::upcase(File1.fileName()) +
-                 (move && changed.empty() ? " moved to " : " copied to ") +
+                 (move && changed.empty() && deleteRefused == 0 ? " moved to " : " copied to ") +
                  frame::upcase(Dir1.path()));
 
     if (move) {
@@ -85,7 +90,9 @@ void CopyOrMove(frame::Program& program, bool move, const ProgressClock& clock) 
     }
 
     // The box comes after the window is gone, over the main window.
-    if (program.files().ErrPending() != 0) {
+    if (deleteRefused != 0) {
+        frame::showRefusal(toolkit, deleteRefused);
+    } else if (program.files().ErrPending() != 0) {
         toolkit.msgBox("Error" + NumberText(program.files().DOSError()) +
                            (side == kSourceSide ? " occurred on the source drive or path."
                                                 : " occurred on the destination drive or path."),
@@ -144,6 +151,13 @@ forms::WindowDef CopyMoveDefinition(frame::Program& program, ProgressClock clock
         {"Form", forms::EventKind::Load, [&program](int) { Form_Load(program); }},
         {"CmdA", forms::EventKind::Click,
          [&program, clock](int index) { CmdA_Click(program, index, clock); }},
+    };
+    // A destination folder that the file system refuses is a message; Dir1 stays where it was.
+    def.errorTraps = {
+        {"Dir1",
+         [&program](int number) {
+             return frame::showIfRefusal(program.toolkit(), number, frame::kFolderRefusals);
+         }},
     };
     return def;
 }

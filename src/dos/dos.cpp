@@ -12,14 +12,15 @@
 namespace dos {
 
 Dos::Dos() : Dos(std::vector<Drive>{Drive{'C', "/"}}, 'C') {
-    // The working directory in DOS form: each host component by its DOS name. A directory
-    // that has no DOS form (too deep, gone) leaves the drive at its root.
+    // The working directory in DOS form: each host component by its DOS name. Where the
+    // directory has no DOS form (deeper than DOS's current directory holds, or gone), the
+    // drive starts at its deepest ancestor that has one.
+    std::vector<std::string> components;
     try {
-        std::string cwd = host::workingDirectory();
+        const std::string cwd = host::workingDirectory();
         if (cwd.empty() || cwd.front() != '/') {
             return;
         }
-        std::vector<std::string> components;
         std::string host = "/";
         std::size_t at = 1;
         while (at < cwd.size()) {
@@ -35,22 +36,23 @@ Dos::Dos() : Dos(std::vector<Drive>{Drive{'C', "/"}}, 'C') {
             host::FileInfo info;
             std::shared_ptr<const FolderTable> table;
             if (host::statPath(host, info) != 0 || impl_->folderTable(host, info, table)) {
-                return;
+                break;
             }
             auto entry = table->findHostName(name);
             if (!entry || table->dosNames[*entry].empty()) {
-                return;
+                break;
             }
-            components.push_back(upperAscii(table->dosNames[*entry]));
+            components.push_back(upperName(table->dosNames[*entry]));
+            if (directoryTextLength(components, components.size()) > kMaxDirectoryLength) {
+                components.pop_back();
+                break;
+            }
             host = joinHost(host, name);
         }
-        if (directoryTextLength(components, components.size()) > kMaxDirectoryLength) {
-            return;
-        }
-        impl_->currentDirectories['C'] = std::move(components);
     } catch (...) {
-        impl_->currentDirectories['C'].clear();
+        components.clear();
     }
+    impl_->currentDirectories['C'] = std::move(components);
 }
 
 Dos::Dos(std::vector<Drive> drives, char currentDrive) : impl_(std::make_unique<Impl>()) {
@@ -191,7 +193,7 @@ Status Dos::qualify(std::string_view name, std::string& qualified) const {
                 return Outcome::fail(err::kPathNotFound);
             }
             if (check == NameCheck::TooLong) {
-                components.push_back(upperAscii(path.components.back()));
+                components.push_back(upperName(path.components.back()));
             }
             std::string text = qualifiedText(drive, components);
             if (text.size() > kMaxQualifiedLength) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <new>
 
+#include "dos/code_page.h"
 #include "dos/date_time.h"
 #include "dos/dos_impl.h"
 #include "dos/names.h"
@@ -61,7 +62,11 @@ Dos::Impl::Placement Dos::Impl::placeFile(const Located& located) const {
     // 1. A file whose own host name is NAME ignoring case (of several, the one whose DOS name
     // is NAME).
     for (std::size_t i = 0; i < folder.hostNames.size(); ++i) {
-        if (!equalIgnoringCase(folder.hostNames[i], name)) {
+        if (folder.hostNames[i].size() < name.size()) {
+            continue;  // a name in the code page takes at least as many bytes on the host
+        }
+        std::optional<std::string> own = ownShortName(folder.hostNames[i]);
+        if (!own || !equalIgnoringCase(*own, name)) {
             continue;
         }
         if (!place.target || equalIgnoringCase(folder.dosNames[i], name)) {
@@ -87,7 +92,7 @@ Dos::Impl::Placement Dos::Impl::placeFile(const Located& located) const {
     // 3. The file named NAME, by its own name or alias; else a new file NAME.
     place.target = located.entry;
     if (!place.target) {
-        place.newHostName = name;
+        place.newHostName = oemToHost(name);
     }
     return place;
 }
@@ -135,7 +140,8 @@ Outcome Dos::Impl::createFile(std::string_view path, std::uint8_t attributes) {
             return Outcome::from(mapHostError(e, HostOp::Create, true));
         }
     } else {
-        // A new file: the lent host name, or NAME in upper case as DOS stores it.
+        // A new file: the lent host name, or NAME in upper case as DOS stores it, in the
+        // host's UTF-8.
         hostName = place.newHostName;
         std::string hostPath = joinHost(located.folderHost, hostName);
         fd = host::openPath(hostPath, O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0666, error);

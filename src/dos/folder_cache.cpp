@@ -94,9 +94,15 @@ int FolderCache::table(const std::string& hostFolder, const host::FileInfo& info
             previous.emplace(old.hostNames[i], old.dosNames[i]);
         }
     }
-    fresh->dosNames = assignDosNames(fresh->hostNames, previous, fresh->byDosName);
+    // The aliases of host names gone from the folder stay reserved across every read.
+    ReservedAliases reserved;
+    if (found != slots_.end()) {
+        reserved = std::move(found->second.reserved);
+    }
+    fresh->dosNames = assignDosNames(fresh->hostNames, previous, reserved, fresh->byDosName);
 
     Slot slot;
+    slot.reserved = std::move(reserved);
     slot.table = fresh;
     slot.modified = before.modified;
     slot.changed = before.changed;

@@ -16,6 +16,7 @@
 
 #include "dos/host_io.h"
 #include "dos/name_index.h"
+#include "dos/names.h"
 
 namespace dos {
 
@@ -48,7 +49,8 @@ class FolderCache {
   public:
     /// The table of the folder at `hostFolder`, whose stat is `info`; it is read again when the
     /// folder changed since (or changed so shortly before it was read that a later change
-    /// might carry the same time). Names handed out before stay with their host names.
+    /// might carry the same time). Names handed out before stay with their host names, and
+    /// the aliases of host names gone since stay reserved to them.
     /// Returns 0 or the errno of reading the folder.
     int table(const std::string& hostFolder, const host::FileInfo& info,
               std::shared_ptr<const FolderTable>& table);
@@ -67,6 +69,7 @@ class FolderCache {
         timespec modified{};
         timespec changed{};
         bool trusted = false;
+        ReservedAliases reserved;
     };
     std::unordered_map<FolderKey, Slot, KeyHash> slots_;
 };

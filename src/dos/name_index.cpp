@@ -7,7 +7,7 @@ namespace dos {
 std::uint64_t NameIndex::hash(std::string_view name) {
     std::uint64_t h = 1469598103934665603ULL;
     for (char c : name) {
-        h ^= static_cast<unsigned char>(upperAscii(c));
+        h ^= static_cast<unsigned char>(upperName(c));
         h *= 1099511628211ULL;
     }
     // Spread the high bits into the low ones that pick the slot.

@@ -3,19 +3,57 @@
 #include <algorithm>
 #include <string>
 
+#include "dos/code_page.h"
 #include "dos/path.h"
 
 namespace dos {
 
-bool isOwnShortName(std::string_view hostName) {
-    // "X." is the same DOS name as "X": only the host name without the period keeps it.
-    if (hostName.empty() || hostName.back() == '.') {
-        return false;
-    }
-    return checkName(hostName, false) == NameCheck::Valid;
+namespace {
+
+// The longest host name that can read as an 8.3 name: twelve characters of up to three
+// UTF-8 bytes each.
+constexpr std::size_t kLongestOwnName = 36;
+
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-AliasBasis aliasBasis(std::string_view hostName) {
+}  // namespace
+
+std::optional<std::string> ownShortName(std::string_view hostName) {
+    // "X." is the same DOS name as "X": only the host name without the period keeps it.
+    if (hostName.empty() || hostName.back() == '.' || hostName.size() > kLongestOwnName) {
+        return std::nullopt;
+    }
+    if (isAscii(hostName)) {
+        if (checkName(hostName, false) != NameCheck::Valid) {
+            return std::nullopt;
+        }
+        return std::string(hostName);
+    }
+    OemName oem = hostToOem(hostName);
+    if (oem.lossy || checkName(oem.bytes, false) != NameCheck::Valid) {
+        return std::nullopt;
+    }
+    return std::move(oem.bytes);
+}
+
+bool isOwnShortName(std::string_view hostName) {
+    if (isAscii(hostName)) {
+        return !hostName.empty() && hostName.back() != '.' &&
+               checkName(hostName, false) == NameCheck::Valid;
+    }
+    return ownShortName(hostName).has_value();
+}
+
+AliasBasis aliasBasis(std::string_view fullHostName) {
+    std::string converted;
+    std::string_view hostName = fullHostName;
+    if (!isAscii(fullHostName)) {
+        converted = hostToOem(fullHostName).bytes;
+        hostName = converted;
+    }
     std::size_t first = hostName.find_first_not_of('.');
     if (first == std::string_view::npos) {
         first = hostName.size();
@@ -32,14 +70,11 @@ AliasBasis aliasBasis(std::string_view hostName) {
             if (out.size() == limit) {
                 break;
             }
-            auto c = static_cast<unsigned char>(ch);
-            if (c == ' ' || c == '.') {
+            if (ch == ' ' || ch == '.') {
                 continue;
             }
-            if (c >= 'a' && c <= 'z') {
-                c = static_cast<unsigned char>(c - 'a' + 'A');
-            }
-            out += isNameChar(c) ? static_cast<char>(c) : '_';
+            const char upper = upperName(ch);
+            out += isNameChar(static_cast<unsigned char>(upper)) ? upper : '_';
         }
         return out;
     };
@@ -70,14 +105,40 @@ std::string formatAlias(const AliasBasis& basis, std::uint32_t tail) {
     return alias;
 }
 
+void ReservedAliases::add(std::string hostName, std::string alias) {
+    std::string key = upperName(alias);
+    byUpperAlias_.insert_or_assign(std::move(key), hostName);
+    byHost_.insert_or_assign(std::move(hostName), std::move(alias));
+}
+
+std::optional<std::string> ReservedAliases::claim(std::string_view hostName) {
+    auto found = byHost_.find(std::string(hostName));
+    if (found == byHost_.end()) {
+        return std::nullopt;
+    }
+    std::string alias = std::move(found->second);
+    byHost_.erase(found);
+    byUpperAlias_.erase(upperName(alias));
+    return alias;
+}
+
+bool ReservedAliases::holds(std::string_view name) const {
+    return !byUpperAlias_.empty() && byUpperAlias_.count(upperName(name)) != 0;
+}
+
 std::vector<std::string> assignDosNames(
     const std::vector<std::string_view>& hostNames,
-    const std::unordered_map<std::string_view, std::string_view>& previous, NameIndex& index) {
+    const std::unordered_map<std::string_view, std::string_view>& previous,
+    ReservedAliases& reserved, NameIndex& index) {
     std::vector<std::string> names(hostNames.size());
     index = NameIndex{};
     index.reserve(hostNames.size());
-    // Tries `name` for entry i: kept when no name equal ignoring case is given yet.
+    // Tries `name` for entry i: kept when no name equal ignoring case is given yet and no gone
+    // host name holds it.
     auto take = [&](std::size_t i, std::string_view name) {
+        if (reserved.holds(name)) {
+            return false;
+        }
         names[i] = name;
         if (index.insert(static_cast<std::uint32_t>(i), names)) {
             return true;
@@ -86,17 +147,39 @@ std::vector<std::string> assignDosNames(
         return false;
     };
 
-    if (!previous.empty()) {
+    std::size_t kept = 0;
+    if (!previous.empty() || !reserved.empty()) {
         for (std::size_t i = 0; i < hostNames.size(); ++i) {
             auto it = previous.find(hostNames[i]);
-            if (it != previous.end() && !it->second.empty()) {
-                take(i, it->second);
+            if (it != previous.end()) {
+                ++kept;
+                if (!it->second.empty()) {
+                    take(i, it->second);
+                }
+            } else if (!reserved.empty()) {
+                if (std::optional<std::string> alias = reserved.claim(hostNames[i])) {
+                    take(i, *alias);
+                }
+            }
+        }
+    }
+    // The aliases of host names gone since stay theirs.
+    if (kept < previous.size()) {
+        for (const auto& [host, name] : previous) {
+            if (name.empty() || std::binary_search(hostNames.begin(), hostNames.end(), host)) {
+                continue;
+            }
+            if (ownShortName(host) != name) {
+                reserved.add(std::string(host), std::string(name));
             }
         }
     }
     for (std::size_t i = 0; i < hostNames.size(); ++i) {
-        if (names[i].empty() && isOwnShortName(hostNames[i])) {
-            take(i, hostNames[i]);
+        if (!names[i].empty()) {
+            continue;
+        }
+        if (std::optional<std::string> own = ownShortName(hostNames[i])) {
+            take(i, *own);
         }
     }
     // The next tail to try per basis: tails are handed out in rising order within one pass.
@@ -148,7 +231,7 @@ std::vector<std::string> assignDosNames(
         }
         for (Guess& g : batch) {
             std::uint32_t& tail = *g.tail;
-            if (tail == g.guessedTail && !g.alias.empty()) {
+            if (tail == g.guessedTail && !g.alias.empty() && !reserved.holds(g.alias)) {
                 names[g.entry] = std::move(g.alias);
                 if (index.insert(static_cast<std::uint32_t>(g.entry), names, g.hash)) {
                     ++tail;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -13,7 +14,11 @@
 
 namespace dos {
 
-/// Whether a host name already is a valid 8.3 name in printable ASCII (kept as it is).
+/// The host name read into the code page, when that is a valid 8.3 name without loss: the
+/// DOS name that keeps the host name's spelling and case ("café.txt").
+std::optional<std::string> ownShortName(std::string_view hostName);
+
+/// Whether a host name keeps its own spelling as its DOS name (ownShortName has one).
 bool isOwnShortName(std::string_view hostName);
 
 /// The FAT basis of an alias: up to 8 name and 3 extension characters, upper case.
@@ -22,24 +27,45 @@ struct AliasBasis {
     std::string ext;
 };
 
-/// Upper case; spaces, leading periods and all periods but the last dropped; any other
-/// character not valid in 8.3 names, and every non-ASCII byte, becomes `_`.
+/// The host name read into the code page, then in the code page's upper case; spaces, leading
+/// periods and all periods but the last dropped; any other character not valid in 8.3
+/// names becomes `_` (as every character the code page lacks already has).
 AliasBasis aliasBasis(std::string_view hostName);
 
 /// "PROGRA~1", "FOOTAR~1.GZ", "PROGR~10": the basis cut back so that the name stays within
 /// eight characters. Empty when `tail` needs more than seven digits.
 std::string formatAlias(const AliasBasis& basis, std::uint32_t tail);
 
+/// The aliases given to host names that a folder no longer holds. Each stays reserved to its
+/// host name for the rest of the run: no other entry takes it, and the host name gets it back
+/// when it appears again, so that a name on the screen never comes to mean another file.
+class ReservedAliases {
+  public:
+    void add(std::string hostName, std::string alias);
+    /// The alias reserved to `hostName`, no longer reserved (the name is back in the folder).
+    std::optional<std::string> claim(std::string_view hostName);
+    /// Whether `name` is a reserved alias, ignoring case.
+    bool holds(std::string_view name) const;
+    bool empty() const { return byHost_.empty(); }
+
+  private:
+    std::unordered_map<std::string, std::string> byHost_;        // host name -> alias
+    std::unordered_map<std::string, std::string> byUpperAlias_;  // upperName(alias) -> host
+};
+
 /// Gives every host name of one folder its DOS name.
 ///
 /// `hostNames` must be sorted in byte order. `previous` holds the names handed out before
-/// (host name -> DOS name); they stay with their host names. Then own 8.3 names are kept in
-/// byte order (the first of names equal ignoring case keeps it), and the rest get the lowest
-/// free tails of their basis, again in byte order. Returns one DOS name per host name, in
-/// the same order; an empty name only when no tail is left for that basis. `index`
-/// receives every name given, over the returned vector.
+/// (host name -> DOS name) and `reserved` the aliases of host names gone before; both stay
+/// with their host names, and no other entry takes a reserved alias. Then own 8.3 names are
+/// kept in byte order (the first of names equal ignoring case keeps it), and the rest get the
+/// lowest free tails of their basis, again in byte order. The aliases in `previous` whose
+/// host name is not in `hostNames` join `reserved`. Returns one DOS name per host name, in
+/// the same order; an empty name only when no tail is left for that basis. `index` receives
+/// every name given, over the returned vector.
 std::vector<std::string> assignDosNames(
     const std::vector<std::string_view>& hostNames,
-    const std::unordered_map<std::string_view, std::string_view>& previous, NameIndex& index);
+    const std::unordered_map<std::string_view, std::string_view>& previous,
+    ReservedAliases& reserved, NameIndex& index);
 
 }  // namespace dos

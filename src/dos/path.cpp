@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "dos/code_page.h"
+
 namespace dos {
 
 namespace {
@@ -14,7 +16,10 @@ bool isWildcard(char c) { return c == '?' || c == '*'; }
 }  // namespace
 
 bool isNameChar(unsigned char c) {
-    if (c <= 0x20 || c >= 0x7F) {
+    if (c >= 0x80) {
+        return c != 0xFF;
+    }
+    if (c <= 0x20 || c == 0x7F) {
         return false;
     }
     constexpr std::string_view kRefused = "\"*+,./:;<=>?[\\]|";
@@ -63,15 +68,24 @@ std::string upperAscii(std::string_view text) {
     return out;
 }
 
+char upperName(char c) { return upperCp437(c); }
+
+std::string upperName(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        c = upperName(c);
+    }
+    return out;
+}
+
 bool equalIgnoringCase(std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](char x, char y) { return upperAscii(x) == upperAscii(y); });
+                      [](char x, char y) { return upperName(x) == upperName(y); });
 }
 
 bool lessIgnoringCase(std::string_view a, std::string_view b) {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return static_cast<unsigned char>(upperAscii(x)) <
-               static_cast<unsigned char>(upperAscii(y));
+        return static_cast<unsigned char>(upperName(x)) < static_cast<unsigned char>(upperName(y));
     });
 }
 
@@ -138,7 +152,7 @@ NameCheck absoluteComponents(const DosPath& path, const std::vector<std::string>
             badIsLast = last;
             return check;
         }
-        absolute.push_back(upperAscii(c));
+        absolute.push_back(upperName(c));
     }
     return NameCheck::Valid;
 }
@@ -151,7 +165,7 @@ std::string qualifiedText(char drive, const std::vector<std::string>& components
         if (i > 0) {
             out += '\\';
         }
-        out += upperAscii(components[i]);
+        out += upperName(components[i]);
     }
     return out;
 }

@@ -20,21 +20,25 @@ enum class NameCheck {
 /// Checks one component ("README.TXT", "*.BAK"); `.` and `..` are not names.
 NameCheck checkName(std::string_view name, bool allowWildcards);
 
-/// Whether `c` may appear in a DOS name (wildcards excluded).
+/// Whether `c` may appear in a DOS name (wildcards excluded): printable ASCII but the
+/// refused marks, and the code page's characters from 0x80 up to 0xFE (0xFF shows as a blank).
 bool isNameChar(unsigned char c);
 
-/// ASCII upper-casing, the case-insensitivity of DOS names: only `a`..`z` change, every
-/// other byte (code page letters too) stays as it is, whatever the locale.
+/// ASCII upper-casing: only `a`..`z` change, whatever the locale (drive letters, access keys).
 constexpr char upperAscii(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 std::string upperAscii(std::string_view text);
 
-/// Whether two names are the same by DOS's rule (ASCII letters in either case).
+/// The upper case of DOS names, the code page's own: `a`..`z` and the code page's small
+/// letters whose capitals it has (é → É), whatever the locale.
+char upperName(char c);
+std::string upperName(std::string_view text);
+
+/// Whether two names are the same by DOS's rule (equal after upperName).
 bool equalIgnoringCase(std::string_view a, std::string_view b);
 
-/// Whether `a` sorts before `b` by DOS's rule: bytes compared unsigned after ASCII
-/// upper-casing.
+/// Whether `a` sorts before `b` by DOS's rule: bytes compared unsigned after upperName.
 bool lessIgnoringCase(std::string_view a, std::string_view b);
 
 /// A DOS path taken apart: "C:\DOCS\..\A.TXT" -> drive C, absolute, {"DOCS", "..", "A.TXT"}.

@@ -42,10 +42,10 @@ void fillRecord(FindRecord& record, std::uint8_t attributes, const host::FileInf
     record.bytes[23] = static_cast<std::uint8_t>(stamp.time >> 8);
     record.bytes[24] = static_cast<std::uint8_t>(stamp.date);
     record.bytes[25] = static_cast<std::uint8_t>(stamp.date >> 8);
-    auto size = static_cast<std::uint32_t>(std::min<std::uint64_t>(info.size, 0xFFFFFFFFu));
     for (int i = 0; i < 4; ++i) {
-        record.bytes[26 + i] = static_cast<std::uint8_t>(size >> (8 * i));
+        record.bytes[26 + i] = static_cast<std::uint8_t>(info.size >> (8 * i));
     }
+    record.sizeHigh = static_cast<std::uint32_t>(info.size >> 32);
     std::fill(record.bytes.begin() + 30, record.bytes.end(), 0);
     std::copy_n(name.begin(), std::min<std::size_t>(name.size(), 12), record.bytes.begin() + 30);
 }
@@ -195,8 +195,7 @@ Status Dos::searchDirectory(std::string_view directory, std::string_view pattern
                 DirEntry entry;
                 entry.name = name;
                 entry.attributes = Impl::attributesOf(table->hostNames[i], info);
-                entry.size =
-                    static_cast<std::uint32_t>(std::min<std::uint64_t>(info.size, 0xFFFFFFFFu));
+                entry.size = info.size;
                 entry.stamp = packLocalTime(info.modified);
                 entries.push_back(std::move(entry));
             }

@@ -84,9 +84,12 @@ class CriticalHandler {
 
 /// The 43-byte find record (disk transfer area of 4Eh/4Fh), in DOS's layout:
 /// 0..20 reserved (the layer keeps its search there), 21 attribute, 22..23 time,
-/// 24..25 date, 26..29 size, 30..42 the NUL-terminated name.
+/// 24..25 date, 26..29 size (its low 32 bits), 30..42 the NUL-terminated name. Beside the
+/// 43 bytes, for the program's own use, the high 32 bits of the size: a second size word, as
+/// DOS's later long-name find record has.
 struct FindRecord {
     std::array<std::uint8_t, 43> bytes{};
+    std::uint32_t sizeHigh = 0;
 
     std::uint8_t attribute() const { return bytes[21]; }
     std::uint16_t time() const { return static_cast<std::uint16_t>(bytes[22] | bytes[23] << 8); }
@@ -96,6 +99,8 @@ struct FindRecord {
                static_cast<std::uint32_t>(bytes[28]) << 16 |
                static_cast<std::uint32_t>(bytes[29]) << 24;
     }
+    /// The whole size: the second size word over the record's own.
+    std::uint64_t fullSize() const { return std::uint64_t{sizeHigh} << 32 | size(); }
     /// The name up to its NUL (at most 12 characters).
     std::string name() const;
 };
@@ -116,7 +121,7 @@ struct DateTime {
 struct DirEntry {
     std::string name;  ///< the DOS name (own 8.3 name or alias)
     std::uint8_t attributes = 0;
-    std::uint32_t size = 0;  ///< clamped to 0xFFFFFFFF
+    std::uint64_t size = 0;
     DateTime stamp;
 };
 

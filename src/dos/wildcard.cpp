@@ -19,7 +19,7 @@ bool fillField(std::string_view part, char* field, std::size_t width, bool expan
         if (at == width) {
             return false;
         }
-        field[at++] = upperAscii(c);
+        field[at++] = upperName(c);
     }
     while (at < width) {
         field[at++] = ' ';

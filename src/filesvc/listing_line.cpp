@@ -53,7 +53,7 @@ std::string ListingLine(const dos::FindRecord& record) {
     std::string line = record.name().substr(0, 13);
     line.resize(13, ' ');
 
-    const std::string size = SizeText(record.size());
+    const std::string size = SizeText(record.fullSize());
     line.append(8 - size.size(), ' ');
     line += size;
 

@@ -24,7 +24,7 @@ void PutTwoDigits(std::string& text, int value);
 /// never overflows.
 std::string SizeText(std::uint64_t size);
 
-/// The listing line of the file that `record` describes: name to column 13, size
+/// The listing line of the file that `record` describes: name to column 13, the whole size
 /// right-aligned to column 21, blank, mm-dd-yy, blank, hh:mm and "a" or "p" (12-hour clock).
 std::string ListingLine(const dos::FindRecord& record);
 

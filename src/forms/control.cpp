@@ -52,6 +52,19 @@ int Control::screenY() const { return window_->interiorArea().y + area_.y; }
 
 void Control::raise(EventKind event) { window_->raise(name_, index_, event); }
 
+void Control::userChoice(const std::function<void()>& choice) {
+    std::optional<RuntimeError> refused;
+    try {
+        choice();
+    } catch (const RuntimeError& error) {
+        refused = error;
+    }
+    // The trap runs once the choice has unwound, so that it may open a message box.
+    if (refused && !window_->trapError(name_, refused->number())) {
+        throw *refused;
+    }
+}
+
 std::uint8_t Control::attr() const {
     return makeAttr(static_cast<std::uint8_t>(backColor_), static_cast<std::uint8_t>(foreColor_));
 }

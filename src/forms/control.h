@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <source_location>
 #include <string>
@@ -84,6 +85,10 @@ class Control {
   protected:
     /// Raises an event of this control in its window's routines.
     void raise(EventKind event);
+    /// Carries out what the user chose in the control (a directory to open, a drive): a
+    /// run-time error raised meanwhile goes to the window's error trap for this control, and
+    /// on, unchanged, when no trap takes it.
+    void userChoice(const std::function<void()>& choice);
     std::uint8_t attr() const;
     /// The colour of text: the control's own, or setting 8 when disabled.
     std::uint8_t textAttr(const DrawContext& context) const;

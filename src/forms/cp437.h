@@ -1,5 +1,5 @@
-// Code page 437: the character set of the cell screen, and its Unicode forms for display and
-// for tests that read the screen back as text.
+// Code page 437: the character set of the cell screen (the DOS layer's code page), and its
+// Unicode forms for display and for tests that read the screen back as text.
 #pragma once
 
 #include <cstdint>

@@ -87,7 +87,8 @@ void DirList::read(std::string directory, std::source_location where) {
 
 void DirList::open(int row) {
     if (row >= 0 && row < listCount()) {
-        setPath(rows_[static_cast<std::size_t>(row)].path);
+        const std::string path = rows_[static_cast<std::size_t>(row)].path;
+        userChoice([&] { setPath(path); });
     }
 }
 

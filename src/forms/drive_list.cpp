@@ -71,7 +71,8 @@ void DriveList::chosen(int entry) { choose(entry, std::source_location::current(
 void DriveList::choose(int entry, std::source_location where) {
     closePopup();
     if (entry >= 0 && entry < listCount()) {
-        setDrive(shown_[static_cast<std::size_t>(entry)], where);
+        const std::string drive = shown_[static_cast<std::size_t>(entry)];
+        userChoice([&] { setDrive(drive, where); });
     }
 }
 

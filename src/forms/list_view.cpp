@@ -147,7 +147,7 @@ bool ListView::navigate(const KeyEvent& key, const EntryText& entry, bool& moved
                 const std::string_view text = entry(candidate);
                 const auto first = text.find_first_not_of(' ');
                 if (first != std::string_view::npos &&
-                    dos::upperAscii(text[first]) == dos::upperAscii(static_cast<char>(key.ch))) {
+                    dos::upperName(text[first]) == dos::upperName(static_cast<char>(key.ch))) {
                     target = candidate;
                     break;
                 }

@@ -194,6 +194,16 @@ void Window::raise(std::string_view name, int index, EventKind event) {
     }
 }
 
+bool Window::trapError(std::string_view name, int number) {
+    for (const ErrorTrapBinding& binding : def_.errorTraps) {
+        if (dos::equalIgnoringCase(binding.control, name) && binding.trap) {
+            const ErrorTrap trap = binding.trap;
+            return trap(number);
+        }
+    }
+    return false;
+}
+
 void Window::menuChosen(const MenuDef& entry) { raise(entry.name, entry.index, EventKind::Click); }
 
 }  // namespace forms

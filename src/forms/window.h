@@ -103,6 +103,9 @@ class Window {
     void mouse(const MouseEvent& mouse);
     /// Raises `event` of the control `name` (or "Form") with `index` in the bound routine.
     void raise(std::string_view name, int index, EventKind event);
+    /// Hands run-time error `number` to the error trap of control `name`; returns whether a
+    /// trap took it.
+    bool trapError(std::string_view name, int number);
     /// Whether a drop-down (combo list, drive list, menu) has the mouse and keys.
     bool popupOpen() const {
         return menuBar_.active() || (focused_ != nullptr && focused_->popupArea().has_value());

@@ -29,6 +29,19 @@ struct EventBinding {
     Routine routine{};
 };
 
+/// Takes a refusal of what the user chose in a list: the number of a run-time error raised
+/// while a directory list opened the directory the user chose, or a drive list took the drive
+/// the user chose, the routines of the events this raised included. It returns whether it
+/// handled the error; an error it leaves goes on as if there were no trap, to the default
+/// error report.
+using ErrorTrap = std::function<bool(int number)>;
+
+/// Binds an error trap to a control of the window (by name, ignoring case).
+struct ErrorTrapBinding {
+    std::string control{};
+    ErrorTrap trap{};
+};
+
 enum class ControlKind { CommandButton, Label, DriveList, DirList, FileList, ComboBox, ListBox };
 
 /// One control of the table. Position and size are relative to the window's interior (row 0
@@ -77,6 +90,7 @@ struct WindowDef {
     std::vector<MenuDef> menus{};
     std::vector<ControlDef> controls{};
     std::vector<EventBinding> routines{};
+    std::vector<ErrorTrapBinding> errorTraps{};
 };
 
 }  // namespace forms

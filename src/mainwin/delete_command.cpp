@@ -8,6 +8,7 @@
 #include "forms/list_source.h"
 #include "forms/toolkit.h"
 #include "frame/file_delete.h"
+#include "frame/refusal.h"
 #include "frame/upcase.h"
 #include "frame/window_names.h"
 
@@ -17,14 +18,23 @@ void DeleteSelectedFile(frame::Program& program) {
     auto& window = program.toolkit().window(frame::kMainWindow);
     auto& fileList = window.control<forms::FileList>("File1");
     const std::string name = fileList.fileName();
+    if (name.empty()) {
+        return;  // no file selected: nothing to ask about
+    }
     const std::string fullPath =
         forms::joinPath(window.control<forms::DirList>("Dir1").path(), name);
     const int answer =
         program.toolkit().msgBox(frame::upcase(name), forms::boxtype::kYesNo, "Delete file?");
-    if (answer == forms::answer::kYes) {
-        frame::deleteFiles(program.dos(), fullPath);
-        fileList.refresh();
+    if (answer != forms::answer::kYes) {
+        return;
     }
+    // A file that is gone (53) or cannot be deleted (75) is a message; the list stays.
+    if (const int refused = frame::refusalOf(
+            frame::kDeleteRefusals, [&] { frame::deleteFiles(program.dos(), fullPath); })) {
+        frame::showRefusal(program.toolkit(), refused);
+        return;
+    }
+    fileList.refresh();
 }
 
 }  // namespace mainwin

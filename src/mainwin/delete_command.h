@@ -6,8 +6,9 @@
 namespace mainwin {
 
 /// Asks "Delete file?" with the selected name in upper case; Yes deletes the file named by
-/// the directory list's path and the name, and re-reads the file list. The delete's errors
-/// (53, 75) are raised, not handled.
+/// the directory list's path and the name, and re-reads the file list. With no file selected
+/// it does nothing; a delete refused with 53 or 75 shows that error's message and leaves the
+/// list as it was.
 void DeleteSelectedFile(frame::Program& program);
 
 }  // namespace mainwin

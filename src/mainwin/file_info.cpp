@@ -5,9 +5,9 @@
 
 #include "forms/dir_list.h"
 #include "forms/dos_error.h"
-#include "forms/error.h"
 #include "forms/file_list.h"
 #include "forms/message_box.h"
+#include "frame/refusal.h"
 #include "frame/window_names.h"
 
 namespace mainwin {
@@ -52,8 +52,10 @@ void ShowFileInfo(frame::Program& program) {
     // the bare file name reaches the file that the list shows.
     const std::string path = window.control<forms::DirList>("Dir1").path();
     if (const auto status = program.dos().changeDirectory(path); status.carry) {
-        throw forms::RuntimeError(
-            forms::runtimeErrorFor(status.ax, forms::DosRequest::ChangeDirectory));
+        // A refused folder (75, 76) is a message; the box is not shown.
+        frame::showRefusal(program.toolkit(),
+                           forms::runtimeErrorFor(status.ax, forms::DosRequest::ChangeDirectory));
+        return;
     }
     const std::string specification = window.control<forms::FileList>("File1").fileName();
     auto& files = program.files();

@@ -1,6 +1,7 @@
 // The main window: its definition table, the type filter's tables and its event routines.
 #include "mainwin/main_window.h"
 
+#include <memory>
 #include <string>
 
 #include "forms/combo_box.h"
@@ -9,6 +10,7 @@
 #include "forms/file_list.h"
 #include "forms/label.h"
 #include "forms/screen_settings.h"
+#include "frame/refusal.h"
 #include "frame/window_names.h"
 #include "mainwin/delete_command.h"
 #include "mainwin/file_info.h"
@@ -89,6 +91,12 @@ constexpr ScreenColour kScreenColours[] = {
 
 forms::Window& Me(frame::Program& program) { return program.toolkit().window(kMainWindow); }
 
+// The lists' own state: whether they are being put back after a refused change, when the
+// Change routines leave the lists that follow where they are.
+struct ListsState {
+    bool puttingBack = false;
+};
+
 void Form_Load(frame::Program& program) {
     auto& window = Me(program);
     frame::CenterForm(window);
@@ -101,15 +109,49 @@ void Form_Load(frame::Program& program) {
     }
 }
 
-void Drive1_Change(frame::Program& program) {
+void Drive1_Change(frame::Program& program, const ListsState& lists) {
+    if (lists.puttingBack) {
+        return;
+    }
     auto& window = Me(program);
     window.control<forms::DirList>("Dir1").setPath(
         window.control<forms::DriveList>("Drive1").drive());
 }
 
-void Dir1_Change(frame::Program& program) {
+void Dir1_Change(frame::Program& program, const ListsState& lists) {
+    if (lists.puttingBack) {
+        return;
+    }
     auto& window = Me(program);
     window.control<forms::FileList>("File1").setPath(window.control<forms::DirList>("Dir1").path());
+}
+
+// A change of drive or folder that the file system refused: the lists go back to the folder
+// the file list still shows (the file list is the last to follow, so it is never left on the
+// refused folder), the drive list to its drive, and the message is shown in a box.
+bool Lists_Refused(frame::Program& program, ListsState& lists, int number) {
+    if (!frame::isRefusal(number, frame::kFolderRefusals)) {
+        return false;
+    }
+    auto& window = Me(program);
+    const std::string shown = window.control<forms::FileList>("File1").path();
+    {
+        lists.puttingBack = true;
+        struct Done {
+            ListsState& lists;
+            ~Done() { lists.puttingBack = false; }
+        } done{lists};
+        auto& Dir1 = window.control<forms::DirList>("Dir1");
+        if (Dir1.path() != shown) {
+            Dir1.setPath(shown);
+        }
+        auto& Drive1 = window.control<forms::DriveList>("Drive1");
+        if (Drive1.drive() != shown.substr(0, 2)) {
+            Drive1.setDrive(shown);
+        }
+    }
+    frame::showRefusal(program.toolkit(), number);
+    return true;
 }
 
 void Combo1_Click(frame::Program& program) {
@@ -159,6 +201,7 @@ void cmdA_Click(frame::Program& program, int index) {
 forms::WindowDef MainDefinition(frame::Program& program) {
     using forms::ControlKind;
     using forms::EventKind;
+    const auto lists = std::make_shared<ListsState>();
     forms::WindowDef def;
     def.name = std::string(kMainWindow);
     def.caption = "+ + + Orvane Software Tandril + + +";
@@ -257,12 +300,17 @@ forms::WindowDef MainDefinition(frame::Program& program) {
     };
     def.routines = {
         {"Form", EventKind::Load, [&program](int) { Form_Load(program); }},
-        {"Drive1", EventKind::Change, [&program](int) { Drive1_Change(program); }},
-        {"Dir1", EventKind::Change, [&program](int) { Dir1_Change(program); }},
+        {"Drive1", EventKind::Change, [&program, lists](int) { Drive1_Change(program, *lists); }},
+        {"Dir1", EventKind::Change, [&program, lists](int) { Dir1_Change(program, *lists); }},
         {"Combo1", EventKind::Click, [&program](int) { Combo1_Click(program); }},
         {"File1", EventKind::DblClick, [&program](int) { File1_DblClick(program); }},
         {"AbtA", EventKind::Click, [&program](int index) { AbtA_Click(program, index); }},
         {"cmdA", EventKind::Click, [&program](int index) { cmdA_Click(program, index); }},
+    };
+    def.errorTraps = {
+        {"Drive1",
+         [&program, lists](int number) { return Lists_Refused(program, *lists, number); }},
+        {"Dir1", [&program, lists](int number) { return Lists_Refused(program, *lists, number); }},
     };
     return def;
 }

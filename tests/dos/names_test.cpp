@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <set>
 
+#include "dos/code_page.h"
+#include "dos/path.h"
+
 namespace dos {
 namespace {
 
@@ -58,7 +61,8 @@ TEST(DosNames, AssignmentIsByByteOrderWithCaseCollisions) {
     std::vector<std::string_view> hosts = {"PROGRA~1", "Program Data", "Program Files",
                                            "README.TXT", "readme.txt"};
     NameIndex index;
-    auto names = assignDosNames(hosts, {}, index);
+    ReservedAliases reserved;
+    auto names = assignDosNames(hosts, {}, reserved, index);
     // The own name PROGRA~1 comes first, so the long names take the next tails.
     EXPECT_EQ(names, (std::vector<std::string>{"PROGRA~1", "PROGRA~2", "PROGRA~3", "README.TXT",
                                                "README~1.TXT"}));
@@ -71,7 +75,8 @@ TEST(DosNames, AssignmentIsByByteOrderWithCaseCollisions) {
 TEST(DosNames, GivenNamesStayWhenANameThatSortsFirstAppears) {
     std::vector<std::string_view> before = {"Program Files", "readme.txt"};
     NameIndex index;
-    auto first = assignDosNames(before, {}, index);
+    ReservedAliases reserved;
+    auto first = assignDosNames(before, {}, reserved, index);
     ASSERT_EQ(first, (std::vector<std::string>{"PROGRA~1", "readme.txt"}));
     std::unordered_map<std::string_view, std::string_view> previous;
     for (std::size_t i = 0; i < before.size(); ++i) {
@@ -80,7 +85,7 @@ TEST(DosNames, GivenNamesStayWhenANameThatSortsFirstAppears) {
 
     std::vector<std::string_view> after = {"PROGRA~1.x", "Program Data", "Program Files",
                                            "README.TXT", "readme.txt"};
-    auto names = assignDosNames(after, previous, index);
+    auto names = assignDosNames(after, previous, reserved, index);
     EXPECT_EQ(names[2], "PROGRA~1");
     EXPECT_EQ(names[4], "readme.txt");
     EXPECT_EQ(names[3], "README~1.TXT");  // the newcomer yields to the name already given
@@ -95,8 +100,9 @@ TEST(DosNames, ManyNamesOfOneBasisGetDistinctTails) {
     }
     std::sort(hosts.begin(), hosts.end());
     NameIndex index;
-    auto names =
-        assignDosNames(std::vector<std::string_view>(hosts.begin(), hosts.end()), {}, index);
+    ReservedAliases reserved;
+    auto names = assignDosNames(std::vector<std::string_view>(hosts.begin(), hosts.end()), {},
+                                reserved, index);
     std::set<std::string> unique(names.begin(), names.end());
     EXPECT_EQ(unique.size(), hosts.size());
     EXPECT_EQ(names[0], "LONGFI~1");
@@ -105,6 +111,115 @@ TEST(DosNames, ManyNamesOfOneBasisGetDistinctTails) {
     for (const auto& n : names) {
         EXPECT_LE(n.size(), 8u) << n;
     }
+}
+
+// The DOS name a folder of one entry gives a host name, shown as its characters.
+std::string nameShown(std::string_view host) {
+    std::vector<std::string_view> hosts = {host};
+    NameIndex index;
+    ReservedAliases reserved;
+    return oemToHost(assignDosNames(hosts, {}, reserved, index)[0]);
+}
+
+TEST(DosNames, HostNamesAreReadIntoTheCodePageOneCharacterAtATime) {
+    struct Case {
+        const char* host;
+        const char* shown;
+    };
+    const Case cases[] = {
+        // Valid 8.3 names in the code page keep their spelling and case.
+        {"café.txt", "café.txt"},
+        {"über", "über"},
+        {"ÉTÉ.TXT", "ÉTÉ.TXT"},
+        {"abcdefgé.txé", "abcdefgé.txé"},
+        {"σφ.txt", "σφ.txt"},
+        // Aliases in the code page's own upper case; letters it has no capital of stay.
+        {"Übersicht.txt", "ÜBERSI~1.TXT"},
+        {"Ñoño dir", "ÑOÑODI~1"},
+        {"été 2024.txt", "ÉTÉ202~1.TXT"},
+        {"à la carte", "àLACAR~1"},
+        {"σφ long.txt", "ΣΦLONG~1.TXT"},
+        // A character the code page lacks is one "_", whatever its length in bytes.
+        {"日本.txt", "__~1.TXT"},
+        {"\xF0\x9F\x98\x80.txt", "_~1.TXT"},
+        {"a.t€", "A~1.T_"},
+        {"♥.txt", "_~1.TXT"},
+        // The code page's no-break space is no name character.
+        {"a\xC2\xA0\x62", "A_B~1"},  // a, no-break space, b
+        // Each byte that is not valid UTF-8 is one "_": Latin-1, a stray continuation, an
+        // overlong form, a surrogate, a sequence cut short.
+        {"caf\xE9.txt", "CAF_~1.TXT"},
+        {"\x80x", "_X~1"},
+        {"\xC0\xAF", "__~1"},
+        {"\xED\xA0\x80", "___~1"},
+        {"abc\xC3", "ABC_~1"},
+        // Multi-byte characters cut at the 8- or 3-character boundary.
+        {"abcdefghé.txt", "ABCDEF~1.TXT"},
+        {"abcdefg\xC3.txt", "ABCDEF~1.TXT"},
+        {"a.txté", "A~1.TXT"},
+        {"a.tx\xC3", "A~1.TX_"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(nameShown(c.host), c.shown) << c.host;
+    }
+}
+
+TEST(DosNames, CodePageCaseRule) {
+    EXPECT_TRUE(equalIgnoringCase("caf\x82.txt", "CAF\x90.TXT"));  // café, CAFÉ
+    EXPECT_TRUE(equalIgnoringCase("\x81\xA4", "\x9A\xA5"));        // üñ, ÜÑ
+    EXPECT_FALSE(equalIgnoringCase("\x85", "A"));                  // à is not A
+    EXPECT_FALSE(equalIgnoringCase("\x82", "E"));                  // é is not E
+    EXPECT_TRUE(lessIgnoringCase("\x82", "\x91"));                 // É (90h) before æ (91h)
+    EXPECT_EQ(upperName("\x87\x84\x86\x94\xE5\xED\x85"), "\x80\x8E\x8F\x99\xE4\xE8\x85");
+    // Two host names equal ignoring case by the code page: the first in byte order keeps its
+    // own name.
+    std::vector<std::string_view> hosts = {"CAFÉ.TXT", "café.txt"};
+    NameIndex index;
+    ReservedAliases reserved;
+    auto names = assignDosNames(hosts, {}, reserved, index);
+    EXPECT_EQ(oemToHost(names[0]), "CAFÉ.TXT");
+    EXPECT_EQ(oemToHost(names[1]), "CAFÉ~1.TXT");
+}
+
+TEST(DosNames, EveryCodePageCharacterGoesToTheHostAndBack) {
+    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+        const std::string oem(1, static_cast<char>(byte));
+        const OemName back = hostToOem(oemToHost(oem));
+        EXPECT_EQ(back.bytes, oem) << byte;
+        EXPECT_FALSE(back.lossy) << byte;
+    }
+    EXPECT_EQ(oemToHost("caf\x82"), "café");
+    EXPECT_EQ(oemToHost("\xB0\xE1"), "░ß");
+}
+
+TEST(DosNames, AnAliasStaysWithItsHostNameAfterItIsGone) {
+    NameIndex index;
+    ReservedAliases reserved;
+    std::vector<std::string_view> before = {"Report one.txt", "Report zero.txt"};
+    auto first = assignDosNames(before, {}, reserved, index);
+    ASSERT_EQ(first, (std::vector<std::string>{"REPORT~1.TXT", "REPORT~2.TXT"}));
+    std::unordered_map<std::string_view, std::string_view> previous;
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        previous[before[i]] = first[i];
+    }
+
+    // "Report one.txt" is gone and a newcomer of the same basis appears: it takes the lowest
+    // tail that no name, present or gone, holds.
+    std::vector<std::string_view> after = {"Report two.txt", "Report zero.txt"};
+    auto names = assignDosNames(after, previous, reserved, index);
+    EXPECT_EQ(names, (std::vector<std::string>{"REPORT~3.TXT", "REPORT~2.TXT"}));
+    EXPECT_TRUE(reserved.holds("report~1.txt"));
+    EXPECT_EQ(index.find("REPORT~1.TXT", names), -1);
+
+    // A later read keeps it reserved; the host name back in the folder gets it again.
+    previous.clear();
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        previous[after[i]] = names[i];
+    }
+    std::vector<std::string_view> back = {"Report one.txt", "Report two.txt", "Report zero.txt"};
+    auto again = assignDosNames(back, previous, reserved, index);
+    EXPECT_EQ(again, (std::vector<std::string>{"REPORT~1.TXT", "REPORT~3.TXT", "REPORT~2.TXT"}));
+    EXPECT_FALSE(reserved.holds("REPORT~1.TXT"));
 }
 
 }  // namespace

@@ -196,5 +196,38 @@ TEST(DosDefaultDrive, StartsInTheWorkingDirectory) {
     EXPECT_TRUE(std::filesystem::equivalent(*host, folder / "Some Folder"));
 }
 
+// A working directory deeper than DOS's current directory holds (63 characters below the
+// root): the drive starts at its deepest ancestor that fits, not at the root.
+TEST(DosDefaultDrive, StartsAtTheDeepestAncestorThatFitsWhenTooDeep) {
+    // "tdXXXXXX" is a DOS name as it is, whatever other tests make beside it meanwhile.
+    TempFolder folder("td");
+    auto saved = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    std::string top;
+    Dos(/*in the working directory*/).currentDirectory(0, top);
+    ASSERT_FALSE(top.empty()) << "the temporary folder has no DOS path";
+
+    // Folders of eight letters below it, until the DOS path is two folders past the limit.
+    std::string full = top;
+    std::string expected = top;
+    std::filesystem::path host = folder.path();
+    for (char letter = 'A'; full.size() <= 63 + 18; ++letter) {
+        const std::string name(8, letter);
+        host /= name;
+        full += "\\" + name;
+        if (full.size() <= 63) {
+            expected = full;
+        }
+    }
+    std::filesystem::create_directories(host);
+    std::filesystem::current_path(host);
+    Dos dos;
+    std::filesystem::current_path(saved);
+
+    std::string path;
+    ASSERT_TRUE(dos.currentDirectory(0, path));
+    EXPECT_EQ(path, expected);
+}
+
 }  // namespace
 }  // namespace dos

@@ -209,7 +209,11 @@ TEST_F(Enumeration, SizesOfTwoGigabytesAndMoreAreNeitherNegativeNorWrapped) {
     const std::vector<Case> cases = {
         {2ull << 30, "2097152K"},
         {3ull << 30, "3145728K"},
-        {5ull << 30, "4194303K"},  // beyond the record's 32 bits: the largest it holds
+        // Beyond the record's 32 bits: the second size word carries the rest.
+        {(4ull << 30) - 1, "4194303K"},
+        {4ull << 30, "4194304K"},
+        {5'000'000'000ull, "4882812K"},
+        {5ull << 30, "5242880K"},
     };
     for (const auto& c : cases) {
         const fs::path path = onC("BIG/BIG.DAT");

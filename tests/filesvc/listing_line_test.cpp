@@ -9,7 +9,7 @@
 
 namespace {
 
-dos::FindRecord makeRecord(const std::string& name, std::uint32_t size, int year, int month,
+dos::FindRecord makeRecord(const std::string& name, std::uint64_t size, int year, int month,
                            int day, int hour, int minute) {
     dos::FindRecord record;
     const auto date = static_cast<std::uint16_t>((year - 1980) << 9 | month << 5 | day);
@@ -22,6 +22,7 @@ dos::FindRecord makeRecord(const std::string& name, std::uint32_t size, int year
     for (int i = 0; i < 4; ++i) {
         record.bytes[26 + i] = static_cast<std::uint8_t>(size >> (8 * i));
     }
+    record.sizeHigh = static_cast<std::uint32_t>(size >> 32);
     for (std::size_t i = 0; i < name.size(); ++i) {
         record.bytes[30 + i] = static_cast<std::uint8_t>(name[i]);
     }
@@ -57,6 +58,13 @@ TEST(ListingLine, ColumnsForEdgeValues) {
         {makeRecord("G", 100'000'000, 1990, 1, 1, 1, 1), "G              97656K 01-01-90 01:01a"},
         {makeRecord("H", 0x8000'0000u, 1990, 1, 1, 1, 1), "H            2097152K 01-01-90 01:01a"},
         {makeRecord("I", 0xFFFF'FFFFu, 1990, 1, 1, 1, 1), "I            4194303K 01-01-90 01:01a"},
+        // 4 GiB and more: the record's own size word and the second one together.
+        {makeRecord("J", 0x1'0000'0000u, 1990, 1, 1, 1, 1),
+         "J            4194304K 01-01-90 01:01a"},
+        {makeRecord("K", 5'000'000'000u, 1990, 1, 1, 1, 1),
+         "K            4882812K 01-01-90 01:01a"},
+        {makeRecord("L", 10'000'000'000'000u, 1990, 1, 1, 1, 1),
+         "L            9536743M 01-01-90 01:01a"},
     };
     for (const auto& c : cases) {
         const std::string line = filesvc::ListingLine(c.record);

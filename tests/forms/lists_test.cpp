@@ -80,6 +80,10 @@ class Lists : public testing::ToolkitTest {
              }},
             {"File1", EventKind::DblClick, [this](int) { opened_.push_back(file().fileName()); }},
         };
+        def.errorTraps = {
+            {"Dir1", [this](int number) { return trap("Dir1", number); }},
+            {"Drive1", [this](int number) { return trap("Drive1", number); }},
+        };
         toolkit_.define(def);
     }
 
@@ -103,8 +107,16 @@ class Lists : public testing::ToolkitTest {
         return 0;
     }
 
+    /// Notes an error that reached a trap; the trap takes it while `trapsTake_`.
+    bool trap(const std::string& control, int number) {
+        trapped_.push_back(control + " " + std::to_string(number));
+        return trapsTake_;
+    }
+
     std::vector<std::string> changes_;
     std::vector<std::string> opened_;
+    std::vector<std::string> trapped_;
+    bool trapsTake_ = true;
 };
 
 TEST_F(Lists, FileListShowsNormalArchiveAndReadOnlyFilesSortedByName) {
@@ -335,6 +347,43 @@ TEST_F(Lists, DrivesAndFoldersThatCannotBeReadRaiseDosErrors) {
     EXPECT_EQ(errorOf([&] { dir().setPath("D:\\"); }), 71);
     EXPECT_EQ(errorOf([&] { drive().setDrive("D"); }), 71);
     EXPECT_EQ(dos_.currentDrive(), 2);
+}
+
+// What the user chose in a list and the file system refused goes to the control's error trap,
+// with the list still where it was, and the event loop goes on; an error the trap leaves goes
+// on as it would without one. A path set by code is never trapped.
+TEST_F(Lists, RefusedChoicesOfTheUserGoToTheErrorTrap) {
+    script()
+        .check([&] { std::filesystem::remove_all(c_.path() / "DOCS"); })
+        .key(K::Down)
+        .key(K::Enter)  // DOCS, gone
+        .check([&] {
+            EXPECT_EQ(trapped_, std::vector<std::string>{"Dir1 76"});
+            EXPECT_EQ(dir().path(), "C:\\");
+            EXPECT_EQ(errorOf([&] { dir().setPath("C:\\DOCS"); }), 76);
+            EXPECT_EQ(trapped_.size(), 1u) << "a path set by code raises its error";
+            std::filesystem::remove_all(d_.path());
+        })
+        .key(K::Tab)
+        .key(K::Tab)
+        .event(KeyEvent{.code = K::Down, .alt = true})
+        .key(K::Down)
+        .key(K::Enter)  // D:, not ready
+        .check([&] {
+            EXPECT_EQ(trapped_, (std::vector<std::string>{"Dir1 76", "Drive1 71"}));
+            EXPECT_EQ(drive().drive(), "C:");
+            EXPECT_EQ(dos_.currentDrive(), 2);
+            trapsTake_ = false;
+        })
+        .key(K::Down);  // D: again, and the trap leaves the error
+    toolkit_.start("Browser");
+    try {
+        toolkit_.run();
+        ADD_FAILURE() << "the error the trap left did not go on";
+    } catch (const RuntimeError& error) {
+        EXPECT_EQ(error.number(), 71);
+    }
+    EXPECT_EQ(trapped_, (std::vector<std::string>{"Dir1 76", "Drive1 71", "Drive1 71"}));
 }
 
 TEST_F(Lists, ListsStartOnTheCurrentDriveAndDirectory) {

@@ -17,12 +17,15 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
+#include "dos/code_page.h"
 #include "dos/dos.h"
 #include "fuzz_support.h"
 #include "support/host_files.h"
@@ -92,23 +95,79 @@ class Drives {
     const fs::path root_ = folder_.path();
 };
 
-// ASCII upper-casing: DOS names are equal when equal so.
+// The code page's upper case: a..z and the small letters whose capitals code page 437 has
+// (ç ü é ä å æ ö ñ σ φ). DOS names are equal when equal so.
+char upperChar(char ch) {
+    constexpr std::pair<unsigned char, unsigned char> kPairs[] = {
+        {0x87, 0x80}, {0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E}, {0x86, 0x8F},
+        {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5}, {0xE5, 0xE4}, {0xED, 0xE8},
+    };
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 'a' && c <= 'z') {
+        return static_cast<char>(c - 'a' + 'A');
+    }
+    for (auto [small, capital] : kPairs) {
+        if (c == small) {
+            return static_cast<char>(capital);
+        }
+    }
+    return ch;
+}
+
 std::string upper(std::string_view text) {
     std::string out(text);
     for (char& c : out) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
+        c = upperChar(c);
     }
     return out;
 }
 
 bool isShortNameChar(unsigned char c) {
-    if (c <= 0x20 || c >= 0x7F) {
-        return false;  // control characters, space, non-ASCII
+    if (c >= 0x80) {
+        return c != 0xFF;  // the code page's characters, but its no-break space
+    }
+    if (c <= 0x20 || c == 0x7F) {
+        return false;  // control characters, space
     }
     return std::string_view("\"*+,./:;<=>?[\\]|").find(static_cast<char>(c)) ==
            std::string_view::npos;
+}
+
+// A host name read into code page 437: each UTF-8 character the code page has above ASCII
+// becomes its byte, ASCII stays, and any other character or invalid byte becomes one '_'.
+std::string inCodePage(std::string_view host, bool& lossy) {
+    lossy = false;
+    std::string out;
+    std::size_t i = 0;
+    while (i < host.size()) {
+        const auto lead = static_cast<unsigned char>(host[i]);
+        if (lead < 0x80) {
+            out += host[i++];
+            continue;
+        }
+        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+        char32_t ch = length == 4 ? lead & 0x07 : length == 3 ? lead & 0x0F : lead & 0x1F;
+        bool valid = length != 0 && i + length <= host.size();
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(host[i + k]);
+            valid = (next & 0xC0) == 0x80;
+            ch = ch << 6 | (next & 0x3F);
+        }
+        const char32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+        valid = valid && ch >= least && ch <= 0x10FFFF && (ch < 0xD800 || ch > 0xDFFF);
+        std::optional<std::uint8_t> byte;
+        if (valid) {
+            byte = dos::unicodeToCp437(ch);
+        }
+        if (byte && *byte >= 0x80) {
+            out += static_cast<char>(*byte);
+        } else {
+            out += '_';
+            lossy = true;
+        }
+        i += valid ? length : 1;
+    }
+    return out;
 }
 
 // An 8.3 name as a DOS directory holds it: 1..8 name characters, optionally a period and
@@ -137,8 +196,11 @@ std::map<std::string, std::string> expectedNames(std::vector<std::string> hostNa
     std::map<std::string, std::string> names;
     std::set<std::string> taken;  // upper case
     for (const std::string& host : hostNames) {
-        if (isValidShortName(host) && taken.insert(upper(host)).second) {
-            names[host] = host;
+        bool lossy = false;
+        const std::string own = inCodePage(host, lossy);
+        if (!lossy && host.back() != '.' && isValidShortName(own) &&
+            taken.insert(upper(own)).second) {
+            names[host] = own;
         }
     }
     for (const std::string& host : hostNames) {
@@ -147,7 +209,9 @@ std::map<std::string, std::string> expectedNames(std::vector<std::string> hostNa
         }
         // The basis: leading periods dropped, the extension after the last period, spaces
         // and the other periods dropped, upper case, what 8.3 names refuse as '_'.
-        std::string_view rest(host);
+        bool lossy = false;
+        const std::string converted = inCodePage(host, lossy);
+        std::string_view rest(converted);
         rest.remove_prefix(std::min(rest.find_first_not_of('.'), rest.size()));
         const std::size_t period = rest.rfind('.');
         auto convert = [](std::string_view part, std::size_t limit) {
@@ -158,7 +222,8 @@ std::map<std::string, std::string> expectedNames(std::vector<std::string> hostNa
                     continue;
                 }
                 if (out.size() < limit) {
-                    out += isShortNameChar(c) ? upper(std::string(1, ch)) : "_";
+                    const char capital = upperChar(ch);
+                    out += isShortNameChar(static_cast<unsigned char>(capital)) ? capital : '_';
                 }
             }
             return out;
@@ -340,7 +405,17 @@ class Run {
         if (!fs::remove(it->first, error) || error) {
             return;  // a folder with entries in it stays
         }
-        given_.erase(it->first);
+        // An alias stays reserved to its host name once the name is gone.
+        auto given = given_.find(it->first);
+        if (given != given_.end()) {
+            bool lossy = false;
+            if (inCodePage(fs::path(it->first).filename().string(), lossy) != given->second ||
+                lossy) {
+                gone_[{fs::path(it->first).parent_path().string(), upper(given->second)}].insert(
+                    it->first);
+            }
+            given_.erase(given);
+        }
         std::erase_if(folders_, [&](const KnownFolder& f) { return f.host == it->first; });
         made_.erase(it);
     }
@@ -423,6 +498,11 @@ class Run {
             const std::string hidden = (*host).filename().string();
             require(((attributes & dos::attr::kHidden) != 0) == (hidden.front() == '.'),
                     "hidden attribute not from the leading period", path);
+
+            // An alias given to an entry that is gone is given to no other host name.
+            auto reserved = gone_.find({folder.host.string(), upper(name)});
+            require(reserved == gone_.end() || reserved->second.count(host->string()) != 0,
+                    "an alias of a gone entry was given to another", path);
 
             // A name once given stays with its host entry.
             auto [given, fresh] = given_.emplace(host->string(), name);
@@ -691,6 +771,8 @@ class Run {
     std::vector<KnownFolder> folders_;
     std::map<std::string, int> made_;           // host path -> file size, -1 for a folder
     std::map<std::string, std::string> given_;  // host path -> the DOS name listed for it
+    // (host folder, upper-case alias) -> the host paths, now gone, it was given to
+    std::map<std::pair<std::string, std::string>, std::set<std::string>> gone_;
     std::string lastName_;
 };
 

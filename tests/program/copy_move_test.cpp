@@ -15,6 +15,7 @@
 
 #include "dos/types.h"
 #include "forms/combo_box.h"
+#include "forms/cp437.h"
 #include "forms/dir_list.h"
 #include "forms/event.h"
 #include "forms/file_list.h"
@@ -165,6 +166,53 @@ class CopyMoveTest : public ProgramTest {
   private:
     bool fileListFocused_ = false;
 };
+
+// Host names outside ASCII: the list shows each as the code page's characters (its own
+// spelling where it is a valid 8.3 name, else an alias), and a copy keeps the host name byte
+// for byte, invalid UTF-8 too.
+TEST_F(CopyMoveTest, NamesOutsideAsciiAreShownAsWrittenAndCopiedByteForByte) {
+    const std::string latin1 = "caf\xE9.txt";  // not UTF-8
+    writeFile(hostC() / "café.txt", "accent");
+    writeFile(hostC() / "Übersicht.txt", "overview");
+    writeFile(hostC() / "日本.txt", "japan");
+    writeFile(hostC() / latin1, "latin-1");
+    writeFile(hostC() / "DEST" / "OLD.TXT", "old");
+    Disk expected = disk();
+    expected.c["DEST/日本.txt"] = contentHash("japan");
+    expected.c["DEST/" + latin1] = contentHash("latin-1");
+    expected.c["DEST/café.txt"] = contentHash("accent");
+
+    auto shown = [this] {
+        std::vector<std::string> names;
+        for (const std::string& name : listedFiles()) {
+            names.push_back(forms::cp437ToUtf8(name));
+        }
+        return names;
+    };
+    script().check([&] {
+        EXPECT_THAT(shown(), ElementsAre("CAF_~1.TXT", "café.txt", "__~1.TXT", "ÜBERSI~1.TXT"));
+        EXPECT_THAT(screenText(), HasSubstr("café.txt"));
+        EXPECT_THAT(screenText(), HasSubstr("ÜBERSI~1.TXT"));
+    });
+    for (int entry : {0, 1, 2}) {
+        openOn(Driving::Keys, entry);
+        openDirectory(Driving::Keys, 1);
+        press(Operation::Copy, Driving::Keys);
+        expectNoBox();
+    }
+    script().check([this] {
+        std::vector<std::string> lines;
+        for (const std::string& line : usageLines()) {
+            lines.push_back(forms::cp437ToUtf8(line));
+        }
+        EXPECT_THAT(lines,
+                    ElementsAre("CAF_~1.TXT copied to C:\\DEST", "CAFÉ.TXT copied to C:\\DEST",
+                                "__~1.TXT copied to C:\\DEST"));
+    });
+    exitAndRun();
+
+    expectDisk(expected);
+}
 
 // --- Copy and Move into another folder ------------------------------------------------------
 
@@ -379,6 +427,33 @@ TEST_P(CopyMoveRefusal, SourceRemovedAfterTheListing) {
     expectDisk(expected);
 }
 
+// A listed alias whose file another program renamed away while a newcomer that would have
+// taken the same alias appeared: the name on the screen still means the file that is gone,
+// so the copy finds nothing and nothing on the disk changes.
+TEST_P(CopyMoveRefusal, ListedAliasOfAFileRenamedAwayNeverMeansTheNewcomer) {
+    writeFile(hostC() / "KEEP.DAT", "stays");
+    writeFile(hostC() / "Report one.txt", "the listed file");
+    writeFile(hostC() / "DEST" / "OLD.TXT", "old");
+    script().check([this] { EXPECT_THAT(listedFiles(), ElementsAre("KEEP.DAT", "REPORT~1.TXT")); });
+
+    openOn(Driving::Keys, 1);
+    script().check([this] {
+        fs::rename(hostC() / "Report one.txt", hostC() / "Renamed.dat");
+        writeFile(hostC() / "Report two.txt", "the newcomer");
+    });
+    openDirectory(Driving::Keys, 1);
+    Disk expected;
+    script().check([&] { expected = disk(); });
+    press(GetParam().operation, Driving::Keys);
+    expectBox("Error 53 occurred on the source drive or path.");
+    expectUsage({std::string("REPORT~1.TXT ") + GetParam().usageLine + " C:\\DEST"});
+    exitAndRun();
+
+    expectDisk(expected);
+    EXPECT_EQ(readFile(hostC() / "Report two.txt"), "the newcomer");
+    EXPECT_FALSE(fs::exists(hostC() / "DEST" / "Report two.txt"));
+}
+
 INSTANTIATE_TEST_SUITE_P(CopyAndMove, CopyMoveRefusal,
                          ::testing::Values(Refusal{"Copy", Operation::Copy, "copied to"},
                                            Refusal{"Move", Operation::Move, "moved to"}),
@@ -449,23 +524,99 @@ TEST_F(CopyMoveTest, MoveWhoseCopyFailsKeepsTheSource) {
     expectDisk(before);
 }
 
-// Move's delete of a read-only source is not handled: the default report ends the program
-// with 75 after the copy was made; the copy stays and so does the source.
-TEST_F(CopyMoveTest, MoveOfAReadOnlySourceEndsInTheReport) {
+// A Move whose delete is refused made a copy: the box shows the delete's message after the
+// window is gone, the usage log says the file was copied, the copy stays and so does the
+// source, and the program goes on.
+struct RefusedDelete {
+    const char* title;
+    std::function<void(dos::Dos&)> refuse;  ///< before Move is pressed
+    const char* message;
+};
+
+void PrintTo(const RefusedDelete& refused, std::ostream* out) { *out << refused.title; }
+
+class CopyMoveRefusedDelete : public CopyMoveTest,
+                              public ::testing::WithParamInterface<RefusedDelete> {};
+
+TEST_P(CopyMoveRefusedDelete, LeavesTheSourceBesideItsCopyAndLogsACopy) {
     writeFile(hostC() / "KEEP.DAT", "stays");
-    writeFile(hostC() / "LOCKED.TXT", "read-only source");
+    writeFile(hostC() / "LOCKED.TXT", "the source");
     writeFile(hostC() / "DEST" / "OLD.TXT", "old");
     test_support::makeReadOnly(hostC() / "LOCKED.TXT");
     Disk expected = disk();
-    expected.c["DEST/LOCKED.TXT"] = contentHash("read-only source");
+    expected.c["DEST/LOCKED.TXT"] = contentHash("the source");
 
     openOn(Driving::Keys, 1);
+    openDirectory(Driving::Keys, 1);
+    script().check([this] { GetParam().refuse(dos()); });
+    press(Operation::Move, Driving::Keys);
+    expectBox(GetParam().message);
+    expectUsage({"LOCKED.TXT copied to C:\\DEST"});
+    script().check([this] { EXPECT_THAT(listedFiles(), ElementsAre("KEEP.DAT", "LOCKED.TXT")); });
+    exitAndRun();
+
+    expectDisk(expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, CopyMoveRefusedDelete,
+    ::testing::Values(RefusedDelete{"ReadOnlySource", [](dos::Dos&) {}, "Path/File access error"},
+                      // The source goes missing between the copy and the delete.
+                      RefusedDelete{"SourceGone",
+                                    [](dos::Dos& dos) {
+                                        dos.injectFault(
+                                            dos::Fault{.function = dos::Function::Delete,
+                                                       .kind = dos::Fault::Kind::DosError,
+                                                       .code = dos::err::kFileNotFound});
+                                    },
+                                    "File not found"}),
+    [](const auto& info) { return std::string(info.param.title); });
+
+// A destination folder that the file system refuses is a message over the window, whose Dir1
+// stays where it was.
+TEST_F(CopyMoveTest, RefusedDestinationFolderIsAMessageAndTheWindowStays) {
+    writeFile(hostC() / "README.TXT", "read me");
+    writeFile(hostC() / "GONE" / "WAS.TXT", "was");
+    Disk expected;
+
+    openOn(Driving::Keys, 0);
+    script().check([&] {
+        test_support::removeTree(hostC() / "GONE");
+        expected = disk();
+    });
+    openDirectory(Driving::Keys, 1);
+    script().check([this] {
+        EXPECT_THAT(screenText(), HasSubstr("Path not found"));
+        EXPECT_TRUE(toolkit().isLoaded(frame::kCopyMoveWindow));
+    });
+    script().key(KeyEvent::Key::Enter).check([this] {
+        EXPECT_THAT(screenText(), Not(HasSubstr("Path not found")));
+        auto& window = toolkit().window(frame::kCopyMoveWindow);
+        EXPECT_EQ(window.control<forms::DirList>("Dir1").path(), "C:\\");
+    });
+    script().alt('e');
+    expectNoBox();
+    expectUsage({});
+    exitAndRun();
+
+    expectDisk(expected);
+}
+
+// Error 5 of the copy buffer (too little free string memory for it) is no refusal: it ends
+// the program through the default report, and nothing is copied.
+TEST_F(CopyMoveTest, CopyBufferErrorEndsInTheReport) {
+    writeFile(hostC() / "README.TXT", "stays");
+    writeFile(hostC() / "DEST" / "OLD.TXT", "old");
+    const Disk before = disk();
+    dos().setFreeStringMemory(100);
+
+    openOn(Driving::Keys, 0);
     openDirectory(Driving::Keys, 1);
     press(Operation::Move, Driving::Keys);
     EXPECT_EQ(run(), 255);
 
-    EXPECT_THAT(reportText(), HasSubstr("Path/File access error in module "));
-    expectDisk(expected);
+    EXPECT_EQ(reportText().rfind("\nIllegal function call in module ", 0), 0u) << reportText();
+    expectDisk(before);
 }
 
 // --- Leaving without copying ----------------------------------------------------------------

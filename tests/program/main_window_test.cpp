@@ -3,6 +3,13 @@
 #include "mainwin/main_window.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
 
 #include "forms/combo_box.h"
 #include "forms/dir_list.h"
@@ -12,6 +19,7 @@
 #include "frame/window_names.h"
 #include "mainwin/file_info.h"
 #include "program_fixture.h"
+#include "support/without_root.h"
 
 namespace program_test {
 namespace {
@@ -201,24 +209,248 @@ TEST_F(MainWindow, DeleteInTheRootAndNoLeavesTheFile) {
     EXPECT_EQ(readFile(hostC() / "keep.bak"), "mine");
 }
 
-TEST_F(MainWindow, DeletingAReadOnlyFileEndsInTheReportWith75) {
-    writeFile(hostC() / "locked.txt", "stays");
-    test_support::makeReadOnly(hostC() / "locked.txt");
-    script().check([&] { select("locked.txt"); }).alt('d').type("y");
+// --- Refusals: a message, and the program goes on -------------------------------------------
+
+/// What a journey's scene is set with: the drives' host folders, the main window's Dir1 and
+/// the DOS layer.
+struct Scene {
+    const path& c;
+    const path& d;
+    forms::DirList& dir1;
+    dos::Dos& dos;
+};
+
+/// A change of drive or folder, a File info or a Delete that the file system refuses.
+struct Refusal {
+    const char* title;
+    /// Sets the scene once the lists are shown (what another program does meanwhile).
+    std::function<void(const Scene&)> scene;
+    /// The user's keys that meet the refusal.
+    std::function<void(forms::Script&)> keys;
+    const char* message;
+    const char* folder;  ///< where the lists stay
+};
+
+void PrintTo(const Refusal& refusal, std::ostream* out) { *out << refusal.title; }
+
+class MainWindowRefusal : public MainWindow, public ::testing::WithParamInterface<Refusal> {
+  protected:
+    MainWindowRefusal() {
+        writeFile(hostC() / "top.txt", "top");
+        writeFile(hostC() / "AAAAAAAA" / "BBBBBBBB" / "CCCCCCCC" / "DDDDDDDD" / "EEEEEEEE" /
+                      "FFFFFFFF" / "GGGGGGGG" / "HHHHHHHH" / "deep.txt",
+                  "deep");
+        writeFile(hostC() / "work" / "plan.txt", "plan");
+        writeFile(hostC() / "work" / "gone" / "was.txt", "was");
+        writeFile(hostD() / "SUB" / "d.txt", "d");
+    }
+
+    /// Runs the user's journey: the box with the refusal's message and no title, OK, and
+    /// the lists, DOS's current drive and the disk as they were; the program goes on to Exit.
+    void expectRefused(const Refusal& refusal) {
+        Disk before;
+        std::string drive;
+        script().check([&] {
+            refusal.scene(Scene{hostC(), hostD(), dir1(), dos()});
+            before = disk();
+            drive = dir1().path().substr(0, 2);
+        });
+        refusal.keys(script());
+        script()
+            .check([&] {
+                EXPECT_TRUE(onScreen(refusal.message)) << refusal.message;
+                EXPECT_FALSE(onScreen("File information"));
+                EXPECT_FALSE(onScreen("Delete file?"));
+                // The box's title bar is empty, as the copy error box's is.
+                auto* box = toolkit().activeWindow();
+                ASSERT_NE(box, nullptr);
+                EXPECT_EQ(box->caption(), "");
+                EXPECT_NE(box, &toolkit().window(frame::kMainWindow));
+            })
+            .key(Key::Enter)
+            .check([&] {
+                EXPECT_FALSE(onScreen(refusal.message));
+                EXPECT_EQ(toolkit().activeWindow(), &toolkit().window(frame::kMainWindow));
+                EXPECT_EQ(dir1().path(), refusal.folder);
+                EXPECT_EQ(file1().path(), refusal.folder);
+                EXPECT_EQ(drive1().drive(), drive);
+                EXPECT_EQ(dos().currentDrive(), drive[0] - 'A');
+                expectDisk(before);
+            })
+            .alt('x');
+        EXPECT_EQ(run(), 0);
+        EXPECT_EQ(reportText(), "");
+    }
+};
+
+// The keys of the journeys: Dir1 has the focus at start; Drive1 is two Tabs on.
+void openLastRow(forms::Script& s) { s.key(Key::End).key(Key::Enter); }
+void chooseDriveD(forms::Script& s) {
+    s.key(Key::Tab).key(Key::Tab).event(forms::KeyEvent{.code = Key::Down, .alt = true});
+    s.key(Key::Down).key(Key::Enter);
+}
+void fileInfoOnFirstFile(forms::Script& s) { s.key(Key::Tab).key(Key::Home).alt('f'); }
+void deleteFirstFile(forms::Script& s) { s.key(Key::Tab).key(Key::Home).alt('d').type("y"); }
+
+TEST_P(MainWindowRefusal, ShowsTheMessageAndGoesOn) { expectRefused(GetParam()); }
+
+const Refusal kRefusals[] = {
+    {.title = "FolderGone",
+     .scene =
+         [](const Scene& t) {
+             t.dir1.setPath("C:\\work");
+             test_support::removeTree(t.c / "work" / "gone");
+         },
+     .keys = openLastRow,
+     .message = "Path not found",
+     .folder = "C:\\work"},
+    // Seven folders of eight letters fill DOS's path; the eighth is one too deep.
+    {.title = "FolderDeeperThanDosPaths",
+     .scene =
+         [](const Scene& t) {
+             t.dir1.setPath(
+                 "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GGGGGGGG");
+         },
+     .keys = openLastRow,
+     .message = "Path not found",
+     .folder = "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GGGGGGGG"},
+    {.title = "DriveNotReady",
+     .scene = [](const Scene& t) { test_support::removeTree(t.d); },
+     .keys = chooseDriveD,
+     .message = "Disk not ready",
+     .folder = "C:\\"},
+    // The drive list takes the drive, its directory is gone: the drive list goes back too.
+    {.title = "DrivesDirectoryGone",
+     .scene =
+         [](const Scene& t) {
+             ASSERT_FALSE(t.dos.changeDirectory("D:\\SUB").carry);
+             test_support::removeTree(t.d / "SUB");
+         },
+     .keys = chooseDriveD,
+     .message = "Path not found",
+     .folder = "C:\\"},
+    {.title = "FileInfoInAFolderGone",
+     .scene =
+         [](const Scene& t) {
+             t.dir1.setPath("C:\\work\\gone");
+             test_support::removeTree(t.c / "work" / "gone");
+         },
+     .keys = fileInfoOnFirstFile,
+     .message = "Path not found",
+     .folder = "C:\\work\\gone"},
+    {.title = "DeleteReadOnly",
+     .scene = [](const Scene& t) { test_support::makeReadOnly(t.c / "top.txt"); },
+     .keys = deleteFirstFile,
+     .message = "Path/File access error",
+     .folder = "C:\\"},
+    {.title = "DeleteFileGone",
+     .scene = [](const Scene& t) { test_support::fs::remove(t.c / "top.txt"); },
+     .keys = deleteFirstFile,
+     .message = "File not found",
+     .folder = "C:\\"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Refusals, MainWindowRefusal, ::testing::ValuesIn(kRefusals),
+                         [](const auto& info) { return std::string(info.param.title); });
+
+// Folders that only their owner may read, met by a user who is not root: opening one in the
+// directory list, and File info in a folder below one.
+TEST_F(MainWindow, UnreadableFoldersShowTheAccessErrorAndTheProgramGoesOn) {
+    writeFile(hostC() / "mine" / "a.txt", "a");
+    writeFile(hostC() / "open" / "inner" / "b.txt", "b");
+    for (const auto& folder : {hostC(), hostD()}) {
+        test_support::fs::permissions(folder, test_support::fs::perms::all);
+    }
+    ::chmod((hostC() / "mine").c_str(), 0700);
+    // The user who runs the program owns "open", so that the script can take its rights away.
+    if (const passwd* nobody = ::getpwnam("nobody"); nobody != nullptr && ::geteuid() == 0) {
+        ASSERT_EQ(::chown((hostC() / "open").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    }
+    script()
+        .key(Key::Home)
+        .key(Key::Down)
+        .key(Key::Enter)  // mine
+        .check([&] { EXPECT_TRUE(onScreen("Path/File access error")); })
+        .key(Key::Enter)
+        .check([&] {
+            EXPECT_EQ(dir1().path(), "C:\\");
+            EXPECT_EQ(file1().path(), "C:\\");
+            dir1().setPath("C:\\open\\inner");
+            ASSERT_EQ(::chmod((hostC() / "open").c_str(), 0), 0);
+        })
+        .key(Key::Tab)
+        .key(Key::Home)
+        .alt('f')
+        .check([&] {
+            EXPECT_TRUE(onScreen("Path/File access error"));
+            EXPECT_FALSE(onScreen("File information"));
+        })
+        .key(Key::Enter)
+        .check([&] { EXPECT_EQ(file1().path(), "C:\\open\\inner"); })
+        .alt('x');
+    const Disk before = disk();
+    const auto skipped = test_support::runWithoutRoot([&] {
+        EXPECT_EQ(run(), 0);
+        EXPECT_EQ(reportText(), "");
+    });
+    if (skipped) {
+        GTEST_SKIP() << *skipped;
+    }
+    expectDisk(before);
+}
+
+TEST_F(MainWindow, DeleteWithNoFileSelectedDoesNothing) {
+    writeFile(hostC() / "only.txt", "stays");
+    const Disk before = disk();
+    script().alt('d').check([&] { EXPECT_FALSE(onScreen("Delete file?")); }).alt('x');
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(reportText(), "");
+    expectDisk(before);
+}
+
+// An error that nothing above names still ends the program through the report: the type
+// filter's re-read of a folder that is gone.
+TEST_F(MainWindow, AnErrorNothingExpectsEndsInTheReport) {
+    writeFile(hostC() / "work" / "plan.txt", "stays");
+    script()
+        .check([&] {
+            dir1().setPath("C:\\work");
+            test_support::fs::rename(hostC() / "work", hostC() / "moved");
+        })
+        .key(Key::Tab)
+        .key(Key::Tab)
+        .key(Key::Tab)
+        .key(Key::F4)
+        .key(Key::Down)
+        .key(Key::Enter);
     EXPECT_EQ(run(), 255);
-    EXPECT_EQ(readFile(hostC() / "locked.txt"), "stays");
+    EXPECT_EQ(readFile(hostC() / "moved" / "plan.txt"), "stays");
     const std::string report = reportText();
-    EXPECT_EQ(report.rfind("\nPath/File access error in module ", 0), 0u) << report;
+    EXPECT_EQ(report.rfind("\nPath not found in module ", 0), 0u) << report;
     EXPECT_NE(report.find(" at address "), std::string::npos);
     EXPECT_EQ(report.find("Press any key"), std::string::npos);
 }
 
-TEST_F(MainWindow, DeleteWithNoFileSelectedEndsInTheReportWith53) {
-    writeFile(hostC() / "only.txt", "stays");
-    script().alt('d').type("y");
-    EXPECT_EQ(run(), 255);
-    EXPECT_EQ(reportText().rfind("\nFile not found in module ", 0), 0u) << reportText();
-    EXPECT_EQ(readFile(hostC() / "only.txt"), "stays");
+// The listed alias's file was renamed away by another program, and a newcomer that would
+// have taken the alias appeared: Delete finds no file by that name, says so in a box and
+// deletes nothing.
+TEST_F(MainWindow, DeleteOfAListedAliasWhoseFileIsGoneIsFileNotFound) {
+    writeFile(hostC() / "Report one.txt", "listed");
+    script()
+        .check([&] {
+            select("REPORT~1.TXT");
+            test_support::fs::rename(hostC() / "Report one.txt", hostC() / "Renamed.dat");
+            writeFile(hostC() / "Report two.txt", "newcomer");
+        })
+        .alt('d')
+        .type("y")
+        .check([&] { EXPECT_TRUE(onScreen("File not found")); })
+        .key(Key::Enter)
+        .alt('x');
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(reportText(), "");
+    EXPECT_EQ(readFile(hostC() / "Report two.txt"), "newcomer");
+    EXPECT_EQ(readFile(hostC() / "Renamed.dat"), "listed");
 }
 
 TEST(FileInfoBoxText, FiveFramedRowsOf41Characters) {

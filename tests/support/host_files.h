@@ -92,9 +92,13 @@ inline void makeReadOnly(const fs::path& path) { ::chmod(path.c_str(), 0444); }
 /// The hash that a fingerprint holds for a file of these bytes.
 inline std::size_t contentHash(const std::string& bytes) { return std::hash<std::string>{}(bytes); }
 
-/// Every regular file below `root` (relative path) with a hash of its bytes.
+/// Every regular file below `root` (relative path) with a hash of its bytes; none when `root`
+/// is not there.
 inline std::map<std::string, std::size_t> fingerprint(const fs::path& root) {
     std::map<std::string, std::size_t> files;
+    if (!fs::exists(root)) {
+        return files;
+    }
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         if (entry.is_regular_file() && !entry.is_symlink()) {
             files[fs::relative(entry.path(), root).string()] = contentHash(readFile(entry.path()));

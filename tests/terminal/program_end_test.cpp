@@ -2,7 +2,6 @@
 // its prompt at a terminal and without it when the output goes to a file, the signals that end
 // it, and resizes below and above 80x25 while it runs.
 #include <signal.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,8 +15,8 @@
 namespace program_terminal {
 namespace {
 
-const std::regex kAccessErrorLine(
-    "Path/File access error in module [A-Z0-9 ]{8} at address [0-9A-F]{4}:[0-9A-F]{4}");
+const std::regex kReportLine(
+    "Path not found in module [A-Z0-9 ]{8} at address [0-9A-F]{4}:[0-9A-F]{4}");
 const std::string kPrompt = "Press any key to return to system";
 
 std::string trimmed(std::string text) {
@@ -27,34 +26,35 @@ std::string trimmed(std::string text) {
 
 class TerminalProgramEnd : public ProgramTest {
   protected:
-    /// A read-only file: the DOS layer refuses to delete it, whoever runs the program.
-    void makeLockedFile() {
-        folder_.file("locked.txt", 3);
-        ::chmod((folder_.path() / "locked.txt").c_str(), 0444);
+    /// A folder with a file, for the program to list and another program to take away.
+    void makeVanishingFolder() {
+        test_support::removeTree(folder_.path() / "away");
+        folder_.file("work/plan.txt", 3);
     }
-    /// Selects locked.txt and answers Yes to deleting it.
-    void deleteLockedFile() {
-        session_->sendKeys({"Tab"});
-        session_->sendText("l");
-        session_->sendKeys({"M-d"});
-        ASSERT_TRUE(waitFor("LOCKED.TXT"));
-        session_->sendText("y");
+    /// Opens the folder in the directory list, has it taken away behind the program's back,
+    /// and chooses a type in the type filter, whose re-read of the folder is an error that
+    /// nothing in the program expects: the default report ends the program.
+    void chooseATypeForTheVanishedFolder() {
+        session_->sendKeys({"End", "Enter"});
+        ASSERT_TRUE(waitFor("plan.txt"));
+        std::filesystem::rename(folder_.path() / "work", folder_.path() / "away");
+        session_->sendKeys({"Tab", "Tab", "Tab", "F4", "Down", "Enter"});
     }
     /// The rows of the screen that hold the report line.
     int reportLines(const std::vector<std::string>& rows) {
         int count = 0;
         for (const std::string& row : rows) {
-            count += std::regex_match(trimmed(row), kAccessErrorLine) ? 1 : 0;
+            count += std::regex_match(trimmed(row), kReportLine) ? 1 : 0;
         }
         return count;
     }
 };
 
 TEST_F(TerminalProgramEnd, ErrorReportAtATerminalWaitsForOneKey) {
-    makeLockedFile();
+    makeVanishingFolder();
     startRecorded();
     ASSERT_TRUE(waitFor("+ + + Orvane Software Tandril + + +"));
-    deleteLockedFile();
+    chooseATypeForTheVanishedFolder();
     ASSERT_TRUE(waitFor(kPrompt));
     const std::vector<std::string> rows = session_->screen();
     EXPECT_EQ(reportLines(rows), 1) << session_->screenText();
@@ -62,7 +62,7 @@ TEST_F(TerminalProgramEnd, ErrorReportAtATerminalWaitsForOneKey) {
     std::size_t report = rows.size();
     std::size_t prompt = rows.size();
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (std::regex_match(trimmed(rows[i]), kAccessErrorLine)) {
+        if (std::regex_match(trimmed(rows[i]), kReportLine)) {
             report = i;
         }
         if (trimmed(rows[i]) == kPrompt) {
@@ -84,7 +84,7 @@ TEST_F(TerminalProgramEnd, ErrorReportAtATerminalWaitsForOneKey) {
     ASSERT_TRUE(ended) << session_->screenText();
     // The prompt's own terminal settings are undone as well.
     expectTerminalGivenBack(255);
-    EXPECT_TRUE(std::filesystem::exists(folder_.path() / "locked.txt"));
+    EXPECT_TRUE(std::filesystem::exists(folder_.path() / "away" / "plan.txt"));
 }
 
 // Whatever ends the prompt, the terminal is as it was before the program started: Ctrl+C is
@@ -101,12 +101,12 @@ TEST_F(TerminalProgramEnd, ErrorReportPromptEndedByCtrlCOrASignal) {
         {"SIGTERM", "", SIGTERM, 128 + SIGTERM},
         {"SIGHUP", "", SIGHUP, 128 + SIGHUP},
     };
-    makeLockedFile();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        makeVanishingFolder();
         startRecorded();
         ASSERT_TRUE(waitFor("+ + + Orvane Software Tandril + + +"));
-        deleteLockedFile();
+        chooseATypeForTheVanishedFolder();
         ASSERT_TRUE(waitFor(kPrompt));
         if (c.signal != 0) {
             session_->signal(c.signal, true);
@@ -123,7 +123,7 @@ TEST_F(TerminalProgramEnd, ErrorReportPromptEndedByCtrlCOrASignal) {
 }
 
 TEST_F(TerminalProgramEnd, ErrorReportToARedirectedOutputHasNoPrompt) {
-    makeLockedFile();
+    makeVanishingFolder();
     start({"sh", "-c",
            "ulimit -c 0; " + kProgram + " > out.txt; echo \"Program status $?\"; read line"});
     // The windows go to the terminal although the output goes to the file.
@@ -138,16 +138,16 @@ TEST_F(TerminalProgramEnd, ErrorReportToARedirectedOutputHasNoPrompt) {
     });
     const std::string screen = session_->screenText();
     ASSERT_TRUE(screen.find("+ + + Orvane Software Tandril + + +") != std::string::npos) << screen;
-    deleteLockedFile();
+    chooseATypeForTheVanishedFolder();
     ASSERT_TRUE(waitFor("Program status 255"));
     EXPECT_EQ(session_->screenText().find(kPrompt), std::string::npos);
     std::ifstream in(folder_.path() / "out.txt");
     std::stringstream text;
     text << in.rdbuf();
     const std::string written = text.str();
-    EXPECT_TRUE(std::regex_search(written, kAccessErrorLine)) << written;
+    EXPECT_TRUE(std::regex_search(written, kReportLine)) << written;
     EXPECT_EQ(written.find(kPrompt), std::string::npos) << written;
-    EXPECT_TRUE(std::filesystem::exists(folder_.path() / "locked.txt"));
+    EXPECT_TRUE(std::filesystem::exists(folder_.path() / "away" / "plan.txt"));
 }
 
 TEST_F(TerminalProgramEnd, ResizesBelowAndAbove80x25) {
