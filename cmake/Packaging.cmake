@@ -26,7 +26,7 @@ set(CPACK_PACKAGE_DESCRIPTION
 folders as DOS drives (C: is the root folder) with 8.3 names, in windows drawn in text: a \
 drive, directory and file list, a type filter and a usage log. It shows a file's size, date \
 and time, deletes a file after a question, and copies or moves a file into another directory, \
-keeping its name and time. It runs in any terminal of at least 80x25, in colour or without, \
+keeping its name and time. It runs in any terminal of at least 80x24, in colour or without, \
 with the keyboard or the mouse.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)

@@ -12,13 +12,14 @@ namespace forms {
 class Backend {
   public:
     virtual ~Backend() = default;
-    /// The display's size in cells (a terminal may be smaller than 80x25).
+    /// The display's size in cells (a terminal may be smaller than 80x24).
     virtual int width() const = 0;
     virtual int height() const = 0;
     /// Shows the cell screen; only the cells that changed since the last call need be sent.
     virtual void present(const CellScreen& screen) = 0;
-    /// Shows `text` alone on the top row of an otherwise blank display, in place of the
-    /// screen (while the display is too small for it).
+    /// Shows `text` alone on the top row of an otherwise blank display (broken at blanks onto
+    /// the rows below where the display is narrower), in place of the screen (while the display
+    /// is too small for it).
     virtual void presentNotice(std::string_view text) = 0;
     /// Waits for and returns the next event.
     virtual Event nextEvent() = 0;

@@ -48,6 +48,7 @@ void ComboBox::setText(std::string text) {
     text_ = std::move(text);
     caret_ = 0;
     listIndex_ = -1;
+    replaceWhole_ = false;
 }
 
 int ComboBox::openingEntry() const { return listIndex_ >= 0 ? listIndex_ : 0; }
@@ -64,11 +65,13 @@ void ComboBox::choose(int entry) {
     text_ = items_[entry];
     caret_ = 0;
     listIndex_ = entry;
+    replaceWhole_ = true;
     raise(EventKind::Click);
 }
 
 void ComboBox::edited() {
     listIndex_ = -1;
+    replaceWhole_ = false;
     raise(EventKind::Change);
 }
 
@@ -105,6 +108,23 @@ bool ComboBox::key(const KeyEvent& key) {
         return false;
     }
     const int length = static_cast<int>(text_.size());
+    const bool caretMove =
+        key.code == K::Left || key.code == K::Right || key.code == K::Home || key.code == K::End;
+    const bool edit =
+        key.code == K::Backspace || key.code == K::Delete || (key.code == K::Char && key.ch >= ' ');
+    if (caretMove) {
+        replaceWhole_ = false;
+    } else if (edit && replaceWhole_) {
+        // The chosen entry's text goes as a whole: cleared, and a typed character takes its place.
+        text_.clear();
+        caret_ = 0;
+        if (key.code == K::Char) {
+            text_.push_back(static_cast<char>(key.ch));
+            caret_ = 1;
+        }
+        edited();
+        return true;
+    }
     switch (key.code) {
         case K::Up:
             if (listIndex_ > 0) {
@@ -167,6 +187,7 @@ void ComboBox::mouse(const MouseEvent& mouse, int x, int) {
         open();
     } else {
         caret_ = std::min(static_cast<int>(text_.size()), x);
+        replaceWhole_ = false;
         if (x >= 0) {
             open();
         }

@@ -1,7 +1,9 @@
 // The combo box: an editable text line with a drop-down list of entries in the order added.
 // Alt+Down or F4 opens the list; Enter (or a click) chooses the highlighted entry, which
 // becomes the text and `ListIndex` and raises Click; Esc closes the list. Up and Down on the
-// closed line choose the previous or next entry. Editing the text raises Change.
+// closed line choose the previous or next entry. Editing the text raises Change. The text of a
+// chosen entry is taken whole by the next edit: a typed character replaces it, Backspace or
+// Delete clears it; a caret move first (Left, Right, Home, End, a click) edits it in place.
 #pragma once
 
 #include <optional>
@@ -55,6 +57,7 @@ class ComboBox : public DropDownControl {
     std::string text_;
     int listIndex_ = -1;
     int caret_ = 0;
+    bool replaceWhole_ = false;  ///< the text is a chosen entry's: the next edit replaces it
 };
 
 }  // namespace forms

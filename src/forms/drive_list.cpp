@@ -79,7 +79,12 @@ void DriveList::choose(int entry, std::source_location where) {
 void DriveList::draw(Surface& surface, const DrawContext& context) const {
     const std::uint8_t colour = textAttr(context);
     surface.fill(Rect{0, 0, width(), height()}, ' ', colour);
-    surface.text(0, 0, drive(), colour);
+    // The drive shown is the list's current entry: while the list has the focus (and its
+    // drop-down is closed) its line is in the highlight colours, as a focused list's entry is.
+    const std::uint8_t line =
+        context.focused && !dropped() && enabled() ? currentEntryAttr(context) : colour;
+    surface.fill(Rect{0, 0, width() - 1, 1}, ' ', line);
+    surface.text(0, 0, drive(), line);
     surface.put(width() - 1, 0, kDropMark, inverseAttr());
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "forms/cp437.h"
+#include "forms/text_wrap.h"
 
 namespace forms {
 
@@ -89,8 +90,12 @@ void HeadlessBackend::present(const CellScreen& screen) {
 
 void HeadlessBackend::presentNotice(std::string_view text) {
     CellScreen notice(std::max(1, width_), std::max(1, height_));  // blank, grey on black
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        notice.put(static_cast<int>(i), 0, static_cast<std::uint8_t>(text[i]), Cell{}.attr);
+    const auto lines = wrapText(text, notice.width());
+    for (int y = 0; y < static_cast<int>(lines.size()) && y < notice.height(); ++y) {
+        const std::string& line = lines[static_cast<std::size_t>(y)];
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            notice.put(static_cast<int>(i), y, static_cast<std::uint8_t>(line[i]), Cell{}.attr);
+        }
     }
     present(notice);
 }

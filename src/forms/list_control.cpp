@@ -10,7 +10,7 @@ ListControl::ListControl(Window& window, const ControlDef& def) : Control(window
 void ListControl::draw(Surface& surface, const DrawContext& context) const {
     view_.draw(
         surface, [this](int i) { return entryText(i); }, textAttr(context),
-        currentEntryAttr(context));
+        currentEntryAttr(context), context.focused && enabled());
 }
 
 bool ListControl::key(const KeyEvent& key) {

@@ -188,13 +188,12 @@ bool ListView::scrollBarPress(int x, int y, int width) {
 }
 
 void ListView::draw(Surface& surface, const EntryText& entry, std::uint8_t attr,
-                    std::uint8_t currentAttr, bool showCurrent) const {
+                    std::uint8_t currentAttr, bool focused) const {
     const bool bar = scrollBar();
     const int textWidth = surface.width() - (bar ? 1 : 0);
     for (int row = 0; row < rows_; ++row) {
         const int index = entryAt(row);
-        const std::uint8_t rowAttr =
-            showCurrent && index >= 0 && index == current_ ? currentAttr : attr;
+        const std::uint8_t rowAttr = index >= 0 && index == current_ ? currentAttr : attr;
         surface.fill(Rect{0, row, textWidth, 1}, ' ', rowAttr);
         if (index >= 0) {
             std::string_view text = entry(index);
@@ -203,6 +202,12 @@ void ListView::draw(Surface& surface, const EntryText& entry, std::uint8_t attr,
             }
             surface.text(0, row, text, rowAttr);
         }
+    }
+    const bool currentShown = current_ >= top_ && current_ < top_ + rows_;
+    if (focused && !currentShown && textWidth > 0) {
+        const int first = entryAt(0);
+        const std::string_view text = first >= 0 ? entry(first) : std::string_view();
+        surface.put(0, 0, text.empty() ? ' ' : static_cast<std::uint8_t>(text[0]), currentAttr);
     }
     if (bar) {
         const int x = surface.width() - 1;

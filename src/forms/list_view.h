@@ -74,9 +74,11 @@ class ListView {
     bool scrollBarPress(int x, int y, int width);
 
     /// Draws the visible rows into `surface` (one entry per row, its full width), the
-    /// current entry in `currentAttr`, and the scroll bar when needed.
+    /// current entry in `currentAttr`, and the scroll bar when needed. A `focused` list that
+    /// shows no current entry (it has none, or it is scrolled out of view) marks its focus
+    /// with the first cell of its top row in `currentAttr`, the character there kept.
     void draw(Surface& surface, const EntryText& entry, std::uint8_t attr, std::uint8_t currentAttr,
-              bool showCurrent = true) const;
+              bool focused = false) const;
 
   private:
     void keepInView();

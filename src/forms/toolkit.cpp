@@ -12,7 +12,7 @@ namespace forms {
 namespace {
 
 constexpr int kMinWidth = 80;
-constexpr int kMinHeight = 25;
+constexpr int kMinHeight = 24;
 
 // Counts the routines that are running, so that unloaded windows live until they end.
 class DispatchDepth {
@@ -25,6 +25,19 @@ class DispatchDepth {
   private:
     int& depth_;
 };
+
+// Esc, Ctrl+C and Alt+X leave the program while the display is too small for its screen.
+bool leavesSmallDisplay(const KeyEvent& key) {
+    using K = KeyEvent::Key;
+    if (key.code == K::Esc) {
+        return !key.alt && !key.ctrl;
+    }
+    if (key.code != K::Char) {
+        return false;
+    }
+    const char letter = dos::upperAscii(static_cast<char>(key.ch));
+    return (letter == 'C' && key.ctrl && !key.alt) || (letter == 'X' && key.alt && !key.ctrl);
+}
 
 }  // namespace
 
@@ -285,6 +298,11 @@ void Toolkit::dispatch(const Event& event) {
         return;
     }
     if (tooSmall_) {
+        // Only the ways out are taken; every other key and the mouse are dropped.
+        const auto* key = std::get_if<KeyEvent>(&event);
+        if (key != nullptr && leavesSmallDisplay(*key) && tooSmallLeave_) {
+            tooSmallLeave_();
+        }
         return;
     }
     Window* active = activeWindow();

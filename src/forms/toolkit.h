@@ -5,6 +5,7 @@
 // pass through every loop untouched.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <source_location>
@@ -77,7 +78,7 @@ class Toolkit {
                           std::source_location where = std::source_location::current());
     int screenSetting(int index) const { return settings_.get(index); }
     const ScreenSettings& settings() const { return settings_; }
-    /// The screen's size in cells (the terminal's, at least 80 x 25).
+    /// The screen's size in cells (the terminal's, at least 80 x 24).
     int screenWidth() const { return screen_.width(); }
     int screenHeight() const { return screen_.height(); }
     const CellScreen& screen() const { return screen_; }
@@ -90,11 +91,16 @@ class Toolkit {
     /// same cells again, and the backend sends only the cells that changed.
     unsigned long repaintCount() const { return repaintCount_; }
     /// Draws the screen and hands it to the backend; while the display is smaller than
-    /// 80 x 25 the backend shows the too-small notice in its place.
+    /// 80 x 24 the backend shows the too-small notice in its place.
     void present();
-    /// The line shown alone while the display is smaller than 80 x 25: what the program needs
-    /// and how to leave it. The program sets it at start; until then the display stays blank.
-    void setTooSmallNotice(std::string text) { tooSmallNotice_ = std::move(text); }
+    /// The line shown alone while the display is smaller than 80 x 24 (what the program needs
+    /// and how to leave it), and what Esc, Ctrl+C or Alt+X then do: `leave` ends the program.
+    /// Every other key is dropped meanwhile. The program sets both at start; until then the
+    /// display stays blank and no key leaves.
+    void setTooSmallNotice(std::string text, std::function<void()> leave) {
+        tooSmallNotice_ = std::move(text);
+        tooSmallLeave_ = std::move(leave);
+    }
 
     /// Shows `line` on the screen's bottom row, over the windows, and presents the screen at
     /// once: for work that runs outside the event loop (a long copy). It stays on every
@@ -129,6 +135,7 @@ class Toolkit {
     unsigned long repaintCount_ = 0;
     bool tooSmall_ = false;
     std::string tooSmallNotice_;
+    std::function<void()> tooSmallLeave_;
     std::optional<StatusLine> statusLine_;
 };
 

@@ -14,14 +14,16 @@ namespace {
 // Unwinds from EndProgram, through every nested loop, to the top of the run.
 struct ProgramEnd {};
 
-// What the display shows while it is smaller than the screen the program needs.
-constexpr const char* kTooSmallNotice = "Tandril needs a terminal of at least 80x25 characters.";
+// What the display shows while it is smaller than the screen the program needs, and the keys
+// that end the program meanwhile.
+constexpr const char* kTooSmallNotice =
+    "Tandril needs a terminal of at least 80x24. Esc, Ctrl+C or Alt+X to leave.";
 
 }  // namespace
 
 Program::Program(dos::Dos& dos, std::unique_ptr<forms::Backend> backend, ReportConsole console)
     : dos_(dos), toolkit_(std::move(backend), dos), files_(dos), console_(console) {
-    toolkit_.setTooSmallNotice(kTooSmallNotice);
+    toolkit_.setTooSmallNotice(kTooSmallNotice, [] { EndProgram(); });
 }
 
 int Program::run(std::string_view startWindow) {

@@ -274,9 +274,9 @@ TEST_F(Keys, ComboListOpensChoosesAndCloses) {
         .click(10, 3)
         .click(10, 6)  // open by mouse, choose Cherry
         .check([&] { EXPECT_EQ(combo().text(), "Cherry"); })
-        .type("!")  // typing edits the text line
+        .type("!")  // typing replaces the chosen entry's text
         .check([&] {
-            EXPECT_EQ(combo().text(), "!Cherry");
+            EXPECT_EQ(combo().text(), "!");
             EXPECT_EQ(combo().listIndex(), -1);
         });
     run();
@@ -291,6 +291,44 @@ TEST_F(Keys, ComboListOpensChoosesAndCloses) {
     EXPECT_EQ(dropped, picture);
     const std::vector<std::string> expected = {"Combo1 click", "Combo1 click", "Combo1 change"};
     EXPECT_EQ(log_, expected);
+}
+
+TEST_F(Keys, TheNextEditAfterChoosingAnEntryTakesItsTextWhole) {
+    struct Case {
+        const char* name;
+        std::vector<KeyEvent> keys;
+        std::string text;
+    };
+    const auto typed = [](char ch) { return KeyEvent{.code = K::Char, .ch = std::uint8_t(ch)}; };
+    const std::vector<Case> cases = {
+        {"typing replaces it", {typed('x'), typed('y'), typed('z')}, "xyz"},
+        {"Backspace clears it", {KeyEvent{.code = K::Backspace}, typed('q')}, "q"},
+        {"Delete clears it", {KeyEvent{.code = K::Delete}}, ""},
+        {"End, then typing appends", {KeyEvent{.code = K::End}, typed('s')}, "Cherrys"},
+        {"Right, then typing inserts", {KeyEvent{.code = K::Right}, typed('!')}, "C!herry"},
+        {"Home, then typing inserts", {KeyEvent{.code = K::Home}, typed('!')}, "!Cherry"},
+        {"Up chooses again", {KeyEvent{.code = K::Up}, typed('b')}, "b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text;
+        Script& s = script();
+        s.check([&] {
+             combo().clear();
+             for (const char* entry : {"Apple", "Banana", "Cherry"}) {
+                 combo().addItem(entry);
+             }
+             combo().setListIndex(2);
+         })
+            .key(K::Tab)
+            .key(K::Tab);  // focus the combo box
+        for (const KeyEvent& key : c.keys) {
+            s.event(key);
+        }
+        s.check([&] { text = combo().text(); });
+        run();
+        EXPECT_EQ(text, c.text);
+    }
 }
 
 TEST_F(Keys, ListKeysMoveAndEnterIsTheDoubleClick) {

@@ -206,6 +206,64 @@ TEST_F(Lists, CurrentEntryOfAListWithoutFocusInSwappedColours) {
     toolkit_.run();
 }
 
+TEST_F(Lists, EveryFocusedListShowsItsFocus) {
+    toolkit_.setScreenSetting(11, 4);
+    toolkit_.setScreenSetting(12, 14);
+    const std::uint8_t focus = makeAttr(4, 14);
+    const std::uint8_t plain = makeAttr(7, 1);
+    for (const char* name : {"f1.txt", "f2.txt", "f3.txt", "f4.txt", "f5.txt"}) {
+        c_.file(name);
+    }
+    // File1 is at screen (2, 1), 20 wide; Drive1's line at (26, 1), its mark at (45, 1).
+    script()
+        .key(K::Tab)
+        .check([&] {
+            // A list without a current entry: the first cell of its top row, its letter kept.
+            ASSERT_EQ(file().listIndex(), -1);
+            EXPECT_EQ(screen().charAt(2, 1), static_cast<std::uint8_t>(file().list(0)[0]));
+            EXPECT_EQ(screen().attrAt(2, 1), focus);
+            EXPECT_EQ(screen().attrAt(3, 1), plain);
+            EXPECT_EQ(screen().attrAt(2, 2), plain);
+        })
+        .key(K::Down)
+        .wheel(3, 3, true)
+        .check([&] {
+            // The current entry scrolled out of view: the mark again, on the top row.
+            ASSERT_EQ(file().listIndex(), 0);
+            ASSERT_GT(file().topIndex(), 0);
+            EXPECT_EQ(screen().attrAt(2, 1), focus);
+            EXPECT_EQ(screen().attrAt(3, 1), plain);
+        })
+        .check([&] { file().setPattern("*.NONE"); })
+        .key(K::Right)  // no key of a list: the screen is drawn again
+        .check([&] {
+            // An empty list: a blank cell in the highlight colours.
+            EXPECT_EQ(screen().charAt(2, 1), ' ');
+            EXPECT_EQ(screen().attrAt(2, 1), focus);
+        })
+        .key(K::Tab)
+        .check([&] {
+            EXPECT_EQ(screen().attrAt(2, 1), plain) << "no mark without the focus";
+            // The drive list: its line in the highlight colours, the drop-down mark as it was.
+            EXPECT_EQ(screen().rows(26, 1, 20, 1)[0], "C:                 ▼");
+            for (int x = 26; x < 45; ++x) {
+                EXPECT_EQ(screen().attrAt(x, 1), focus) << x;
+            }
+            EXPECT_EQ(screen().attrAt(45, 1), makeAttr(1, 7));
+        })
+        .key(K::F4)
+        .check([&] { EXPECT_EQ(screen().attrAt(27, 1), plain) << "the open list shows it"; })
+        .key(K::Esc)
+        .key(K::Tab)
+        .check([&] {
+            EXPECT_EQ(screen().attrAt(27, 1), plain);
+            EXPECT_EQ(screen().attrAt(26, 3), focus) << "Dir1's open directory, as before";
+        })
+        .ctrl(K::F4);
+    toolkit_.start("Browser");
+    toolkit_.run();
+}
+
 TEST_F(Lists, PathChangesRaiseChangeAndTheFileListFollows) {
     dir().setPath("C:\\DOCS");
     dir().setPath("c:\\Docs");  // the same directory: no Change

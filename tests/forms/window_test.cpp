@@ -227,11 +227,17 @@ TEST_F(Drawing, ReachingAControlLoadsItsWindowOnceAndRunsLoad) {
     EXPECT_EQ(toolkit_.control<Label>("Demo", "Label1").caption(), "Hello big world");
 }
 
+// The notice of a display too small for the screen, and what Esc, Ctrl+C and Alt+X do then.
+const std::string kNotice = "Needs at least 80x24. Esc, Ctrl+C or Alt+X to leave.";
+
+// Thrown by the notice's way out, so that a test sees the toolkit take it.
+struct LeftSmallDisplay {};
+
 TEST_F(Drawing, SmallerScreenShowsOneLineUntilItGrows) {
-    const std::string notice = "Tandril needs a terminal of at least 80x25 characters.";
-    toolkit_.setTooSmallNotice(notice);
+    toolkit_.setTooSmallNotice(kNotice, [] { throw LeftSmallDisplay{}; });
     toolkit_.define(WindowDef{.name = "W", .width = 10, .height = 4});
     std::vector<std::string> small;
+    std::vector<std::string> narrow;
     int widthWhileSmall = 0;
     script()
         .resize(60, 20)
@@ -239,7 +245,16 @@ TEST_F(Drawing, SmallerScreenShowsOneLineUntilItGrows) {
             small = screen().rows(0, 0, 60, 2);
             widthWhileSmall = toolkit_.screenWidth();
         })
-        .ctrl(KeyEvent::Key::F4)  // keys do not reach the hidden windows
+        // Keys other than the ways out, and the mouse, are dropped, not kept for later.
+        .ctrl(KeyEvent::Key::F4)
+        .key(KeyEvent::Key::Enter)
+        .type("x")
+        .alt('f')
+        .click(1, 0)
+        .resize(40, 20)
+        .check([&] { narrow = screen().rows(0, 0, 40, 3); })
+        .resize(80, 23)
+        .check([&] { EXPECT_EQ(screen().row(0).substr(0, kNotice.size()), kNotice); })
         .resize(100, 30)
         .check([&] {
             EXPECT_EQ(screen().screen().width(), 100);
@@ -250,9 +265,49 @@ TEST_F(Drawing, SmallerScreenShowsOneLineUntilItGrows) {
         .ctrl(KeyEvent::Key::F4);
     toolkit_.start("W");
     toolkit_.run();
-    EXPECT_EQ(small[0], notice + std::string(60 - notice.size(), ' '));
+    EXPECT_EQ(small[0], kNotice + std::string(60 - kNotice.size(), ' '));
     EXPECT_EQ(small[1], std::string(60, ' '));
-    EXPECT_EQ(widthWhileSmall, 80) << "the screen stays at least 80 x 25";
+    EXPECT_EQ(widthWhileSmall, 80) << "the screen stays at least 80 x 24";
+    // Narrower than the notice: broken at a blank onto the next row.
+    EXPECT_EQ(narrow, (std::vector<std::string>{"Needs at least 80x24. Esc, Ctrl+C or    ",
+                                                "Alt+X to leave.                         ",
+                                                std::string(40, ' ')}));
+}
+
+TEST_F(Drawing, EscCtrlCAndAltXLeaveWhileTheDisplayIsTooSmall) {
+    const std::vector<std::pair<std::string, Event>> waysOut = {
+        {"Esc", KeyEvent{.code = KeyEvent::Key::Esc}},
+        {"Ctrl+C", KeyEvent{.code = KeyEvent::Key::Char, .ch = 'c', .ctrl = true}},
+        {"Alt+X", KeyEvent{.code = KeyEvent::Key::Char, .ch = 'x', .alt = true}},
+        {"Alt+Shift+X", KeyEvent{.code = KeyEvent::Key::Char, .ch = 'X', .alt = true}},
+    };
+    for (const auto& [name, key] : waysOut) {
+        SCOPED_TRACE(name);
+        auto backend = std::make_unique<HeadlessBackend>();
+        HeadlessBackend* shown = backend.get();
+        Toolkit toolkit(std::move(backend), dos_);
+        toolkit.setTooSmallNotice(kNotice, [] { throw LeftSmallDisplay{}; });
+        toolkit.define(WindowDef{.name = "W", .width = 10, .height = 4});
+        shown->script().resize(79, 30).event(key);
+        toolkit.start("W");
+        EXPECT_THROW(toolkit.run(), LeftSmallDisplay);
+    }
+}
+
+TEST_F(Drawing, TheWaysOutOfTheNoticeAreOrdinaryKeysOnAScreenThatFits) {
+    toolkit_.setTooSmallNotice(kNotice, [] { throw LeftSmallDisplay{}; });
+    toolkit_.define(WindowDef{.name = "W", .width = 10, .height = 4});
+    script()
+        .resize(80, 24)
+        .key(KeyEvent::Key::Esc)
+        .event(KeyEvent{.code = KeyEvent::Key::Char, .ch = 'c', .ctrl = true})
+        .check([&] {
+            EXPECT_EQ(toolkit_.screenHeight(), 24) << "80 x 24 is big enough";
+            EXPECT_EQ(screen().rows(0, 0, 3, 1)[0], " [■");
+        })
+        .ctrl(KeyEvent::Key::F4);
+    toolkit_.start("W");
+    EXPECT_NO_THROW(toolkit_.run());
 }
 
 TEST_F(Drawing, AScreenThatShrinksKeepsItsWindowsOnIt) {

@@ -592,134 +592,93 @@ std::function<void(dos::Dos&, const fs::path&)> duringTheReadAhead(
 
 const std::string kGrown = kHuge + "and then some more";
 
+// The journey of the rows below: C:\BIG.DAT, larger than four of the layer's buffers, copied
+// or moved into C:\DEST.
+Row bigJourney(const char* title, Operation operation,
+               std::function<void(dos::Dos&, const fs::path&)> beforePress, const char* box,
+               std::function<void(Disk&)> change,
+               std::function<void(const fs::path&)> prepare = fileAndDest("BIG.DAT", kHuge),
+               std::function<void(const fs::path&)> afterRun = nullptr) {
+    return {.title = title,
+            .operation = operation,
+            .prepare = std::move(prepare),
+            .sourceFolder = {},
+            .fileEntry = 0,
+            .file = "BIG.DAT",
+            .destination = {1},
+            .beforePress = std::move(beforePress),
+            .box = box,
+            .usageLine = operation == Operation::Copy ? "BIG.DAT copied to C:\\DEST"
+                                                      : "BIG.DAT moved to C:\\DEST",
+            .change = std::move(change),
+            .afterRun = std::move(afterRun)};
+}
+
+const char* const kDiskFull = "Error 61 occurred on the source drive or path.";
+
 // The disk, the storage reserved for the layer's write-behind and its read-ahead.
 const Row kBufferRows[] = {
-    {.title = "DiskFullAtABufferBoundaryOfACopy",
-     .operation = Operation::Copy,
-     .prepare = fileAndDest("BIG.DAT", kHuge),
-     .sourceFolder = {},
-     .fileEntry = 0,
-     .file = "BIG.DAT",
-     .destination = {1},
-     .beforePress = [](dos::Dos& dos, const fs::path&) { dos.limitRoom(2 * kLayerBuffer); },
-     .box = "Error 61 occurred on the source drive or path.",
-     .usageLine = "BIG.DAT copied to C:\\DEST",
-     .change = unchanged},
-    {.title = "DiskFullInsideABufferOfAMove",
-     .operation = Operation::Move,
-     .prepare = fileAndDest("BIG.DAT", kHuge),
-     .sourceFolder = {},
-     .fileEntry = 0,
-     .file = "BIG.DAT",
-     .destination = {1},
-     .beforePress = [](dos::Dos& dos, const fs::path&) { dos.limitRoom(2 * kLayerBuffer + 1000); },
-     .box = "Error 61 occurred on the source drive or path.",
-     .usageLine = "BIG.DAT moved to C:\\DEST",
-     .change = unchanged},
-    {.title = "FileSystemThatCannotReserveSpace",
-     .operation = Operation::Move,
-     .prepare = fileAndDest("BIG.DAT", kHuge),
-     .sourceFolder = {},
-     .fileEntry = 0,
-     .file = "BIG.DAT",
-     .destination = {1},
-     .beforePress =
-         [](dos::Dos& dos, const fs::path&) {
-             dos.injectHostFault({.call = dos::HostFault::Call::Reserve, .error = EOPNOTSUPP});
-         },
-     .box = "",
-     .usageLine = "BIG.DAT moved to C:\\DEST",
-     .change = moves("BIG.DAT", "DEST/BIG.DAT")},
+    bigJourney(
+        "DiskFullAtABufferBoundaryOfACopy", Operation::Copy,
+        [](dos::Dos& dos, const fs::path&) { dos.limitRoom(2 * kLayerBuffer); }, kDiskFull,
+        unchanged),
+    bigJourney(
+        "DiskFullInsideABufferOfAMove", Operation::Move,
+        [](dos::Dos& dos, const fs::path&) { dos.limitRoom(2 * kLayerBuffer + 1000); }, kDiskFull,
+        unchanged),
+    bigJourney(
+        "FileSystemThatCannotReserveSpace", Operation::Move,
+        [](dos::Dos& dos, const fs::path&) {
+            dos.injectHostFault({.call = dos::HostFault::Call::Reserve, .error = EOPNOTSUPP});
+        },
+        "", moves("BIG.DAT", "DEST/BIG.DAT")),
     // The host fails the second write-out, met by the write that finds the buffer full: the
     // critical write fault on that request; the Move keeps its source and no copy is left.
-    {.title = "HostErrorAtTheWriteOutOfAMove",
-     .operation = Operation::Move,
-     .prepare = fileAndDest("BIG.DAT", kHuge),
-     .sourceFolder = {},
-     .fileEntry = 0,
-     .file = "BIG.DAT",
-     .destination = {1},
-     .beforePress =
-         [](dos::Dos& dos, const fs::path&) {
-             dos.injectHostFault({.call = dos::HostFault::Call::WriteOut, .nth = 2, .error = EIO});
-         },
-     .box = "Error 25 occurred on the source drive or path.",
-     .usageLine = "BIG.DAT moved to C:\\DEST",
-     .change = unchanged},
+    bigJourney(
+        "HostErrorAtTheWriteOutOfAMove", Operation::Move,
+        [](dos::Dos& dos, const fs::path&) {
+            dos.injectHostFault({.call = dos::HostFault::Call::WriteOut, .nth = 2, .error = EIO});
+        },
+        "Error 25 occurred on the source drive or path.", unchanged),
     // The copy is the source as the layer read it, a buffer-full at a time.
-    {.title = "SourceGrowsDuringTheCopy",
-     .operation = Operation::Copy,
-     .prepare = fileAndDest("BIG.DAT", kHuge),
-     .sourceFolder = {},
-     .fileEntry = 0,
-     .file = "BIG.DAT",
-     .destination = {1},
-     .beforePress = duringTheReadAhead([](const fs::path& p) { writeFile(p, kGrown); }),
-     .box = "",
-     .usageLine = "BIG.DAT copied to C:\\DEST",
-     .change =
-         [](Disk& disk) {
-             disk.c["BIG.DAT"] = contentHash(kGrown);
-             disk.c["DEST/BIG.DAT"] = contentHash(kGrown);
-         }},
-    {.title = "SourceShrinksDuringTheCopy",
-     .operation = Operation::Copy,
-     .prepare = fileAndDest("BIG.DAT", kHuge),
-     .sourceFolder = {},
-     .fileEntry = 0,
-     .file = "BIG.DAT",
-     .destination = {1},
-     .beforePress = duringTheReadAhead([](const fs::path& p) { fs::resize_file(p, 5000); }),
-     .box = "",
-     .usageLine = "BIG.DAT copied to C:\\DEST",
-     .change =
-         [](Disk& disk) {
-             disk.c["BIG.DAT"] = contentHash(kHuge.substr(0, 5000));
-             disk.c["DEST/BIG.DAT"] = contentHash(kHuge.substr(0, kLayerBuffer));
-         }},
-    {.title = "SourceReplacedDuringTheCopy",
-     .operation = Operation::Copy,
-     .prepare = fileAndDest("BIG.DAT", kHuge),
-     .sourceFolder = {},
-     .fileEntry = 0,
-     .file = "BIG.DAT",
-     .destination = {1},
-     .beforePress = duringTheReadAhead([](const fs::path& p) {
-         writeFile(p.parent_path() / "NEW.TMP", "the replacement");
-         fs::rename(p.parent_path() / "NEW.TMP", p);
-     }),
-     .box = "",
-     .usageLine = "BIG.DAT copied to C:\\DEST",
-     .change =
-         [](Disk& disk) {
-             disk.c["BIG.DAT"] = contentHash("the replacement");
-             disk.c["DEST/BIG.DAT"] = contentHash(kHuge);
-         }},
+    bigJourney("SourceGrowsDuringTheCopy", Operation::Copy,
+               duringTheReadAhead([](const fs::path& p) { writeFile(p, kGrown); }), "",
+               [](Disk& disk) {
+                   disk.c["BIG.DAT"] = contentHash(kGrown);
+                   disk.c["DEST/BIG.DAT"] = contentHash(kGrown);
+               }),
+    bigJourney("SourceShrinksDuringTheCopy", Operation::Copy,
+               duringTheReadAhead([](const fs::path& p) { fs::resize_file(p, 5000); }), "",
+               [](Disk& disk) {
+                   disk.c["BIG.DAT"] = contentHash(kHuge.substr(0, 5000));
+                   disk.c["DEST/BIG.DAT"] = contentHash(kHuge.substr(0, kLayerBuffer));
+               }),
+    bigJourney("SourceReplacedDuringTheCopy", Operation::Copy,
+               duringTheReadAhead([](const fs::path& p) {
+                   writeFile(p.parent_path() / "NEW.TMP", "the replacement");
+                   fs::rename(p.parent_path() / "NEW.TMP", p);
+               }),
+               "",
+               [](Disk& disk) {
+                   disk.c["BIG.DAT"] = contentHash("the replacement");
+                   disk.c["DEST/BIG.DAT"] = contentHash(kHuge);
+               }),
     // The date and time are set after the last write-out: the copy keeps the source's
     // exact modification time.
-    {.title = "CopyKeepsTheSourcesExactTime",
-     .operation = Operation::Copy,
-     .prepare =
-         [](const fs::path& c) {
-             fileAndDest("BIG.DAT", kHuge)(c);
-             const timespec times[2] = {{0, UTIME_OMIT}, {1'234'567'890, 987'654'321}};
-             ASSERT_EQ(::utimensat(AT_FDCWD, (c / "BIG.DAT").c_str(), times, 0), 0);
-         },
-     .sourceFolder = {},
-     .fileEntry = 0,
-     .file = "BIG.DAT",
-     .destination = {1},
-     .beforePress = nothingMore,
-     .box = "",
-     .usageLine = "BIG.DAT copied to C:\\DEST",
-     .change = arrives("DEST/BIG.DAT", kHuge),
-     .afterRun =
-         [](const fs::path& c) {
-             struct stat st {};
-             ASSERT_EQ(::stat((c / "DEST" / "BIG.DAT").c_str(), &st), 0);
-             EXPECT_EQ(st.st_mtim.tv_sec, 1'234'567'890);
-             EXPECT_EQ(st.st_mtim.tv_nsec, 987'654'321);
-         }},
+    bigJourney(
+        "CopyKeepsTheSourcesExactTime", Operation::Copy, nothingMore, "",
+        arrives("DEST/BIG.DAT", kHuge),
+        [](const fs::path& c) {
+            fileAndDest("BIG.DAT", kHuge)(c);
+            const timespec times[2] = {{0, UTIME_OMIT}, {1'234'567'890, 987'654'321}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, (c / "BIG.DAT").c_str(), times, 0), 0);
+        },
+        [](const fs::path& c) {
+            struct stat st {};
+            ASSERT_EQ(::stat((c / "DEST" / "BIG.DAT").c_str(), &st), 0);
+            EXPECT_EQ(st.st_mtim.tv_sec, 1'234'567'890);
+            EXPECT_EQ(st.st_mtim.tv_nsec, 987'654'321);
+        }),
 };
 
 class FaultMatrix : public ProgramTest, public ::testing::WithParamInterface<Row> {

@@ -565,6 +565,72 @@ TEST_F(MainWindow, AboutClosesOnlyThroughItsExitButton) {
     EXPECT_EQ(run(), 0);
 }
 
+// Where CenterForm puts each window on a screen of the terminal's size.
+struct ScreenSize {
+    int width;
+    int height;
+    struct Place {
+        std::string_view window;
+        int left;
+        int top;
+    };
+    std::vector<Place> places;
+};
+
+void PrintTo(const ScreenSize& size, std::ostream* out) {
+    *out << size.width << "x" << size.height;
+}
+
+class OnEveryScreen : public ProgramTest, public ::testing::WithParamInterface<ScreenSize> {
+  protected:
+    OnEveryScreen() : ProgramTest(GetParam().width, GetParam().height) {}
+};
+
+TEST_P(OnEveryScreen, WindowsAreCentredOnTheRealHeightAndWidth) {
+    const ScreenSize& size = GetParam();
+    script()
+        .check([&] {
+            EXPECT_EQ(toolkit().screenWidth(), size.width);
+            EXPECT_EQ(toolkit().screenHeight(), size.height);
+            for (const auto& place : size.places) {
+                auto& window = toolkit().window(place.window);
+                EXPECT_EQ(window.left(), place.left) << place.window;
+                EXPECT_EQ(window.top(), place.top) << place.window;
+            }
+            // The shade fills the screen's last row and column.
+            EXPECT_EQ(screen().charAt(size.width - 1, size.height - 1), 176);
+            const int top = size.places[0].top;
+            EXPECT_NE(row(top).find("+ + + Orvane Software Tandril + + +"), std::string::npos)
+                << row(top);
+        })
+        .alt('x');
+    EXPECT_EQ(run(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, OnEveryScreen,
+                         ::testing::Values(ScreenSize{80,
+                                                      24,
+                                                      {{frame::kMainWindow, 14, 1},
+                                                       {frame::kCopyMoveWindow, 28, 2},
+                                                       {frame::kHowtoWindow, 7, 4},
+                                                       {frame::kAboutWindow, 11, 3}}},
+                                           ScreenSize{80,
+                                                      25,
+                                                      {{frame::kMainWindow, 14, 2},
+                                                       {frame::kCopyMoveWindow, 28, 3},
+                                                       {frame::kHowtoWindow, 7, 4},
+                                                       {frame::kAboutWindow, 11, 3}}},
+                                           ScreenSize{100,
+                                                      30,
+                                                      {{frame::kMainWindow, 24, 4},
+                                                       {frame::kCopyMoveWindow, 38, 5},
+                                                       {frame::kHowtoWindow, 17, 7},
+                                                       {frame::kAboutWindow, 21, 6}}}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
+
 TEST_F(MainWindow, ClosingTheMainWindowEndsTheProgram) {
     script().ctrl(Key::F4);
     EXPECT_EQ(run(), 0);

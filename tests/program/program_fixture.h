@@ -30,11 +30,12 @@ struct Disk {
 
 class ProgramTest : public ::testing::Test {
   protected:
-    ProgramTest() {
+    /// The program on a headless display of `width` x `height` cells.
+    explicit ProgramTest(int width = 80, int height = 25) {
         report_ = std::tmpfile();
         dos_ = std::make_unique<dos::Dos>(
             std::vector<dos::Drive>{{'C', c_.path()}, {'D', d_.path()}}, 'C');
-        auto backend = std::make_unique<forms::HeadlessBackend>(80, 25);
+        auto backend = std::make_unique<forms::HeadlessBackend>(width, height);
         screen_ = backend.get();
         program_ = std::make_unique<frame::Program>(*dos_, std::move(backend),
                                                     frame::ReportConsole{report_, false, -1});

@@ -157,7 +157,11 @@ TEST_F(TerminalProgramEnd, ResizesBelowAndAbove80x25) {
         layout::kMain, "+ + + Orvane Software Tandril + + +", {1, 15}, {7, 0}, true, true};
 
     session_->resize(60, 20);
-    ASSERT_TRUE(waitFor(kTooSmall));
+    // Narrower than the notice: it goes on, from a blank, on the next row.
+    ASSERT_TRUE(waitFor("Alt+X to leave."));
+    EXPECT_EQ(
+        session_->screenText().find("Tandril needs a terminal of at least 80x24. Esc, Ctrl+C or"),
+        0u);
     EXPECT_EQ(session_->screenText().find("░"), std::string::npos);
     EXPECT_EQ(session_->screenText().find("Orvane"), std::string::npos);
 

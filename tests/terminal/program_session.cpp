@@ -228,13 +228,15 @@ void ProgramTest::SetUp() {
     }
 }
 
-void ProgramTest::start(std::vector<std::string> argv, std::string term) {
+void ProgramTest::start(std::vector<std::string> argv, std::string term, int width, int height) {
     const bool program = argv.empty();
     if (program) {
         argv = {kProgram};
     }
     TmuxOptions options;
     options.term = std::move(term);
+    options.width = width;
+    options.height = height;
     options.directory = folder_.path().string();
     options.environment = {{"TZ", "UTC"}};
     session_ = std::make_unique<TmuxSession>(argv, options);
@@ -243,11 +245,11 @@ void ProgramTest::start(std::vector<std::string> argv, std::string term) {
     }
 }
 
-void ProgramTest::startRecorded(const std::string& redirect) {
+void ProgramTest::startRecorded(const std::string& redirect, int width, int height) {
     const std::string script =
         "ulimit -c 0; echo 'Before the run'; stty -a > before; " + kProgram + " " + redirect +
         "; echo \"Program status $?\"; stty -a > after; echo Done; read line";
-    start({"sh", "-c", script});
+    start({"sh", "-c", script}, "xterm-256color", width, height);
 }
 
 void ProgramTest::expectTerminalGivenBack(int status) {

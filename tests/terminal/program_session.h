@@ -25,8 +25,9 @@ using terminal_test::TmuxSession;
 /// The built program.
 inline const std::string kProgram = TANDRIL_PATH;
 
-/// The notice a terminal smaller than 80x25 shows.
-inline const std::string kTooSmall = "Tandril needs a terminal of at least 80x25 characters.";
+/// The notice a terminal smaller than 80x24 shows.
+inline const std::string kTooSmall =
+    "Tandril needs a terminal of at least 80x24. Esc, Ctrl+C or Alt+X to leave.";
 
 /// A folder of its own under the temporary directory, with a name that is already a DOS name
 /// (so the directory list shows it as it is), removed afterwards.
@@ -114,12 +115,14 @@ class ProgramTest : public testing::Test {
   protected:
     void SetUp() override;
 
-    /// Starts the program in `folder_` (or `argv` when given, e.g. a shell command line) and,
-    /// for the program itself, waits for the main window.
-    void start(std::vector<std::string> argv = {}, std::string term = "xterm-256color");
-    /// Starts `sh -c` with a command line that records the terminal's settings before and
-    /// after running the program (with `redirect` after its name) and its exit status.
-    void startRecorded(const std::string& redirect = "");
+    /// Starts the program in `folder_` (or `argv` when given, e.g. a shell command line) on a
+    /// terminal of `width` x `height` and, for the program itself, waits for the main window.
+    void start(std::vector<std::string> argv = {}, std::string term = "xterm-256color",
+               int width = 80, int height = 25);
+    /// Starts `sh -c`, on a terminal of `width` x `height`, with a command line that records the
+    /// terminal's settings before and after running the program (with `redirect` after its
+    /// name) and its exit status.
+    void startRecorded(const std::string& redirect = "", int width = 80, int height = 25);
     /// After startRecorded: waits for the end and checks that the program ended with
     /// `status` and the terminal is as it was before.
     void expectTerminalGivenBack(int status);

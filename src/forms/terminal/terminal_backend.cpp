@@ -20,6 +20,7 @@
 #include "forms/terminal/glyph_fallback.h"
 #include "forms/terminal/signal_restore.h"
 #include "forms/terminal/terminal_type.h"
+#include "forms/text_wrap.h"
 
 namespace forms::terminal {
 
@@ -249,6 +250,12 @@ void TerminalBackend::setUpColors() {
         return;
     }
     pairsAvailable_ = COLOR_PAIRS;
+    // When every combination has a pair of its own, pair 0 shows no cell: it becomes the
+    // terminal's own colours, so that ncurses puts the colours back at the end of each update
+    // with "default colours" alone rather than setting light grey on black as well.
+    if (pairsAvailable_ > colorPairsNeeded(depth_)) {
+        use_default_colors();
+    }
     // Every combination the depth can show gets its pair up front.
     for (int attr = 0; attr < 256; ++attr) {
         const CellColors colors = cellColors(static_cast<std::uint8_t>(attr), depth_);
@@ -284,9 +291,16 @@ void TerminalBackend::setUpGlyphs() {
 
 void TerminalBackend::showNotice() {
     const short pair = colorPairNumber(cellColors(0x07, depth_), depth_, pairsAvailable_);
+    // The whole display grey on black, whatever pair 0 shows.
+    bkgdset(COLOR_PAIR(pair));
     erase();
+    bkgdset(' ');
     attr_set(A_NORMAL, pair, nullptr);
-    mvaddnstr(0, 0, notice_->c_str(), width_);
+    // One line, broken at blanks onto the rows below on a display narrower than it.
+    const auto lines = wrapText(*notice_, width_);
+    for (int y = 0; y < static_cast<int>(lines.size()) && y < height_; ++y) {
+        mvaddnstr(y, 0, lines[static_cast<std::size_t>(y)].c_str(), width_);
+    }
     attr_set(A_NORMAL, 0, nullptr);
     wnoutrefresh(stdscr);
     doupdate();
