@@ -103,6 +103,9 @@ struct Dos::Impl {
     /// `creating` (the create then finds out from the host).
     std::optional<HostFailure> locate(std::string_view text, Purpose purpose, Located& out,
                                       bool creating = false) const;
+    /// Locates `text` as a file that a request opens or removes: a missing or invisible
+    /// entry is file not found (2), a directory is access denied (5).
+    std::optional<Outcome> locateFile(std::string_view text, Located& out) const;
     /// The table of a host folder; a failure as DOS reports it.
     std::optional<HostFailure> folderTable(const std::string& hostFolder,
                                            const host::FileInfo& info,

@@ -212,20 +212,27 @@ Status Dos::create(std::string_view path, std::uint8_t attributes) {
     });
 }
 
+std::optional<Outcome> Dos::Impl::locateFile(std::string_view text, Located& out) const {
+    if (auto failure = locate(text, Purpose::File, out)) {
+        return Outcome::from(*failure);
+    }
+    if (out.kind == Kind::Missing || out.kind == Kind::Invisible) {
+        return Outcome::fail(err::kFileNotFound);
+    }
+    if (out.kind == Kind::Directory) {
+        return Outcome::fail(err::kAccessDenied);
+    }
+    return std::nullopt;
+}
+
 Outcome Dos::Impl::openFile(std::string_view path, std::uint8_t mode) {
     std::uint8_t access = mode & 0x07;
     if (access > 2) {
         return Outcome::fail(err::kInvalidAccessCode);
     }
     Located located;
-    if (auto failure = locate(path, Purpose::File, located)) {
-        return Outcome::from(*failure);
-    }
-    if (located.kind == Kind::Missing || located.kind == Kind::Invisible) {
-        return Outcome::fail(err::kFileNotFound);
-    }
-    if (located.kind == Kind::Directory) {
-        return Outcome::fail(err::kAccessDenied);
+    if (auto refused = locateFile(path, located)) {
+        return *refused;
     }
     if (access != 0 && !located.info.ownerMayWrite()) {
         return Outcome::fail(err::kAccessDenied);
@@ -406,14 +413,8 @@ Status Dos::write(Handle handle, std::span<const std::uint8_t> buffer) {
 Outcome Dos::Impl::deleteOne(std::string_view path, const FileIdentity* expected, bool& deleted) {
     deleted = false;
     Located located;
-    if (auto failure = locate(path, Purpose::File, located)) {
-        return Outcome::from(*failure);
-    }
-    if (located.kind == Kind::Missing || located.kind == Kind::Invisible) {
-        return Outcome::fail(err::kFileNotFound);
-    }
-    if (located.kind == Kind::Directory) {
-        return Outcome::fail(err::kAccessDenied);
+    if (auto refused = locateFile(path, located)) {
+        return *refused;
     }
     writeOutAll();
     // The entry is looked at and removed through its folder, opened once: whatever another
