@@ -17,8 +17,12 @@ using forms::MouseEvent;
 
 // The largest cell a mouse report may name (the decoder drops reports beyond it).
 constexpr int kMaxCell = 10000;
-// One byte finishes at most a lone Esc and the key that follows it.
-constexpr int kMaxEventsPerByte = 2;
+// One byte finishes at most two Escs that began no sequence and the key that follows them
+// (Esc Esc Ctrl+X).
+constexpr int kMaxEventsPerByte = 3;
+// The wait after an unfinished sequence finishes at most the first of two Escs and what the
+// second one began.
+constexpr int kMaxEventsPerWait = 2;
 // The input byte that stands for "no more bytes came in time".
 constexpr std::uint8_t kTimeoutMark = 0xFF;
 
@@ -82,8 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const bool wasPending = decoder.pending();
             decoder.timeoutElapsed();
             fuzz::require(!decoder.pending(), "still pending after the wait passed");
+            // At most two: after two Escs, the first one's Esc key and what the second began
+            // (Esc, or Alt with the introducer: Esc Esc O is Esc, then Alt+O).
             const int events = drain(decoder);
-            fuzz::require(events <= 1, "more than one event from the wait");
+            fuzz::require(events <= kMaxEventsPerWait, "too many events from the wait");
             fuzz::require(wasPending || events == 0, "an event from the wait with nothing begun");
             continue;
         }
