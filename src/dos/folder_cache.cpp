@@ -99,9 +99,13 @@ FolderCache::FolderCache() {
 
 int FolderCache::table(const std::string& hostFolder, const host::FileInfo& info,
                        std::shared_ptr<const FolderTable>& table, Use use) {
-    takeEvents();
     FolderKey key{info.device, info.inode};
     auto found = slots_.find(key);
+    // Only a watched folder has news waiting; every other folder is vouched for by its times,
+    // so a lookup there costs no read of the watcher.
+    if (found != slots_.end() && found->second.watch >= 0) {
+        takeEvents();
+    }
     if (found != slots_.end() && use != Use::Fresh &&
         (found->second.trusted || found->second.watched ||
          (use == Use::Lookup && found->second.table->followed)) &&
