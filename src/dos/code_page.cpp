@@ -112,7 +112,7 @@ std::optional<std::uint8_t> unicodeToCp437(char32_t ch) {
     return std::nullopt;
 }
 
-char upperCp437(char c) { return static_cast<char>(kUpper[static_cast<std::uint8_t>(c)]); }
+const std::array<std::uint8_t, 256> kUpperCp437 = kUpper;
 
 std::optional<Utf8Char> decodeUtf8(std::string_view text) {
     if (text.empty()) {

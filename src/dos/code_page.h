@@ -3,6 +3,7 @@
 // Pure: no host access.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,9 +19,14 @@ char32_t cp437ToUnicode(std::uint8_t byte);
 /// page has it.
 std::optional<std::uint8_t> unicodeToCp437(char32_t ch);
 
+/// The code page's upper case by byte, the table behind `upperCp437`.
+extern const std::array<std::uint8_t, 256> kUpperCp437;
+
 /// The code page's own upper case: the letters whose capital it has (é → É, ü → Ü, ñ → Ñ,
-/// a..z), every other byte as it is.
-char upperCp437(char c);
+/// a..z), every other byte as it is. Inline: names are hashed, compared and sorted by it.
+inline char upperCp437(char c) {
+    return static_cast<char>(kUpperCp437[static_cast<std::uint8_t>(c)]);
+}
 
 /// One character decoded from UTF-8 at the start of `text`: its value and its length in
 /// bytes. Nothing when the bytes there are not one valid UTF-8 character (a stray or cut

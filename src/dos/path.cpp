@@ -68,8 +68,6 @@ std::string upperAscii(std::string_view text) {
     return out;
 }
 
-char upperName(char c) { return upperCp437(c); }
-
 std::string upperName(std::string_view text) {
     std::string out(text);
     for (char& c : out) {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/code_page.h"
+
 namespace dos {
 
 /// How one path component measures up against DOS's name rules.
@@ -32,7 +34,7 @@ std::string upperAscii(std::string_view text);
 
 /// The upper case of DOS names, the code page's own: `a`..`z` and the code page's small
 /// letters whose capitals it has (é → É), whatever the locale.
-char upperName(char c);
+inline char upperName(char c) { return upperCp437(c); }
 std::string upperName(std::string_view text);
 
 /// Whether two names are the same by DOS's rule (equal after upperName).
