@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace copymove {
 namespace {
@@ -61,6 +62,13 @@ forms::StatusLine ProgressLine(std::string_view name, std::uint64_t copied, std:
         line.text.resize(static_cast<std::size_t>(std::max(width, 0)));
     }
     return line;
+}
+
+CopyProgress::Clock::time_point CopyProgress::coarseNow() noexcept {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return Clock::time_point(std::chrono::seconds(now.tv_sec) +
+                             std::chrono::nanoseconds(now.tv_nsec));
 }
 
 CopyProgress::CopyProgress(forms::Toolkit& toolkit, dos::Dos& dos, ProgressClock clock)

@@ -46,7 +46,10 @@ class CopyProgress final : public dos::TransferObserver {
     void onWrite(dos::Handle handle, std::uint64_t bytesSoFar) noexcept override;
 
   private:
-    Clock::time_point now() const { return clock_ ? clock_() : Clock::now(); }
+    Clock::time_point now() const { return clock_ ? clock_() : coarseNow(); }
+    /// The monotonic clock at the kernel's tick (a few ms), a fraction of the cost of the
+    /// precise one: it is read on every write of the copy, and the row needs only 100 ms.
+    static Clock::time_point coarseNow() noexcept;
     void draw(Clock::time_point now) noexcept;
 
     forms::Toolkit& toolkit_;
