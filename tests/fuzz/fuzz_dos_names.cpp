@@ -145,7 +145,12 @@ std::string inCodePage(std::string_view host, bool& lossy) {
             out += host[i++];
             continue;
         }
-        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+        // Bytes above F4h lead no character (F8h..FBh would start a five-byte form).
+        const std::size_t length = lead > 0xF4    ? 0
+                                   : lead >= 0xF0 ? 4
+                                   : lead >= 0xE0 ? 3
+                                   : lead >= 0xC0 ? 2
+                                                  : 0;
         char32_t ch = length == 4 ? lead & 0x07 : length == 3 ? lead & 0x0F : lead & 0x1F;
         bool valid = length != 0 && i + length <= host.size();
         for (std::size_t k = 1; valid && k < length; ++k) {
