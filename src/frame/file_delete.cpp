@@ -12,17 +12,21 @@
 namespace frame {
 namespace {
 
+// The run-time error of a file request that DOS refused.
+[[noreturn]] void raiseFor(const dos::Status& status, std::source_location where) {
+    throw forms::RuntimeError(forms::runtimeErrorFor(status.ax, forms::DosRequest::File), where);
+}
+
 // The qualified directory of `specification` and the DOS names of the files that match it,
 // collected before anything is deleted (deleting while the search runs would disturb it).
 // A search that DOS cannot make or ends with a failure raises its own error, and nothing is
 // deleted; none that matches raises 53.
-std::pair<std::string, std::vector<std::string>> Matches(dos::Dos& dos,
+std::pair<std::string, std::vector<std::string>> matches(dos::Dos& dos,
                                                          std::string_view specification,
                                                          std::source_location where) {
     std::string qualified;
     if (auto status = dos.qualify(specification, qualified); status.carry) {
-        throw forms::RuntimeError(forms::runtimeErrorFor(status.ax, forms::DosRequest::File),
-                                  where);
+        raiseFor(status, where);
     }
     std::string directory = qualified.substr(0, qualified.find_last_of('\\') + 1);
     // A specification that ends at a directory names no file: nothing matches it.
@@ -40,8 +44,7 @@ std::pair<std::string, std::vector<std::string>> Matches(dos::Dos& dos,
     dos.setDiskTransferArea(nullptr);
     const bool ended = status.ax == dos::err::kNoMoreFiles || status.ax == dos::err::kFileNotFound;
     if (!ended) {
-        throw forms::RuntimeError(forms::runtimeErrorFor(status.ax, forms::DosRequest::File),
-                                  where);
+        raiseFor(status, where);
     }
     if (names.empty()) {
         throw forms::RuntimeError(forms::rt::kFileNotFound, where);
@@ -49,17 +52,13 @@ std::pair<std::string, std::vector<std::string>> Matches(dos::Dos& dos,
     return {std::move(directory), std::move(names)};
 }
 
-void RaiseFor(const dos::Status& status, std::source_location where) {
-    throw forms::RuntimeError(forms::runtimeErrorFor(status.ax, forms::DosRequest::File), where);
-}
-
 }  // namespace
 
 void deleteFiles(dos::Dos& dos, std::string_view specification, std::source_location where) {
-    const auto [directory, names] = Matches(dos, specification, where);
+    const auto [directory, names] = matches(dos, specification, where);
     for (const auto& name : names) {
         if (auto status = dos.deleteFile(directory + name); status.carry) {
-            RaiseFor(status, where);
+            raiseFor(status, where);
         }
     }
 }
@@ -67,18 +66,18 @@ void deleteFiles(dos::Dos& dos, std::string_view specification, std::source_loca
 std::vector<std::string> deleteCopiedFiles(dos::Dos& dos, std::string_view specification,
                                            const std::map<std::string, dos::FileIdentity>& copied,
                                            std::source_location where) {
-    const auto [directory, names] = Matches(dos, specification, where);
+    const auto [directory, names] = matches(dos, specification, where);
     std::vector<std::string> kept;
     for (const auto& name : names) {
         std::string qualified;
         if (auto status = dos.qualify(directory + name, qualified); status.carry) {
-            RaiseFor(status, where);
+            raiseFor(status, where);
         }
         const auto read = copied.find(qualified);
         bool deleted = false;
         if (read != copied.end()) {
             if (auto status = dos.deleteFile(qualified, read->second, deleted); status.carry) {
-                RaiseFor(status, where);
+                raiseFor(status, where);
             }
         }
         if (!deleted) {
