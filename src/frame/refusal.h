@@ -17,9 +17,6 @@ namespace frame {
 inline constexpr std::array kFolderRefusals = {
     forms::rt::kDeviceUnavailable, forms::rt::kDiskNotReady, forms::rt::kPathFileAccessError,
     forms::rt::kPathNotFound};
-/// How it refuses a change of DOS's current directory: 75 access refused, 76 path not found.
-inline constexpr std::array kChangeDirectoryRefusals = {forms::rt::kPathFileAccessError,
-                                                        forms::rt::kPathNotFound};
 /// How it refuses a delete: 53 no such file, 75 the file cannot be deleted.
 inline constexpr std::array kDeleteRefusals = {forms::rt::kFileNotFound,
                                                forms::rt::kPathFileAccessError};
