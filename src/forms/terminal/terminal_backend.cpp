@@ -44,14 +44,6 @@ constexpr std::string_view kMetaEscapeBack = "\033[?1036r";
 // program, whichever of them ncurses chose.
 constexpr std::string_view kMouseOff = "\033[?1006l\033[?1015l\033[?1003l\033[?1002l\033[?1000l";
 
-std::string capability(const char* name) {
-    char* value = tigetstr(name);
-    if (value == nullptr || value == reinterpret_cast<char*>(-1)) {
-        return {};
-    }
-    return value;
-}
-
 int escDelayFromEnvironment() {
     const char* text = std::getenv("ESCDELAY");
     if (text == nullptr || *text == '\0') {
@@ -202,7 +194,7 @@ TerminalBackend::TerminalBackend() {
               nullptr);
     setUpColors();
     setUpGlyphs();
-    addTerminfoKeys(decoder_, [](const char* name) { return capability(name); });
+    addTerminfoKeys(decoder_, terminfoString);
     // Terminals with a Meta key (xterm's km) are asked to send it as Esc.
     if (tigetflag("km") > 0) {
         writeAll(device_->out, kMetaEscapeOn);
@@ -210,10 +202,10 @@ TerminalBackend::TerminalBackend() {
     }
 
     std::string leave(kMouseOff);
-    leave += capability("sgr0");
-    leave += capability("cnorm");
-    leave += capability("rmkx");
-    leave += capability("rmcup");
+    leave += terminfoString("sgr0");
+    leave += terminfoString("cnorm");
+    leave += terminfoString("rmkx");
+    leave += terminfoString("rmcup");
     if (curses_->metaEscape) {
         leave += kMetaEscapeBack;
     }

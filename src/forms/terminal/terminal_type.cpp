@@ -9,21 +9,20 @@
 
 namespace forms::terminal {
 
-namespace {
-
-bool has(const char* name) {
+std::string terminfoString(const char* name) {
     const char* value = tigetstr(name);
-    return value != nullptr && value != reinterpret_cast<char*>(-1) && *value != '\0';
+    if (value == nullptr || value == reinterpret_cast<char*>(-1)) {
+        return {};
+    }
+    return value;
 }
-
-}  // namespace
 
 void checkTerminalType(int fd) {
     int status = 0;
     if (setupterm(nullptr, fd, &status) != OK) {
         throw std::runtime_error("the terminal's type is unknown");
     }
-    const bool canDraw = has("cup") && has("clear");
+    const bool canDraw = !terminfoString("cup").empty() && !terminfoString("clear").empty();
     del_curterm(cur_term);
     if (!canDraw) {
         const char* term = std::getenv("TERM");
