@@ -320,30 +320,28 @@ void InputDecoder::ground(std::uint8_t byte) {
 }
 
 void InputDecoder::escape(std::uint8_t byte) {
-    const bool prefixed = altPrefix_;
     if (byte == '[') {
         state_ = State::Csi;
-    } else if (byte == 'O') {
+        return;
+    }
+    if (byte == 'O') {
         state_ = State::Ss3;
-    } else if (byte == kEsc) {
+        return;
+    }
+    // Whatever follows, an Esc before this one's is a key of its own.
+    if (altPrefix_) {
+        plainEsc();
+    }
+    if (byte == kEsc) {
         // Esc twice: Alt with the key whose sequence the second begins (rxvt's Alt+Down is
         // Esc Esc [ B), or, when no sequence follows, two Esc keys.
-        if (prefixed) {
-            plainEsc();
-        }
         altPrefix_ = true;
         raw_.assign(1, static_cast<char>(kEsc));
     } else if (byte >= 0x20 && byte < 0x7F) {
         reset();
-        if (prefixed) {
-            plainEsc();
-        }
         character(byte, true);
     } else {
         reset();
-        if (prefixed) {
-            plainEsc();
-        }
         plainEsc();
         ground(byte);
     }
