@@ -261,11 +261,12 @@ void Toolkit::drawShadow(const Window& window) {
 }
 
 void Toolkit::present() {
-    draw();
     if (tooSmall_) {
+        // The screen is drawn again once the display is big enough for it.
         backend_->presentNotice(tooSmallNotice_);
         return;
     }
+    draw();
     backend_->present(screen_);
 }
 

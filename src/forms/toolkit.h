@@ -91,7 +91,7 @@ class Toolkit {
     /// same cells again, and the backend sends only the cells that changed.
     unsigned long repaintCount() const { return repaintCount_; }
     /// Draws the screen and hands it to the backend; while the display is smaller than
-    /// 80 x 24 the backend shows the too-small notice in its place.
+    /// 80 x 24 the backend shows the too-small notice in its place, and nothing is drawn.
     void present();
     /// The line shown alone while the display is smaller than 80 x 24 (what the program needs
     /// and how to leave it), and what Esc, Ctrl+C or Alt+X then do: `leave` ends the program.
