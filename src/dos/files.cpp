@@ -554,14 +554,8 @@ Status Dos::createUnique(std::string_view folder, std::string& name, std::uint8_
 
 Outcome Dos::Impl::renameFile(std::string_view from, std::string_view to) {
     Located source;
-    if (auto failure = locate(from, Purpose::File, source)) {
-        return Outcome::from(*failure);
-    }
-    if (source.kind == Kind::Missing || source.kind == Kind::Invisible) {
-        return Outcome::fail(err::kFileNotFound);
-    }
-    if (source.kind == Kind::Directory) {
-        return Outcome::fail(err::kAccessDenied);
+    if (auto refused = locateFile(from, source)) {
+        return *refused;
     }
     Located target;
     if (auto failure = locate(to, Purpose::File, target)) {
