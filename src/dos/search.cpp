@@ -138,15 +138,11 @@ Status Dos::findFirst(std::string_view spec, std::uint8_t attributes) {
 }
 
 Status Dos::findNext() {
-    const FindRecord& area =
-        impl_->transferArea ? *impl_->transferArea : impl_->defaultTransferArea;
-    const auto id = searchIdOf(area);
+    FindRecord& record = impl_->transferArea ? *impl_->transferArea : impl_->defaultTransferArea;
+    const auto id = searchIdOf(record);
     const Status status = guarded([&] {
         return impl_->perform(Function::FindNext, [&](const std::optional<Fault>&) {
             impl_->writeOutAll();
-            FindRecord& record =
-                impl_->transferArea ? *impl_->transferArea : impl_->defaultTransferArea;
-            auto id = searchIdOf(record);
             auto& searches = impl_->searches;
             auto it = std::find_if(searches.begin(), searches.end(),
                                    [&](const Search& s) { return id && s.id == *id; });
