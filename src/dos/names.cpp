@@ -39,13 +39,7 @@ std::optional<std::string> ownShortName(std::string_view hostName) {
     return std::move(oem.bytes);
 }
 
-bool isOwnShortName(std::string_view hostName) {
-    if (isAscii(hostName)) {
-        return !hostName.empty() && hostName.back() != '.' &&
-               checkName(hostName, false) == NameCheck::Valid;
-    }
-    return ownShortName(hostName).has_value();
-}
+bool isOwnShortName(std::string_view hostName) { return ownShortName(hostName).has_value(); }
 
 AliasBasis aliasBasis(std::string_view fullHostName) {
     std::string converted;
