@@ -74,20 +74,15 @@ void Dos::Impl::writeOutAll() {
 }
 
 void Dos::Impl::writeOutOthers(const OpenFile& file) {
-    handles.forEach([&](OpenFile& other) {
-        if (&other != &file && other.device == file.device && other.inode == file.inode &&
-            other.stream.pending()) {
+    handles.forEachSharing(file, [&](OpenFile& other) {
+        if (other.stream.pending()) {
             other.stream.writeOut(other.fd.get(), host);
         }
     });
 }
 
 void Dos::Impl::dropOthersReadAhead(const OpenFile& file) {
-    handles.forEach([&](OpenFile& other) {
-        if (&other != &file && other.device == file.device && other.inode == file.inode) {
-            other.stream.dropReadAhead();
-        }
-    });
+    handles.forEachSharing(file, [](OpenFile& other) { other.stream.dropReadAhead(); });
 }
 
 Dos::Impl::Placement Dos::Impl::placeFile(const Located& located) const {
