@@ -120,12 +120,8 @@ bool Dos::Impl::mayReplace(const std::string& hostPath, host::FileInfo& info) co
 
 Outcome Dos::Impl::createFile(std::string_view path, std::uint8_t attributes, bool again) {
     Located located;
-    if (auto failure = locate(path, Purpose::File, located, !again)) {
-        // A name DOS cannot hold cannot be created: the path is refused.
-        if (failure->kind == HostFailure::Kind::DosError && failure->code == err::kFileNotFound) {
-            return Outcome::fail(err::kPathNotFound);
-        }
-        return Outcome::from(*failure);
+    if (auto refused = locateNewName(path, located, !again)) {
+        return *refused;
     }
     // Nothing is truncated or made when no handle would be left to hand it out.
     if (handles.full()) {
@@ -216,6 +212,18 @@ std::optional<Outcome> Dos::Impl::locateFile(std::string_view text, Located& out
     }
     if (out.kind == Kind::Directory) {
         return Outcome::fail(err::kAccessDenied);
+    }
+    return std::nullopt;
+}
+
+std::optional<Outcome> Dos::Impl::locateNewName(std::string_view text, Located& out,
+                                                bool creating) const {
+    if (auto failure = locate(text, Purpose::File, out, creating)) {
+        // A name DOS cannot hold cannot be given: the path is refused.
+        if (failure->kind == HostFailure::Kind::DosError && failure->code == err::kFileNotFound) {
+            return Outcome::fail(err::kPathNotFound);
+        }
+        return Outcome::from(*failure);
     }
     return std::nullopt;
 }
@@ -553,11 +561,8 @@ Outcome Dos::Impl::renameFile(std::string_view from, std::string_view to) {
         return *refused;
     }
     Located target;
-    if (auto failure = locate(to, Purpose::File, target)) {
-        if (failure->kind == HostFailure::Kind::DosError && failure->code == err::kFileNotFound) {
-            return Outcome::fail(err::kPathNotFound);
-        }
-        return Outcome::from(*failure);
+    if (auto refused = locateNewName(to, target, false)) {
+        return *refused;
     }
     if (target.drive != source.drive) {
         return Outcome::fail(err::kNotSameDevice);
