@@ -1,7 +1,8 @@
 // The copy routine where the DOS layer's buffers and folder tables decide its speed, each
 // against its baseline in the same run (medians of runs that alternate between the two):
-//  - a Move of a large file to another folder of the same file system (CopyFiles, the copy
-//    committed to the disk, the source deleted) against cp, a sync of the copy and rm;
+//  - a Move of a large file to another folder of the same file system (CopyFiles with the copy
+//    committed to the disk, then the Move's delete of the source) against cp, a sync of the
+//    copy and rm;
 //  - CopyFiles of a file of a few GiB that holds only a few MiB of data against cp, with the
 //    storage each copy takes;
 //  - CopyFiles of one file into a folder of many entries, then its delete, against the same
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,8 @@
 #include "dos/dos.h"
 #include "figure.h"
 #include "filesvc/file_services.h"
+#include "forms/error.h"
+#include "frame/file_delete.h"
 
 extern char** environ;
 
@@ -123,25 +127,33 @@ class Program {
     explicit Program(std::vector<dos::Drive> drives) : dos_(std::move(drives), 'C'), files_(dos_) {}
 
     bool copyFiles(std::string source, std::string destination) {
-        std::int16_t side = 0;
-        std::int16_t stage = 0;
-        filecopy::CopyFiles(files_, dos_, source, destination, side, stage);
-        return files_.ErrPending() == 0;
+        return copy(source, destination, nullptr);
     }
-    // What a Move does after the copy: the copy committed to the disk, the source deleted.
-    bool commitAndDelete(const std::string& copy, const std::string& source) {
-        const dos::Status opened = dos_.open(copy, 0);
-        if (opened.carry) {
+    // A Move as the Copy/Move window makes it: each copy committed to the disk before it takes
+    // its name, then the very sources copied deleted.
+    bool moveFiles(std::string source, std::string destination) {
+        std::map<std::string, dos::FileIdentity> copied;
+        if (!copy(source, destination, &copied)) {
             return false;
         }
-        const bool committed = !dos_.commitFile(opened.ax).carry;
-        dos_.close(opened.ax);
-        return committed && !dos_.deleteFile(source).carry;
+        try {
+            return frame::deleteCopiedFiles(dos_, source, copied).empty();
+        } catch (const forms::RuntimeError&) {
+            return false;
+        }
     }
     bool remove(const std::string& path) { return !dos_.deleteFile(path).carry; }
     dos::Dos& dos() { return dos_; }
 
   private:
+    bool copy(std::string& source, std::string& destination,
+              std::map<std::string, dos::FileIdentity>* copied) {
+        std::int16_t side = 0;
+        std::int16_t stage = 0;
+        filecopy::CopyFiles(files_, dos_, source, destination, side, stage, copied);
+        return files_.ErrPending() == 0;
+    }
+
     dos::Dos dos_;
     filesvc::FileServices files_;
 };
@@ -162,10 +174,7 @@ void moveFigure(long long mib, int runs) {
             }
             ::sync();
         },
-        [&] {
-            ok = ok && program.copyFiles("C:\\BIG.DAT", "D:\\") &&
-                 program.commitAndDelete("D:\\BIG.DAT", "C:\\BIG.DAT");
-        },
+        [&] { ok = ok && program.moveFiles("C:\\BIG.DAT", "D:\\"); },
         [&] {
             ok = ok && run({"cp", source.string(), moved.string()});
             syncFile(moved);

@@ -53,6 +53,19 @@ bool readSome(int master, std::string& into, int timeoutMs) {
     return true;
 }
 
+// Reads until nothing has come for `quietMs`; false at the end of the terminal's output.
+bool readUntilQuiet(int master, std::string& into, int quietMs) {
+    for (;;) {
+        const std::size_t before = into.size();
+        if (!readSome(master, into, quietMs)) {
+            return false;
+        }
+        if (into.size() == before) {
+            return true;
+        }
+    }
+}
+
 // In the child: runs `argv` in `directory`; never returns.
 [[noreturn]] void execIn(const std::vector<std::string>& argv, const std::string& directory) {
     std::vector<char*> args;
@@ -166,12 +179,7 @@ std::vector<std::string> runStepsOnPty(
                 continue;
             }
             // The step is done: collect its last bytes, then let the child go on.
-            while (true) {
-                const std::size_t before = steps.back().size();
-                if (!readSome(master, steps.back(), kQuietMs) || steps.back().size() == before) {
-                    break;
-                }
-            }
+            readUntilQuiet(master, steps.back(), kQuietMs);
             steps.emplace_back();
             if (::write(toChild[1], &c, 1) != 1) {
                 break;
@@ -218,13 +226,7 @@ KeysRun runKeysOnPty(const std::vector<std::string>& argv, const std::string& te
     bool open = true;
     for (std::size_t i = 0; open && i < steps.size(); ++i) {
         // Quiet: the program has drawn what the step before asked for.
-        while (open) {
-            const std::size_t before = output.size();
-            open = readSome(master, output, quietMs);
-            if (output.size() == before) {
-                break;
-            }
-        }
+        open = readUntilQuiet(master, output, quietMs);
         if (i + 1 < steps.size()) {
             open = typeKeys(master, steps[i]);
             continue;
@@ -245,11 +247,9 @@ KeysRun runKeysOnPty(const std::vector<std::string>& argv, const std::string& te
     }
     if (open) {
         // The program's last drawing, then the quit.
-        for (std::size_t before = 0; open && output.size() != before;) {
-            before = output.size();
-            open = readSome(master, output, quietMs);
+        if (readUntilQuiet(master, output, quietMs)) {
+            typeKeys(master, quit);
         }
-        typeKeys(master, quit);
     }
     while (readSome(master, output, 1000)) {
         if (output.size() > (1u << 24)) {

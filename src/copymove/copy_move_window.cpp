@@ -37,9 +37,10 @@ void Form_Load(frame::Program& program) {
     frame::CenterForm(program.toolkit().window(kCopyMoveWindow));
 }
 
-// Copy and Move: copy the main window's selected file into this window's directory, log the
-// operation, delete the source of a Move whose copy succeeded, close the window and report a
-// failed copy.
+// Copy and Move: copy the main window's selected file into this window's directory, delete
+// the source of a Move whose copy succeeded when it is still the file copied, log the
+// operation, close the window and report a source that changed, a refused delete or a failed
+// copy.
 void CopyOrMove(frame::Program& program, bool move, const ProgressClock& clock) {
     auto& toolkit = program.toolkit();
     auto& window = toolkit.window(kCopyMoveWindow);

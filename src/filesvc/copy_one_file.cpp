@@ -100,8 +100,9 @@ void FileServices::CopyOneFile(const std::string& source, const std::string& des
             return;
         }
         // The copy goes to a new file beside the destination and takes its name only when it
-        // is whole: until then the name holds what it held.
-        const std::string folder = destination.substr(0, destination.find_last_of('\\') + 1);
+        // is whole: until then the name holds what it held. The folder is what comes before
+        // the name, a drive's current folder ("D:") or the current drive's ("") included.
+        const std::string folder = destination.substr(0, destination.find_last_of("\\:") + 1);
         const auto created = DosCall([&] { return dos_.createUnique(folder, temporary, 0); });
         if (created.carry) {
             temporary.clear();

@@ -82,6 +82,21 @@ TEST_F(CopyOneFile, CopiesBytesAndTheSourcesTime) {
     }
 }
 
+// A destination in the current folder, of its own drive or of another, is made there, and
+// the file made on the way is gone.
+TEST_F(CopyOneFile, ADestinationNamedFromTheCurrentFolder) {
+    ASSERT_FALSE(dos_.changeDirectory("D:\\OUT").carry);
+    for (const char* name : {"D:DST.TXT", "DST.TXT"}) {
+        dos_.selectDrive(name[1] == ':' ? 2 : 3);
+        ASSERT_EQ(dos_.currentDrive(), name[1] == ':' ? 2 : 3);
+        fs::remove(onD("OUT/DST.TXT"));
+        EXPECT_EQ(copy("C:\\SRC.TXT", name), 2) << name;
+        EXPECT_EQ(services_.DOSError(), 0) << name;
+        EXPECT_EQ(readFile(onD("OUT/DST.TXT")), sourceBytes()) << name;
+        EXPECT_EQ(entriesOf(onD("OUT")), std::set<std::string>{"DST.TXT"}) << name;
+    }
+}
+
 TEST_F(CopyOneFile, Failures) {
     writeFile(onD("OUT/RO.TXT"), "read-only");
     fs::permissions(onD("OUT/RO.TXT"), fs::perms::owner_write, fs::perm_options::remove);
