@@ -59,17 +59,13 @@ Dos::Dos(std::vector<Drive> drives, char currentDrive) : impl_(std::make_unique<
     // A host file-size limit is a full disk to DOS: the write that meets it stores less.
     host::ignoreFileSizeSignal();
     for (Drive& d : drives) {
-        if (d.letter >= 'a' && d.letter <= 'z') {
-            d.letter = static_cast<char>(d.letter - 'a' + 'A');
-        }
+        d.letter = upperAscii(d.letter);
         if (d.letter < 'A' || d.letter > 'Z' || impl_->findDrive(d.letter)) {
             continue;
         }
         impl_->drives.push_back(std::move(d));
     }
-    if (currentDrive >= 'a' && currentDrive <= 'z') {
-        currentDrive = static_cast<char>(currentDrive - 'a' + 'A');
-    }
+    currentDrive = upperAscii(currentDrive);
     impl_->currentDrive = currentDrive;
     if (!impl_->findDrive(currentDrive) && !impl_->drives.empty()) {
         impl_->currentDrive = impl_->drives.front().letter;
@@ -214,9 +210,7 @@ std::vector<char> Dos::driveLetters() const {
 }
 
 bool Dos::driveReady(char letter) const {
-    if (letter >= 'a' && letter <= 'z') {
-        letter = static_cast<char>(letter - 'a' + 'A');
-    }
+    letter = upperAscii(letter);
     const Drive* drive = impl_->findDrive(letter);
     return drive != nullptr && host::folderReadable(impl_->driveHost(*drive));
 }

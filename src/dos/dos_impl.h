@@ -106,6 +106,9 @@ struct Dos::Impl {
     /// Locates `text` as a file that a request opens or removes: a missing or invisible
     /// entry is file not found (2), a directory is access denied (5).
     std::optional<Outcome> locateFile(std::string_view text, Located& out) const;
+    /// Locates `text` as the name a create or a rename gives a file (`creating` as for
+    /// locate): a name DOS cannot hold refuses the path (3).
+    std::optional<Outcome> locateNewName(std::string_view text, Located& out, bool creating) const;
     /// The table of a host folder; a failure as DOS reports it.
     std::optional<HostFailure> folderTable(const std::string& hostFolder,
                                            const host::FileInfo& info,

@@ -239,21 +239,21 @@ int FileStream::writeOut(int fd, HostCalls& host) {
         hostEnd_ = holeEnd_;
     }
     gatheredStart_ = holeEnd_;
-    return releaseHoles(fd);
+    releaseHoles(fd, false);
+    return 0;
 }
 
-int FileStream::releaseHoles(int fd) {
+void FileStream::releaseHoles(int fd, bool closing) {
     // A file system gives back storage only inside the file, so a hole's reserved storage
-    // is given back once the file reaches past it.
-    auto inside = [&](const auto& range) { return range.second <= hostEnd_; };
-    for (const auto& [from, to] : toRelease_) {
-        if (to <= hostEnd_ && to > from) {
-            host::releaseSpace(fd, from, to - from);
+    // is given back once the file reaches past it; at the close, what lies inside the file.
+    auto done = [&](const auto& range) { return closing || range.second <= hostEnd_; };
+    for (const auto& range : toRelease_) {
+        std::uint64_t end = std::min(range.second, hostEnd_);
+        if (done(range) && end > range.first) {
+            host::releaseSpace(fd, range.first, end - range.first);
         }
     }
-    toRelease_.erase(std::remove_if(toRelease_.begin(), toRelease_.end(), inside),
-                     toRelease_.end());
-    return 0;
+    std::erase_if(toRelease_, done);
 }
 
 int FileStream::finish(int fd, HostCalls& host, bool& touched) {
@@ -261,13 +261,7 @@ int FileStream::finish(int fd, HostCalls& host, bool& touched) {
     if (int e = writeOut(fd, host); e != 0) {
         return e;
     }
-    for (const auto& [from, to] : toRelease_) {
-        std::uint64_t end = std::min(to, hostEnd_);
-        if (end > from) {
-            host::releaseSpace(fd, from, end - from);
-        }
-    }
-    toRelease_.clear();
+    releaseHoles(fd, true);
     // Storage reserved past the end goes back: the file holds what its bytes need.
     if (reservedMost_ > roundUp(hostEnd_)) {
         host::FileInfo info;

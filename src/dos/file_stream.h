@@ -74,7 +74,9 @@ class FileStream {
     std::uint64_t dataEnd() const { return gatheredStart_ + gathered_; }
     int reserve(int fd, HostCalls& host, std::uint64_t end);
     Result writeThrough(int fd, std::span<const std::uint8_t> in, HostCalls& host);
-    int releaseHoles(int fd);
+    /// Gives back the reserved storage of the holes the file now reaches past; `closing`:
+    /// of every hole, as far as the file reaches.
+    void releaseHoles(int fd, bool closing);
 
     std::uint64_t position_ = 0;
     // Read-ahead: [readStart_, readStart_ + readLength_) of the file; a hole when readZero_.

@@ -74,20 +74,15 @@ void Dos::Impl::writeOutAll() {
 }
 
 void Dos::Impl::writeOutOthers(const OpenFile& file) {
-    handles.forEach([&](OpenFile& other) {
-        if (&other != &file && other.device == file.device && other.inode == file.inode &&
-            other.stream.pending()) {
+    handles.forEachSharing(file, [&](OpenFile& other) {
+        if (other.stream.pending()) {
             other.stream.writeOut(other.fd.get(), host);
         }
     });
 }
 
 void Dos::Impl::dropOthersReadAhead(const OpenFile& file) {
-    handles.forEach([&](OpenFile& other) {
-        if (&other != &file && other.device == file.device && other.inode == file.inode) {
-            other.stream.dropReadAhead();
-        }
-    });
+    handles.forEachSharing(file, [](OpenFile& other) { other.stream.dropReadAhead(); });
 }
 
 Dos::Impl::Placement Dos::Impl::placeFile(const Located& located) const {
@@ -125,12 +120,8 @@ bool Dos::Impl::mayReplace(const std::string& hostPath, host::FileInfo& info) co
 
 Outcome Dos::Impl::createFile(std::string_view path, std::uint8_t attributes, bool again) {
     Located located;
-    if (auto failure = locate(path, Purpose::File, located, !again)) {
-        // A name DOS cannot hold cannot be created: the path is refused.
-        if (failure->kind == HostFailure::Kind::DosError && failure->code == err::kFileNotFound) {
-            return Outcome::fail(err::kPathNotFound);
-        }
-        return Outcome::from(*failure);
+    if (auto refused = locateNewName(path, located, !again)) {
+        return *refused;
     }
     // Nothing is truncated or made when no handle would be left to hand it out.
     if (handles.full()) {
@@ -221,6 +212,18 @@ std::optional<Outcome> Dos::Impl::locateFile(std::string_view text, Located& out
     }
     if (out.kind == Kind::Directory) {
         return Outcome::fail(err::kAccessDenied);
+    }
+    return std::nullopt;
+}
+
+std::optional<Outcome> Dos::Impl::locateNewName(std::string_view text, Located& out,
+                                                bool creating) const {
+    if (auto failure = locate(text, Purpose::File, out, creating)) {
+        // A name DOS cannot hold cannot be given: the path is refused.
+        if (failure->kind == HostFailure::Kind::DosError && failure->code == err::kFileNotFound) {
+            return Outcome::fail(err::kPathNotFound);
+        }
+        return Outcome::from(*failure);
     }
     return std::nullopt;
 }
@@ -554,21 +557,12 @@ Status Dos::createUnique(std::string_view folder, std::string& name, std::uint8_
 
 Outcome Dos::Impl::renameFile(std::string_view from, std::string_view to) {
     Located source;
-    if (auto failure = locate(from, Purpose::File, source)) {
-        return Outcome::from(*failure);
-    }
-    if (source.kind == Kind::Missing || source.kind == Kind::Invisible) {
-        return Outcome::fail(err::kFileNotFound);
-    }
-    if (source.kind == Kind::Directory) {
-        return Outcome::fail(err::kAccessDenied);
+    if (auto refused = locateFile(from, source)) {
+        return *refused;
     }
     Located target;
-    if (auto failure = locate(to, Purpose::File, target)) {
-        if (failure->kind == HostFailure::Kind::DosError && failure->code == err::kFileNotFound) {
-            return Outcome::fail(err::kPathNotFound);
-        }
-        return Outcome::from(*failure);
+    if (auto refused = locateNewName(to, target, false)) {
+        return *refused;
     }
     if (target.drive != source.drive) {
         return Outcome::fail(err::kNotSameDevice);

@@ -339,9 +339,7 @@ void FolderCache::noteRemoved(const FolderKey& key, const std::string& hostFolde
         if (!name.empty()) {
             table->byDosName.erase(static_cast<std::uint32_t>(*entry), table->dosNames);
             // An alias stays reserved to its host name, as a new read keeps it.
-            if (ownShortName(hostName) != name) {
-                slots_[key].reserved.add(hostName, name);
-            }
+            slots_[key].reserved.add(hostName, name);
         }
         table->dosNames[*entry].clear();
         table->gone[*entry] = true;

@@ -57,6 +57,15 @@ class HandleTable {
             }
         }
     }
+    /// Calls `visit` with every other open file of `file`'s host file.
+    template <class Visit>
+    void forEachSharing(const OpenFile& file, Visit&& visit) {
+        forEach([&](OpenFile& other) {
+            if (&other != &file && other.device == file.device && other.inode == file.inode) {
+                visit(other);
+            }
+        });
+    }
 
     static constexpr Handle kFirst = 5;
     static constexpr Handle kLast = 254;

@@ -39,13 +39,7 @@ std::optional<std::string> ownShortName(std::string_view hostName) {
     return std::move(oem.bytes);
 }
 
-bool isOwnShortName(std::string_view hostName) {
-    if (isAscii(hostName)) {
-        return !hostName.empty() && hostName.back() != '.' &&
-               checkName(hostName, false) == NameCheck::Valid;
-    }
-    return ownShortName(hostName).has_value();
-}
+bool isOwnShortName(std::string_view hostName) { return ownShortName(hostName).has_value(); }
 
 AliasBasis aliasBasis(std::string_view fullHostName) {
     std::string converted;
@@ -106,6 +100,9 @@ std::string formatAlias(const AliasBasis& basis, std::uint32_t tail) {
 }
 
 void ReservedAliases::add(std::string hostName, std::string alias) {
+    if (ownShortName(hostName) == alias) {
+        return;
+    }
     std::string key = upperName(alias);
     byUpperAlias_.insert_or_assign(std::move(key), hostName);
     byHost_.insert_or_assign(std::move(hostName), std::move(alias));
@@ -169,9 +166,7 @@ std::vector<std::string> assignDosNames(
             if (name.empty() || std::binary_search(hostNames.begin(), hostNames.end(), host)) {
                 continue;
             }
-            if (ownShortName(host) != name) {
-                reserved.add(std::string(host), std::string(name));
-            }
+            reserved.add(std::string(host), std::string(name));
         }
     }
     for (std::size_t i = 0; i < hostNames.size(); ++i) {

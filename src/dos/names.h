@@ -41,6 +41,7 @@ std::string formatAlias(const AliasBasis& basis, std::uint32_t tail);
 /// when it appears again, so that a name on the screen never comes to mean another file.
 class ReservedAliases {
   public:
+    /// Reserves `alias` to `hostName`; a host name's own 8.3 name is no alias and is not.
     void add(std::string hostName, std::string alias);
     /// The alias reserved to `hostName`, no longer reserved (the name is back in the folder).
     std::optional<std::string> claim(std::string_view hostName);

@@ -94,9 +94,7 @@ PathError parsePath(std::string_view text, DosPath& path) {
     }
     if (text.size() >= 2 && text[1] == ':') {
         char letter = text[0];
-        if (letter >= 'a' && letter <= 'z') {
-            letter = static_cast<char>(letter - 'a' + 'A');
-        }
+        letter = upperAscii(letter);
         if (letter < 'A' || letter > 'Z') {
             return PathError::InvalidDrive;
         }

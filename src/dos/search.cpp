@@ -61,7 +61,7 @@ bool fits(std::uint8_t attributes, std::uint8_t wanted) {
 
 bool Dos::Impl::advanceSearch(Search& search, FindRecord& record) {
     const FolderTable& folder = *search.folder;
-    while (search.next < std::min(search.end, folder.hostNames.size())) {
+    while (search.next < search.end) {
         std::size_t i = search.next++;
         const std::string& name = folder.dosNames[i];
         if (name.empty() || !matches(search.pattern, name)) {
@@ -121,7 +121,7 @@ Status Dos::findFirst(std::string_view spec, std::uint8_t attributes) {
             if (located.entry) {
                 search.next = *located.entry;
                 search.end = *located.entry + 1;
-            } else if (!located.findsNothing && isPlainName(located.components.back())) {
+            } else if (isPlainName(located.components.back())) {
                 search.end = 0;
             }
             storeSearchId(record, search.drive, search.id);
@@ -138,15 +138,11 @@ Status Dos::findFirst(std::string_view spec, std::uint8_t attributes) {
 }
 
 Status Dos::findNext() {
-    const FindRecord& area =
-        impl_->transferArea ? *impl_->transferArea : impl_->defaultTransferArea;
-    const auto id = searchIdOf(area);
+    FindRecord& record = impl_->transferArea ? *impl_->transferArea : impl_->defaultTransferArea;
+    const auto id = searchIdOf(record);
     const Status status = guarded([&] {
         return impl_->perform(Function::FindNext, [&](const std::optional<Fault>&) {
             impl_->writeOutAll();
-            FindRecord& record =
-                impl_->transferArea ? *impl_->transferArea : impl_->defaultTransferArea;
-            auto id = searchIdOf(record);
             auto& searches = impl_->searches;
             auto it = std::find_if(searches.begin(), searches.end(),
                                    [&](const Search& s) { return id && s.id == *id; });
