@@ -28,6 +28,9 @@ constexpr int kCopy = 0;
 constexpr int kMove = 1;
 constexpr int kExit = 2;
 constexpr std::int16_t kSourceSide = 1;
+// The error number of a copy whose destination name was free when it began and that another
+// program took meanwhile ("File already exists"): the newcomer stays, the copy went.
+constexpr std::int16_t kNameTakenMeanwhile = 58;
 
 // A number as the language's number text gives it: a blank for the sign of a positive
 // number, then its decimal digits.
@@ -73,12 +76,16 @@ void CopyOrMove(frame::Program& program, bool move, const ProgressClock& clock) 
         });
     }
 
-    // The line is logged whatever the outcome of the copy.
+    // The line is logged whatever the outcome of the copy; a copy that did not take its name
+    // because another file took it says so.
     auto& File1 = toolkit.control<forms::FileList>(kMainWindow, frame::kMainFileList);
+    const std::string name = frame::upcase(File1.fileName());
+    const bool nameTaken = program.files().DOSError() == kNameTakenMeanwhile;
+    const char* const done = nameTaken ? (move ? " not moved to " : " not copied to ")
+                             : move && changed.empty() && deleteRefused == 0 ? " moved to "
+                                                                             : " copied to ";
     toolkit.control<forms::ComboBox>(kMainWindow, frame::kMainUsageLog)
-        .addItem(frame::upcase(File1.fileName()) +
-                 (move && changed.empty() && deleteRefused == 0 ? " moved to " : " copied to ") +
-                 frame::upcase(Dir1.path()));
+        .addItem(name + done + frame::upcase(Dir1.path()));
 
     if (move) {
         File1.refresh();
@@ -93,6 +100,11 @@ void CopyOrMove(frame::Program& program, bool move, const ProgressClock& clock) 
     // The box comes after the window is gone, over the main window.
     if (deleteRefused != 0) {
         frame::showRefusal(toolkit, deleteRefused);
+    } else if (nameTaken) {
+        toolkit.msgBox(name +
+                           " appeared at the destination while it was copied; the copy was not "
+                           "put in its place.",
+                       forms::boxtype::kOkOnly, "");
     } else if (program.files().ErrPending() != 0) {
         toolkit.msgBox("Error" + NumberText(program.files().DOSError()) +
                            (side == kSourceSide ? " occurred on the source drive or path."

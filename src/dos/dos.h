@@ -86,6 +86,22 @@ class Dos {
     /// in the process or `from` itself under another name are refused with code 5. A name
     /// that was free is taken only if it still is when the rename is made (code 5 if not).
     Status rename(std::string_view from, std::string_view to);
+    /// A copy's new file, for the file open for reading on `source` (not a DOS request): made
+    /// beside `destination` without a name (a hidden named one where the file system has no
+    /// unnamed files) and given the name by placeCopy once it is whole; AX = the handle. It is
+    /// refused as a create of `destination` is (a read-only file, a folder, a file open in the
+    /// process or the source itself: code 5). Whether it replaces a file is decided here: the
+    /// name held one or not. A replaced file's mode, owner and group are kept; a new file
+    /// has the source's access bits with the owner's write bit, under the umask, and, with
+    /// `keepOwner` where the host permits it, the source's owner and group.
+    Status createCopy(std::string_view destination, Handle source, bool keepOwner = false);
+    /// Gives the copy on `handle` its destination name (not a DOS request): every byte is
+    /// written out and the time set stands; a copy that replaces a file, or a `durable` one
+    /// (a Move, whose source goes next), is on the disk before it takes the name, and a durable
+    /// one's folder after. A name that was free is taken only while it still is: code 80 when
+    /// another program made a file there meanwhile, which stays. A full disk is code 39.
+    /// Closing the handle of a copy that was not placed discards it.
+    Status placeCopy(Handle handle, bool durable);
     /// 68h: commit the file: every byte written through the handle is on the disk when the
     /// request returns.
     Status commitFile(Handle handle);

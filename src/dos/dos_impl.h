@@ -88,7 +88,7 @@ struct Dos::Impl {
     FindRecord* transferArea = nullptr;
     std::deque<Search> searches;
     std::uint32_t nextSearchId = 1;
-    /// Counts the names 5Ah tries, so that no two tries of the run are alike.
+    /// Counts the hidden names tried, so that no two tries of the run are alike.
     std::uint32_t uniqueNamesTried = 0;
     /// The packed time last read by 5700h and the exact host time it came from.
     std::optional<std::pair<DateTime, timespec>> lastStampRead;
@@ -150,6 +150,19 @@ struct Dos::Impl {
     Outcome createFile(std::string_view path, std::uint8_t attributes, bool again = false);
     Outcome createUniqueFile(std::string_view folder, std::uint8_t attributes, std::string& name);
     Outcome renameFile(std::string_view from, std::string_view to);
+    /// Puts the file's bytes on the disk (fdatasync, under the host fault plan): 0 or errno.
+    int syncFile(int fd) {
+        if (int e = host.faults.next(HostFault::Call::Sync); e != 0) {
+            return e;
+        }
+        return host::syncData(fd);
+    }
+    /// A hidden host name (".XXXXXXXX") unlike every other of the run.
+    std::string nextHiddenName();
+    Outcome createCopyFile(std::string_view destination, Handle source, bool keepOwner);
+    Outcome placeCopyFile(Handle handle, bool durable);
+    /// Removes what an unplaced copy left in its folder (a named temporary file).
+    void discardCopy(OpenFile& file);
     Outcome deleteOne(std::string_view path, const FileIdentity* expected, bool& deleted);
     Outcome openFile(std::string_view path, std::uint8_t mode);
     bool advanceSearch(Search& search, FindRecord& record);
@@ -187,6 +200,8 @@ inline HostOp hostOpOf(Function function) {
         case Function::Create:
         case Function::CreateUnique:
         case Function::Rename:
+        case Function::CreateCopy:
+        case Function::PlaceCopy:
             return HostOp::Create;
         case Function::Delete:
             return HostOp::Delete;
@@ -197,6 +212,10 @@ inline HostOp hostOpOf(Function function) {
             return HostOp::Other;
     }
 }
+
+/// A host error met writing out gathered bytes: DOS's critical write fault (the bytes were
+/// acknowledged, so no short count can tell of it), or the write-protected disk.
+Outcome writeOutFailure(int error);
 
 /// The host path of `name` in the host folder `folder`.
 std::string joinHost(const std::string& folder, std::string_view name);

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <new>
 
 #include "dos/code_page.h"
@@ -38,7 +37,7 @@ host::FileDescriptor openLocated(const Located& located, int flags, int& error) 
 
 FileIdentity identityOf(const host::FileInfo& info) {
     return {static_cast<std::uint64_t>(info.device), static_cast<std::uint64_t>(info.inode),
-            info.size, info.modified};
+            info.size, info.modified, info.changed};
 }
 
 // What the host file behind `handle` is now; a failure as DOS reports it.
@@ -53,8 +52,8 @@ std::optional<Outcome> statOpenFile(HandleTable& handles, Handle handle, host::F
     return std::nullopt;
 }
 
-// A host error met writing out gathered bytes: DOS's critical write fault (the bytes were
-// acknowledged, so no short count can tell of it), or the write-protected disk.
+}  // namespace
+
 Outcome writeOutFailure(int error) {
     HostFailure failure = mapHostError(error, HostOp::WriteOut, true);
     if (failure.kind != HostFailure::Kind::Critical) {
@@ -62,8 +61,6 @@ Outcome writeOutFailure(int error) {
     }
     return Outcome::from(failure);
 }
-
-}  // namespace
 
 void Dos::Impl::writeOutAll() {
     handles.forEach([&](OpenFile& file) {
@@ -287,6 +284,11 @@ Status Dos::close(Handle handle) {
             if (!file) {
                 return Outcome::fail(err::kInvalidHandle);
             }
+            // A copy that never got its name goes, with nothing written out.
+            if (file->copy && !file->copy->placed) {
+                impl_->discardCopy(*file);
+                return Outcome::ok();
+            }
             bool touched = false;
             int writeOut = file->stream.finish(file->fd.get(), impl_->host, touched);
             // The time set by 5701h stands, whatever was written or written out after it.
@@ -316,7 +318,7 @@ Status Dos::commitFile(Handle handle) {
                 return writeOutFailure(e);
             }
             if (file->access != 0) {
-                if (int e = host::syncData(file->fd.get()); e != 0) {
+                if (int e = impl_->syncFile(file->fd.get()); e != 0) {
                     return Outcome::from(mapHostError(e, HostOp::WriteOut, true));
                 }
             }
@@ -496,11 +498,7 @@ Outcome Dos::Impl::createUniqueFile(std::string_view folderPath, std::uint8_t at
         if (tries == kTries) {
             return Outcome::fail(err::kAccessDenied);
         }
-        const std::uint32_t seed =
-            static_cast<std::uint32_t>(host::now().tv_nsec) ^ (++uniqueNamesTried * 0x9E3779B9u);
-        char text[16];
-        std::snprintf(text, sizeof text, ".%08X", seed);
-        hostName = text;
+        hostName = nextHiddenName();
         int error = 0;
         fd = host::openPath(joinHost(located.hostPath, hostName),
                             O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0666, error);

@@ -16,6 +16,22 @@
 
 namespace dos {
 
+/// Where a copy in the making goes (Dos::createCopy), and what giving it its name does.
+struct CopyPlacement {
+    host::FileDescriptor folder;  ///< the destination folder, opened
+    std::string folderHost;
+    dev_t folderDevice = 0;
+    ino_t folderInode = 0;
+    std::string targetName;  ///< the host name the copy takes
+    /// The name held a file when the copy began: the copy replaces it. Otherwise the name
+    /// is taken only while it is still free.
+    bool replaces = false;
+    /// The host name of a named temporary file where the file system has no unnamed ones;
+    /// empty for an unnamed file.
+    std::string temporaryName;
+    bool placed = false;
+};
+
 /// One open file.
 struct OpenFile {
     host::FileDescriptor fd;
@@ -31,6 +47,7 @@ struct OpenFile {
     bool holes = false;              ///< the file had holes when opened
     bool shared = false;             ///< another handle has the same host file open
     FileStream stream;
+    std::optional<CopyPlacement> copy;  ///< for a copy in the making
 };
 
 class HandleTable {

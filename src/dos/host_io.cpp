@@ -43,12 +43,32 @@ bool FileInfo::hasHoles() const { return isRegular() && allocated < size; }
 
 namespace {
 
+// A system call answering -1 with errno, made again while a signal interrupts it.
+template <class Call>
+int retried(Call call) {
+    int result;
+    do {
+        result = call();
+    } while (result < 0 && errno == EINTR);
+    return result;
+}
+
+// The descriptor a retried open answers, its errno in `error`.
+template <class Call>
+FileDescriptor opened(Call call, int& error) {
+    const int fd = retried(call);
+    error = fd < 0 ? errno : 0;
+    return FileDescriptor(fd);
+}
+
 void fill(const struct stat& st, FileInfo& info) {
     info.device = st.st_dev;
     info.inode = st.st_ino;
     info.mode = st.st_mode;
     info.size = static_cast<std::uint64_t>(st.st_size);
     info.allocated = static_cast<std::uint64_t>(st.st_blocks) * 512;
+    info.owner = st.st_uid;
+    info.group = st.st_gid;
     info.modified = st.st_mtim;
     info.changed = st.st_ctim;
 }
@@ -83,12 +103,7 @@ int statFd(int fd, FileInfo& info) {
 }
 
 FileDescriptor openPath(const std::string& path, int flags, mode_t mode, int& error) {
-    int fd;
-    do {
-        fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
-    } while (fd < 0 && errno == EINTR);
-    error = fd < 0 ? errno : 0;
-    return FileDescriptor(fd);
+    return opened([&] { return ::open(path.c_str(), flags | O_CLOEXEC, mode); }, error);
 }
 
 FileDescriptor openFolder(const std::string& path, int& error) {
@@ -281,10 +296,42 @@ int unlinkAt(int folderFd, const char* name) {
 }
 
 int renamePath(const std::string& from, const std::string& to, bool replace) {
-    if (replace) {
-        return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    return renameAt(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), replace);
+}
+
+int syncAll(int fd) {
+    return retried([fd] { return ::fsync(fd); }) == 0 ? 0 : errno;
+}
+
+FileDescriptor openUnnamedAt(int folderFd, mode_t mode, int& error) {
+    return opened([&] { return ::openat(folderFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode); },
+                  error);
+}
+
+FileDescriptor openNewAt(int folderFd, const char* name, mode_t mode, int& error) {
+    constexpr int kFlags = O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC;
+    return opened([&] { return ::openat(folderFd, name, kFlags, mode); }, error);
+}
+
+int linkUnnamedAt(int fd, int folderFd, const char* name) {
+    // Through the process's own view of its descriptors, which any user may link from; the
+    // empty path of the descriptor itself where that view is not mounted.
+    std::array<char, 32> self{};
+    std::snprintf(self.data(), self.size(), "/proc/self/fd/%d", fd);
+    if (::linkat(AT_FDCWD, self.data(), folderFd, name, AT_SYMLINK_FOLLOW) == 0) {
+        return 0;
     }
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    if (errno != ENOENT) {
+        return errno;
+    }
+    return ::linkat(fd, "", folderFd, name, AT_EMPTY_PATH) == 0 ? 0 : errno;
+}
+
+int renameAt(int fromFolder, const char* from, int toFolder, const char* to, bool replace) {
+    if (replace) {
+        return ::renameat(fromFolder, from, toFolder, to) == 0 ? 0 : errno;
+    }
+    if (::renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0) {
         return 0;
     }
     if (errno != EINVAL && errno != ENOSYS) {
@@ -292,19 +339,21 @@ int renamePath(const std::string& from, const std::string& to, bool replace) {
     }
     // A file system that cannot refuse a taken name in the rename itself: a second link
     // under the new name cannot take one either, and the old name then goes.
-    if (::link(from.c_str(), to.c_str()) != 0) {
+    if (::linkat(fromFolder, from, toFolder, to, 0) != 0) {
         return errno;
     }
-    ::unlink(from.c_str());
+    ::unlinkat(fromFolder, from, 0);
     return 0;
 }
 
+int changeOwnerFd(int fd, uid_t owner, gid_t group) {
+    return ::fchown(fd, owner, group) == 0 ? 0 : errno;
+}
+
+bool superuser() { return ::geteuid() == 0; }
+
 int syncData(int fd) {
-    int result;
-    do {
-        result = ::fdatasync(fd);
-    } while (result != 0 && errno == EINTR);
-    return result == 0 ? 0 : errno;
+    return retried([fd] { return ::fdatasync(fd); }) == 0 ? 0 : errno;
 }
 
 void ignoreFileSizeSignal() { ::signal(SIGXFSZ, SIG_IGN); }

@@ -39,6 +39,8 @@ struct FileInfo {
     mode_t mode = 0;
     std::uint64_t size = 0;
     std::uint64_t allocated = 0;  ///< bytes of storage the file holds
+    uid_t owner = 0;
+    gid_t group = 0;
     timespec modified{};
     timespec changed{};
 
@@ -112,6 +114,25 @@ int unlinkAt(int folderFd, const char* name);
 int renamePath(const std::string& from, const std::string& to, bool replace);
 /// fdatasync(2); 0 or errno.
 int syncData(int fd);
+/// fsync(2), for a folder whose entries must be on the disk; 0 or errno.
+int syncAll(int fd);
+
+/// An unnamed regular file in the open folder (O_TMPFILE), made with `mode` under the umask;
+/// the errno in `error` (EOPNOTSUPP, EISDIR or EINVAL where the file system has none).
+FileDescriptor openUnnamedAt(int folderFd, mode_t mode, int& error);
+/// A new regular file `name` in the open folder, never over an entry that is there (EEXIST).
+FileDescriptor openNewAt(int folderFd, const char* name, mode_t mode, int& error);
+/// Gives the unnamed file `fd` the name `name` in the open folder, never over an entry that
+/// is there (EEXIST); 0 or errno.
+int linkUnnamedAt(int fd, int folderFd, const char* name);
+/// renameat(2) of `from` in the open folder `fromFolder` to `to` in `toFolder` (AT_FDCWD:
+/// paths as they are); with `replace` false the rename never takes a name that is there
+/// (EEXIST then). 0 or errno.
+int renameAt(int fromFolder, const char* from, int toFolder, const char* to, bool replace);
+/// fchown(2); 0 or errno.
+int changeOwnerFd(int fd, uid_t owner, gid_t group);
+/// Whether the process has the privileges of the superuser (effective user 0).
+bool superuser();
 /// A write past the process's file-size limit fails with EFBIG instead of ending the
 /// process by SIGXFSZ.
 void ignoreFileSizeSignal();

@@ -49,6 +49,10 @@ inline constexpr std::uint16_t kInvalidDrive = 15;
 inline constexpr std::uint16_t kCurrentDirectory = 16;
 inline constexpr std::uint16_t kNotSameDevice = 17;
 inline constexpr std::uint16_t kNoMoreFiles = 18;
+/// The disk holds no room for what was written (placing a copy: the bytes it gathered).
+inline constexpr std::uint16_t kInsufficientDiskSpace = 39;
+/// The name a copy was to take without replacing anything is taken (another program made it).
+inline constexpr std::uint16_t kFileExists = 80;
 // Extended error codes 59h reports for critical errors (19 + critical code), and the two
 // sharing-layer codes.
 inline constexpr std::uint16_t kWriteProtect = 19;
@@ -152,6 +156,9 @@ enum class Function : std::uint8_t {
     CreateUnique = 0x5A,
     Qualify = 0x60,
     Commit = 0x68,
+    // The layer's own requests of a copy, which DOS had no number for.
+    CreateCopy = 0xC0,
+    PlaceCopy = 0xC1,
 };
 
 /// One injected fault: the `nth` request (1-based, counted from when the fault was added) of
@@ -185,11 +192,14 @@ struct FileIdentity {
     std::uint64_t inode = 0;
     std::uint64_t size = 0;
     timespec modified{};
+    /// The inode's change time: a write whose modification time was put back still moves it.
+    timespec changed{};
 
     bool operator==(const FileIdentity& other) const {
         return device == other.device && inode == other.inode && size == other.size &&
                modified.tv_sec == other.modified.tv_sec &&
-               modified.tv_nsec == other.modified.tv_nsec;
+               modified.tv_nsec == other.modified.tv_nsec &&
+               changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
     }
 };
 
@@ -202,6 +212,7 @@ struct HostFault {
         Reserve,    ///< reserving storage ahead of the bytes a write acknowledges
         WriteOut,   ///< writing gathered bytes out to the file
         ReadAhead,  ///< filling a reading handle's buffer from the file
+        Sync,       ///< putting a file's bytes on the disk (fdatasync)
     };
     Call call = Call::WriteOut;
     unsigned nth = 1;

@@ -46,9 +46,6 @@ void FileServices::CopyOneFile(const std::string& source, const std::string& des
     std::int16_t reached = kNothingAttempted;
     dos::Handle sourceHandle = 0;
     dos::Handle destinationHandle = 0;
-    // The new file in the destination's folder that becomes the destination once it is
-    // whole; empty when there is none to remove.
-    std::string temporary;
     dos::DateTime stamp;
     // Steps up to the clean-up; a return goes to the clean-up.
     const auto copy = [&] {
@@ -100,12 +97,10 @@ void FileServices::CopyOneFile(const std::string& source, const std::string& des
             return;
         }
         // The copy goes to a new file beside the destination and takes its name only when it
-        // is whole: until then the name holds what it held. The folder is what comes before
-        // the name, a drive's current folder ("D:") or the current drive's ("") included.
-        const std::string folder = destination.substr(0, destination.find_last_of("\\:") + 1);
-        const auto created = DosCall([&] { return dos_.createUnique(folder, temporary, 0); });
+        // is whole: until then the name holds what it held.
+        const auto created = DosCall(
+            [&] { return dos_.createCopy(NameText(buffer), sourceHandle, moved != nullptr); });
         if (created.carry) {
-            temporary.clear();
             MapDosError(RefineAccessDenied(created.ax, NameText(buffer)));
             return;
         }
@@ -139,13 +134,18 @@ void FileServices::CopyOneFile(const std::string& source, const std::string& des
             MapDosError(set.ax);
             return;
         }
-        // A Move deletes its source after this: the copy is on the disk first.
-        if (moved != nullptr) {
-            if (const auto committed = DosCall([&] { return dos_.commitFile(destinationHandle); });
-                committed.carry) {
-                MapDosError(committed.ax);
-                return;
-            }
+        // Whole and dated, the copy takes its name (on the disk first where it replaces a
+        // file, or where a Move deletes its source after this); a name that another program
+        // took meanwhile stays its own.
+        PutName(buffer, destination);
+        if (const auto placed =
+                DosCall([&] { return dos_.placeCopy(destinationHandle, moved != nullptr); });
+            placed.carry) {
+            MapDosError(placed.ax == dos::err::kFileExists ? condition::kNameTaken
+                        : placed.ax == dos::err::kInsufficientDiskSpace
+                            ? condition::kShortWrite
+                            : RefineAccessDenied(placed.ax, NameText(buffer)));
+            return;
         }
         const dos::Handle handle = destinationHandle;
         destinationHandle = 0;
@@ -153,13 +153,6 @@ void FileServices::CopyOneFile(const std::string& source, const std::string& des
             MapDosError(closed.ax);
             return;
         }
-        PutName(buffer, destination);
-        if (const auto renamed = DosCall([&] { return dos_.rename(temporary, NameText(buffer)); });
-            renamed.carry) {
-            MapDosError(RefineAccessDenied(renamed.ax, NameText(buffer)));
-            return;
-        }
-        temporary.clear();
     };
     try {
         copy();
@@ -168,19 +161,14 @@ void FileServices::CopyOneFile(const std::string& source, const std::string& des
     }
 
     // The clean-up runs on every path; a critical error inside it starts it again. Each
-    // handle and the new file are marked done before their request is issued, so nothing is
-    // closed or deleted twice.
+    // handle is marked closed before its close is issued, so nothing is closed twice; the
+    // close of a copy that never got its name discards it.
     for (;;) {
         try {
             if (destinationHandle != 0) {
                 const dos::Handle handle = destinationHandle;
                 destinationHandle = 0;
                 DosCall([&] { return dos_.close(handle); });
-            }
-            if (!temporary.empty()) {
-                const std::string name = std::move(temporary);
-                temporary.clear();
-                DosCall([&] { return dos_.deleteFile(name); });
             }
             if (sourceHandle != 0) {
                 const dos::Handle handle = sourceHandle;

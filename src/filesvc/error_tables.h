@@ -27,7 +27,7 @@ inline constexpr std::array<std::uint8_t, 14> CriticalErrorTable = {
 };
 
 /// Error numbers by DOS error code (0 to 32); entry 33 serves every code of 33 or more.
-/// Indices 19, 21, 22, 27, 30, 31 and 32 double as the library's own condition codes.
+/// Indices 19, 20, 21, 22, 27, 30, 31 and 32 double as the library's own condition codes.
 inline constexpr std::array<std::uint8_t, 34> DosErrorTable = {
     0,    // 0 no error
     127,  // 1 invalid function number
@@ -49,7 +49,7 @@ inline constexpr std::array<std::uint8_t, 34> DosErrorTable = {
     74,   // 17 not the same device
     53,   // 18 no more files
     64,   // 19 write-protected disk; a name is empty or too long
-    58,   // 20 unknown unit
+    58,   // 20 unknown unit; a copy's free name was taken by another program meanwhile
     61,   // 21 drive not ready; fewer bytes written than read
     67,   // 22 unknown command; create refused, no file of that name
     62,   // 23 data error (CRC)
@@ -69,6 +69,7 @@ inline constexpr std::array<std::uint8_t, 34> DosErrorTable = {
 /// report by these codes.
 namespace condition {
 inline constexpr std::uint16_t kBadName = 19;              // -> 64 "Bad file name"
+inline constexpr std::uint16_t kNameTaken = 20;            // -> 58 "File already exists"
 inline constexpr std::uint16_t kShortWrite = 21;           // -> 61 "Disk full"
 inline constexpr std::uint16_t kNoSuchFile = 22;           // -> 67 "Too many files"
 inline constexpr std::uint16_t kStringTooShort = 27;       // -> 83

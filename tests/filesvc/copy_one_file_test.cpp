@@ -160,7 +160,7 @@ TEST_F(CopyOneFile, Failures) {
          "C:\\SRC.TXT",
          dst,
          100,
-         {fault(Function::CreateUnique, Fault::Kind::DosError, 5)},
+         {fault(Function::CreateCopy, Fault::Kind::DosError, 5)},
          2,
          67,
          std::nullopt},
@@ -168,7 +168,7 @@ TEST_F(CopyOneFile, Failures) {
          "C:\\SRC.TXT",
          "D:\\OUT\\OLD.TXT",
          100,
-         {fault(Function::CreateUnique, Fault::Kind::DosError, 5)},
+         {fault(Function::CreateCopy, Fault::Kind::DosError, 5)},
          2,
          75,
          "old"},
@@ -176,7 +176,7 @@ TEST_F(CopyOneFile, Failures) {
          "C:\\SRC.TXT",
          dst,
          100,
-         {fault(Function::CreateUnique, Fault::Kind::DosError, 3)},
+         {fault(Function::CreateCopy, Fault::Kind::DosError, 3)},
          2,
          76,
          std::nullopt},
@@ -228,7 +228,7 @@ TEST_F(CopyOneFile, Failures) {
          "C:\\SRC.TXT",
          dst,
          100,
-         {fault(Function::CreateUnique, Fault::Kind::Critical, dos::critical::kWriteProtected)},
+         {fault(Function::CreateCopy, Fault::Kind::Critical, dos::critical::kWriteProtected)},
          2,
          70,
          std::nullopt},
@@ -272,35 +272,19 @@ TEST_F(CopyOneFile, Failures) {
          2,
          75,
          "old"},
-        {"close of the copy meets a full disk",
-         "C:\\SRC.TXT",
-         "D:\\OUT\\OLD.TXT",
-         100,
-         {fault(Function::Close, Fault::Kind::HostError, ENOSPC)},
-         2,
-         25,
-         "old"},
-        {"close of the copy meets a quota",
+        {"name refused, no such file",
          "C:\\SRC.TXT",
          dst,
          100,
-         {fault(Function::Close, Fault::Kind::HostError, EDQUOT)},
-         2,
-         25,
-         std::nullopt},
-        {"rename refused, no such file",
-         "C:\\SRC.TXT",
-         dst,
-         100,
-         {fault(Function::Rename, Fault::Kind::DosError, 5)},
+         {fault(Function::PlaceCopy, Fault::Kind::DosError, 5)},
          2,
          67,
          std::nullopt},
-        {"rename refused, writable file",
+        {"name refused, writable file",
          "C:\\SRC.TXT",
          "D:\\OUT\\OLD.TXT",
          100,
-         {fault(Function::Rename, Fault::Kind::DosError, 5)},
+         {fault(Function::PlaceCopy, Fault::Kind::DosError, 5)},
          2,
          75,
          "old"},
@@ -360,16 +344,21 @@ TEST_F(CopyOneFile, AMoveKnowsItsSourceAndHasItsCopyOnTheDisk) {
     EXPECT_EQ(identity.modified.tv_sec, st.st_mtim.tv_sec);
     EXPECT_EQ(readFile(onD("OUT/DST.TXT")), sourceBytes());
 
-    // The commit is the Move's alone: when it fails the copy goes, the name stays free.
-    for (std::uint16_t code : {std::uint16_t{EIO}, std::uint16_t{ENOSPC}}) {
+    // The sync is the Move's (and a replacing copy's) alone: when it fails the copy goes and
+    // the name stays free; a full disk there is a full disk.
+    struct Sync {
+        int error;
+        std::int16_t number;
+    };
+    for (const Sync& c : {Sync{EIO, 25}, Sync{ENOSPC, 61}}) {
         fs::remove(onD("OUT/DST.TXT"));
-        dos_.injectFault(fault(Function::Commit, Fault::Kind::HostError, code));
+        dos_.injectHostFault({.call = dos::HostFault::Call::Sync, .error = c.error});
         services_.CopyOneFile("C:\\SRC.TXT", "D:\\OUT\\DST.TXT", buffer, stage, &identity);
-        EXPECT_EQ(services_.DOSError(), 25) << code;
+        EXPECT_EQ(services_.DOSError(), c.number) << c.error;
         EXPECT_EQ(stage, 2);
         EXPECT_TRUE(entriesOf(onD("OUT")).empty());
         services_.CopyOneFile("C:\\SRC.TXT", "D:\\OUT\\DST.TXT", buffer, stage);
-        EXPECT_EQ(services_.DOSError(), 0) << "a Copy does not commit";
+        EXPECT_EQ(services_.DOSError(), 0) << "a Copy to a free name does not sync";
         dos_.clearFaults();
     }
 }

@@ -112,8 +112,7 @@ TEST_F(FileCopy, StopsAtTheFailingFileInDirectoryOrder) {
     const std::vector<Case> cases = {
         {"second source not opened", make(Function::Open, Fault::Kind::DosError, 2, 2), 53, 1, 1},
         {"second destination not created",
-         make(Function::CreateUnique, Fault::Kind::Critical, dos::critical::kNotReady, 2), 71, 1,
-         2},
+         make(Function::CreateCopy, Fault::Kind::Critical, dos::critical::kNotReady, 2), 71, 1, 2},
         {"second source name not qualified", make(Function::Qualify, Fault::Kind::DosError, 3, 3),
          76, 1, 2},
         {"second destination name not qualified",

@@ -151,10 +151,11 @@ dos::Fault critical(dos::Function function, unsigned nth, std::uint16_t code,
             .extended = extended};
 }
 
-dos::Fault hostError(dos::Function function, int error) {
-    return {.function = function,
-            .kind = dos::Fault::Kind::HostError,
-            .code = static_cast<std::uint16_t>(error)};
+// A fault of the host calls under the file buffers: the first `call` fails with `error`.
+std::function<void(dos::Dos&, const fs::path&)> hostFault(dos::HostFault::Call call, int error) {
+    return [call, error](dos::Dos& dos, const fs::path&) {
+        dos.injectHostFault({.call = call, .error = error});
+    };
 }
 
 // Another program at work on C: while the `nth` request of `function` waits: it runs in a
@@ -180,6 +181,26 @@ void limitFileSize(rlim_t bytes) {
 const std::string kNewVersion = "the version another program saved";
 
 constexpr dos::Version kDos2{2, 11};
+
+// C:\DEST\BIG.DAT, free when the copy begins, made by another program before the copy takes it.
+Row nameTakenMeanwhile(const char* title, Operation operation) {
+    return {.title = title,
+            .operation = operation,
+            .prepare = fileAndDest("BIG.DAT", kBig),
+            .sourceFolder = {},
+            .fileEntry = 0,
+            .file = "BIG.DAT",
+            .destination = {1},
+            .beforePress = meanwhile(
+                dos::Function::PlaceCopy, 1,
+                [](const fs::path& c) { writeFile(c / "DEST" / "BIG.DAT", kNewVersion); }),
+            .box =
+                "BIG.DAT appeared at the destination while it was copied; the copy was not "
+                "put in its place.",
+            .usageLine = operation == Operation::Copy ? "BIG.DAT not copied to C:\\DEST"
+                                                      : "BIG.DAT not moved to C:\\DEST",
+            .change = arrives("DEST/BIG.DAT", kNewVersion)};
+}
 
 const char* const kSharing = "Error 86 occurred on the source drive or path.";
 const char* const kLock = "Error 85 occurred on the source drive or path.";
@@ -223,10 +244,10 @@ const Row kRows[] = {
 
     // A write fault when the destination is closed (flushed) after the last write: the copy
     // cannot be trusted, so it goes and the Move keeps its source.
-    {.title = "WriteFaultClosingTheDestinationOfAMove", .operation = Operation::Move,
+    {.title = "WriteFaultFinishingTheCopyOfAMove", .operation = Operation::Move,
      .prepare = fileAndDest("BIG.DAT", kBig),
      .sourceFolder = {}, .fileEntry = 0, .file = "BIG.DAT", .destination = {1},
-     .beforePress = fault(critical(dos::Function::Close, 1, dos::critical::kWriteFault)),
+     .beforePress = fault(critical(dos::Function::PlaceCopy, 1, dos::critical::kWriteFault)),
      .box = "Error 25 occurred on the source drive or path.",
      .usageLine = "BIG.DAT moved to C:\\DEST",
      .change = unchanged},
@@ -235,7 +256,7 @@ const Row kRows[] = {
     {.title = "WriteProtectedDestinationOnAMove", .operation = Operation::Move,
      .prepare = fileAndDest("README.TXT", "read me"),
      .sourceFolder = {}, .fileEntry = 0, .file = "README.TXT", .destination = {1},
-     .beforePress = fault(critical(dos::Function::CreateUnique, 1, dos::critical::kWriteProtected)),
+     .beforePress = fault(critical(dos::Function::CreateCopy, 1, dos::critical::kWriteProtected)),
      .box = "Error 70 occurred on the source drive or path.",
      .usageLine = "README.TXT moved to C:\\DEST",
      .change = unchanged},
@@ -498,28 +519,59 @@ const Row kRows[] = {
 
     // --- A close that the host fails (a late write error of a network or quota file system)
     // fails the copy: the copy goes and the Move keeps its source.
-    {.title = "CloseOfTheCopyMeetsAFullDiskOnAMove", .operation = Operation::Move,
+    {.title = "SyncOfTheCopyMeetsAFullDiskOnAMove", .operation = Operation::Move,
      .prepare = fileAndDest("BIG.DAT", kBig),
      .sourceFolder = {}, .fileEntry = 0, .file = "BIG.DAT", .destination = {1},
-     .beforePress = fault(hostError(dos::Function::Close, ENOSPC)),
+     .beforePress = hostFault(dos::HostFault::Call::Sync, ENOSPC),
+     .box = "Error 61 occurred on the source drive or path.",
+     .usageLine = "BIG.DAT moved to C:\\DEST",
+     .change = unchanged},
+    // A Move has its copy on the disk before the source goes; a Copy to a free name does not
+    // wait for it.
+    {.title = "SyncOfTheCopyFailsOnAMove", .operation = Operation::Move,
+     .prepare = fileAndDest("BIG.DAT", kBig),
+     .sourceFolder = {}, .fileEntry = 0, .file = "BIG.DAT", .destination = {1},
+     .beforePress = hostFault(dos::HostFault::Call::Sync, EIO),
      .box = "Error 25 occurred on the source drive or path.",
      .usageLine = "BIG.DAT moved to C:\\DEST",
      .change = unchanged},
-    // A Move has its copy on the disk before the source goes; a Copy does not wait for it.
-    {.title = "CommitOfTheCopyFailsOnAMove", .operation = Operation::Move,
+    {.title = "ACopyToAFreeNameMakesNoSync", .operation = Operation::Copy,
      .prepare = fileAndDest("BIG.DAT", kBig),
      .sourceFolder = {}, .fileEntry = 0, .file = "BIG.DAT", .destination = {1},
-     .beforePress = fault(hostError(dos::Function::Commit, EIO)),
-     .box = "Error 25 occurred on the source drive or path.",
-     .usageLine = "BIG.DAT moved to C:\\DEST",
-     .change = unchanged},
-    {.title = "ACopyMakesNoCommit", .operation = Operation::Copy,
-     .prepare = fileAndDest("BIG.DAT", kBig),
-     .sourceFolder = {}, .fileEntry = 0, .file = "BIG.DAT", .destination = {1},
-     .beforePress = fault(hostError(dos::Function::Commit, EIO)),
+     .beforePress = hostFault(dos::HostFault::Call::Sync, EIO),
      .box = "",
      .usageLine = "BIG.DAT copied to C:\\DEST",
      .change = arrives("DEST/BIG.DAT", kBig)},
+    // A copy over a file is on the disk before it takes the name: the old file stays.
+    {.title = "SyncOfACopyOverAFileFails", .operation = Operation::Copy,
+     .prepare = [](const fs::path& c) {
+         writeFile(c / "BIG.DAT", kBig);
+         writeFile(c / "DEST" / "BIG.DAT", kOld);
+     },
+     .sourceFolder = {}, .fileEntry = 0, .file = "BIG.DAT", .destination = {1},
+     .beforePress = hostFault(dos::HostFault::Call::Sync, EIO),
+     .box = "Error 25 occurred on the source drive or path.",
+     .usageLine = "BIG.DAT copied to C:\\DEST",
+     .change = unchanged},
+    // A free name that another program takes while the copy is made stays the newcomer's.
+    nameTakenMeanwhile("NameTakenMeanwhileOnACopy", Operation::Copy),
+    nameTakenMeanwhile("NameTakenMeanwhileOnAMove", Operation::Move),
+    // A write of the same size whose modification time is put back still changes the file.
+    {.title = "SourceRewrittenWithItsTimePutBackWhileAMoveCopiesIt", .operation = Operation::Move,
+     .prepare = fileAndDest("BIG.DAT", kBig),
+     .sourceFolder = {}, .fileEntry = 0, .file = "BIG.DAT", .destination = {1},
+     .beforePress = meanwhile(dos::Function::PlaceCopy, 1, [](const fs::path& c) {
+         const auto when = fs::last_write_time(c / "BIG.DAT");
+         std::string same(kBig.size(), 'x');
+         std::fstream(c / "BIG.DAT", std::ios::binary | std::ios::in | std::ios::out) << same;
+         fs::last_write_time(c / "BIG.DAT", when);
+     }),
+     .box = "BIG.DAT changed while it was copied and was not deleted.",
+     .usageLine = "BIG.DAT copied to C:\\DEST",
+     .change = [](Disk& disk) {
+         disk.c["DEST/BIG.DAT"] = contentHash(kBig);
+         disk.c["BIG.DAT"] = contentHash(std::string(kBig.size(), 'x'));
+     }},
 
     // --- A failed copy over a file of the same name leaves that file as it was.
     {.title = "DiskFullCopyingOverAnOlderFile", .operation = Operation::Copy,
@@ -694,33 +746,45 @@ class FaultMatrix : public ProgramTest, public ::testing::WithParamInterface<Row
         }
         return lines;
     }
-    /// The text of the screen row that reports a failed copy or a kept source, without the
-    /// blank cells and the shade around it; empty when no row does.
+    /// The text of the box that reports a failed copy or a kept source, its rows joined by
+    /// blanks, without the blank cells and the shade around them; empty when there is none.
     std::string errorBoxLine() const {
         const std::string shade = "\u2591";
-        for (int y = 0; y < 25; ++y) {
-            std::string text = row(y);
-            if (text.find("occurred on the") == std::string::npos &&
-                text.find("was not deleted") == std::string::npos) {
-                continue;
-            }
-            for (bool trimmed = true; trimmed;) {
-                trimmed = false;
+        const auto trimmed = [&shade](std::string text) {
+            for (bool again = true; again;) {
+                again = false;
                 if (!text.empty() && text.front() == ' ') {
                     text.erase(0, 1);
-                    trimmed = true;
+                    again = true;
                 } else if (text.rfind(shade, 0) == 0) {
                     text.erase(0, shade.size());
-                    trimmed = true;
+                    again = true;
                 }
                 if (!text.empty() && text.back() == ' ') {
                     text.pop_back();
-                    trimmed = true;
+                    again = true;
                 } else if (text.size() >= shade.size() &&
                            text.compare(text.size() - shade.size(), shade.size(), shade) == 0) {
                     text.erase(text.size() - shade.size());
-                    trimmed = true;
+                    again = true;
                 }
+            }
+            return text;
+        };
+        for (int y = 0; y < 25; ++y) {
+            const std::string first = row(y);
+            if (first.find("occurred on the") == std::string::npos &&
+                first.find("was not deleted") == std::string::npos &&
+                first.find("appeared at the") == std::string::npos) {
+                continue;
+            }
+            std::string text = trimmed(first);
+            for (int next = y + 1; next < 25; ++next) {
+                const std::string more = trimmed(row(next));
+                if (more.empty()) {
+                    break;
+                }
+                text += " " + more;
             }
             return text;
         }

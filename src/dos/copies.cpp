@@ -1,0 +1,248 @@
+// A copy's new file: made beside its destination without a name, written, and given the
+// destination's name only when it is whole, so that a failure or a kill leaves the name as
+// it was and nothing else. Whether the copy replaces a file is decided when it begins.
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "dos/dos_impl.h"
+#include "dos/names.h"
+
+namespace dos {
+
+namespace {
+
+constexpr mode_t kPermissionBits = 07777;
+constexpr mode_t kAccessBits = 0777;
+constexpr mode_t kOwnerWrite = 0200;
+constexpr mode_t kOwnerOnly = 0700;
+
+bool diskFull(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
+
+// A host error met placing the copy: a full disk is DOS's own code for it, since the copy's
+// last bytes were acknowledged before the disk could refuse them.
+Outcome placingFailure(int error, HostOp op) {
+    if (diskFull(error)) {
+        return Outcome::fail(err::kInsufficientDiskSpace);
+    }
+    return Outcome::from(mapHostError(error, op, true));
+}
+
+}  // namespace
+
+std::string Dos::Impl::nextHiddenName() {
+    const std::uint32_t seed =
+        static_cast<std::uint32_t>(host::now().tv_nsec) ^ (++uniqueNamesTried * 0x9E3779B9u);
+    char text[16];
+    std::snprintf(text, sizeof text, ".%08X", seed);
+    return text;
+}
+
+Outcome Dos::Impl::createCopyFile(std::string_view path, Handle sourceHandle, bool keepOwner) {
+    const OpenFile* source = handles.find(sourceHandle);
+    if (source == nullptr) {
+        return Outcome::fail(err::kInvalidHandle);
+    }
+    host::FileInfo sourceInfo;
+    if (int e = host::statFd(source->fd.get(), sourceInfo); e != 0) {
+        return Outcome::from(mapHostError(e, HostOp::Other, true));
+    }
+    Located located;
+    if (auto refused = locateNewName(path, located, true)) {
+        return *refused;
+    }
+    if (handles.full()) {
+        return Outcome::fail(err::kTooManyOpenFiles);
+    }
+    CopyPlacement copy;
+    const Placement place = placeFile(located);
+    host::FileInfo target;
+    if (place.target) {
+        copy.targetName = std::string(located.folder->hostNames[*place.target]);
+        if (!mayReplace(joinHost(located.folderHost, copy.targetName), target) ||
+            (target.device == sourceInfo.device && target.inode == sourceInfo.inode)) {
+            return Outcome::fail(err::kAccessDenied);
+        }
+        copy.replaces = true;
+    } else {
+        copy.targetName = place.newHostName;
+    }
+    int error = 0;
+    copy.folder = host::openFolder(located.folderHost, error);
+    if (!copy.folder.valid()) {
+        return Outcome::from(mapHostError(error, HostOp::Create, true));
+    }
+    copy.folderHost = located.folderHost;
+    copy.folderDevice = located.folderInfo.device;
+    copy.folderInode = located.folderInfo.inode;
+
+    // A replaced file keeps its mode, owner and group; a new one has the source's access
+    // bits with the owner's write bit (attribute 0) under the umask, and no set-id bits. The
+    // file is made no wider than it ends up.
+    const mode_t mode = copy.replaces ? target.mode & kPermissionBits
+                                      : (sourceInfo.mode & kAccessBits) | kOwnerWrite;
+    const mode_t madeWith = copy.replaces ? mode & kOwnerOnly : mode;
+    host::FileDescriptor fd = host::openUnnamedAt(copy.folder.get(), madeWith, error);
+    if (!fd.valid() && (error == EOPNOTSUPP || error == EISDIR || error == EINVAL)) {
+        // No unnamed files here: a hidden named one, which no listing of files shows.
+        const FolderKey key{copy.folderDevice, copy.folderInode};
+        cache.watch(key, copy.folderHost);
+        constexpr int kTries = 64;
+        for (int tries = 0; !fd.valid() && tries < kTries; ++tries) {
+            copy.temporaryName = nextHiddenName();
+            fd = host::openNewAt(copy.folder.get(), copy.temporaryName.c_str(), madeWith, error);
+            if (!fd.valid() && error != EEXIST) {
+                break;
+            }
+        }
+        if (fd.valid()) {
+            cache.noteAdded(key, copy.folderHost, copy.temporaryName);
+        } else if (error == EEXIST) {
+            return Outcome::fail(err::kAccessDenied);
+        }
+    }
+    if (!fd.valid()) {
+        return Outcome::from(mapHostError(error, HostOp::Create, true));
+    }
+    // Ownership where the host permits it: a user who may not give a file away keeps it.
+    if (copy.replaces || (keepOwner && host::superuser())) {
+        const host::FileInfo& owner = copy.replaces ? target : sourceInfo;
+        if (host::changeOwnerFd(fd.get(), owner.owner, owner.group) != 0) {
+            host::changeOwnerFd(fd.get(), static_cast<uid_t>(-1), owner.group);
+        }
+    }
+    if (copy.replaces) {
+        host::changeModeFd(fd.get(), mode);
+    }
+    host::FileInfo info;
+    if (int e = host::statFd(fd.get(), info); e != 0) {
+        return Outcome::from(mapHostError(e, HostOp::Create, true));
+    }
+    OpenFile file;
+    file.fd = std::move(fd);
+    file.access = 2;
+    file.device = info.device;
+    file.inode = info.inode;
+    file.dosName = located.components.back();
+    file.hostName = copy.targetName;
+    file.stream = FileStream(0, false, source->holes);
+    file.copy = std::move(copy);
+    auto handle = handles.add(std::move(file));
+    if (!handle) {
+        return Outcome::fail(err::kTooManyOpenFiles);
+    }
+    return Outcome::ok(*handle);
+}
+
+Outcome Dos::Impl::placeCopyFile(Handle handle, bool durable) {
+    OpenFile* file = handles.find(handle);
+    if (file == nullptr) {
+        return Outcome::fail(err::kInvalidHandle);
+    }
+    if (!file->copy || file->copy->placed) {
+        return Outcome::fail(err::kInvalidFunction);
+    }
+    CopyPlacement& copy = *file->copy;
+    const int fd = file->fd.get();
+    if (int e = file->stream.writeOut(fd, host); e != 0) {
+        return diskFull(e) ? placingFailure(e, HostOp::WriteOut) : writeOutFailure(e);
+    }
+    // The time set by 5701h stands after the last bytes went out.
+    if (file->stampSet) {
+        host::setModifiedTime(fd, *file->stampSet);
+        file->writtenSinceStamp = false;
+    }
+    // The file that is replaced was the only other copy of its bytes, and a Move's source
+    // goes after this: either way the bytes are on the disk before the name is.
+    if (copy.replaces || durable) {
+        if (int e = syncFile(fd); e != 0) {
+            return placingFailure(e, HostOp::WriteOut);
+        }
+    }
+    const FolderKey key{copy.folderDevice, copy.folderInode};
+    cache.watch(key, copy.folderHost);
+    const int folder = copy.folder.get();
+    const char* target = copy.targetName.c_str();
+    if (copy.replaces) {
+        // A file there may still be replaced only by DOS's rules.
+        host::FileInfo now;
+        if (host::statAt(folder, target, now) == 0 &&
+            (kindOf(now) != Kind::File || !now.ownerMayWrite() ||
+             handles.holds(now.device, now.inode))) {
+            return Outcome::fail(err::kAccessDenied);
+        }
+    }
+    int e = 0;
+    if (!copy.temporaryName.empty()) {
+        e = host::renameAt(folder, copy.temporaryName.c_str(), folder, target, copy.replaces);
+    } else if (!copy.replaces) {
+        e = host::linkUnnamedAt(fd, folder, target);
+    } else {
+        // An unnamed file cannot be linked over a name: it is linked under a hidden one and
+        // renamed over the name in one step.
+        std::string hidden;
+        for (int tries = 0; tries < 64; ++tries) {
+            hidden = nextHiddenName();
+            e = host::linkUnnamedAt(fd, folder, hidden.c_str());
+            if (e != EEXIST) {
+                break;
+            }
+        }
+        if (e == 0) {
+            e = host::renameAt(folder, hidden.c_str(), folder, target, true);
+            if (e != 0) {
+                host::unlinkAt(folder, hidden.c_str());
+            }
+        }
+    }
+    if (e == EEXIST) {
+        return Outcome::fail(err::kFileExists);
+    }
+    if (e != 0) {
+        return placingFailure(e, HostOp::Create);
+    }
+    if (!copy.temporaryName.empty()) {
+        cache.noteRemoved(key, copy.folderHost, copy.temporaryName);
+        copy.temporaryName.clear();
+    }
+    cache.noteAdded(key, copy.folderHost, copy.targetName);
+    copy.placed = true;
+    // A Move deletes its source next: the new name is on the disk first.
+    if (durable) {
+        if (int synced = host::syncAll(folder); synced != 0) {
+            return placingFailure(synced, HostOp::WriteOut);
+        }
+    }
+    return Outcome::ok();
+}
+
+void Dos::Impl::discardCopy(OpenFile& file) {
+    if (!file.copy || file.copy->placed || file.copy->temporaryName.empty()) {
+        return;
+    }
+    CopyPlacement& copy = *file.copy;
+    if (host::unlinkAt(copy.folder.get(), copy.temporaryName.c_str()) == 0) {
+        cache.noteRemoved(FolderKey{copy.folderDevice, copy.folderInode}, copy.folderHost,
+                          copy.temporaryName);
+    }
+    copy.temporaryName.clear();
+}
+
+Status Dos::createCopy(std::string_view destination, Handle source, bool keepOwner) {
+    return guarded([&] {
+        return impl_->perform(Function::CreateCopy, [&](const std::optional<Fault>&) {
+            return impl_->createCopyFile(destination, source, keepOwner);
+        });
+    });
+}
+
+Status Dos::placeCopy(Handle handle, bool durable) {
+    return guarded([&] {
+        return impl_->perform(Function::PlaceCopy, [&](const std::optional<Fault>&) {
+            return impl_->placeCopyFile(handle, durable);
+        });
+    });
+}
+
+}  // namespace dos

@@ -1,0 +1,218 @@
+// A copy's new file: nameless until it is placed, refused as a create is, placed without
+// replacing a name that was free, and given the permissions and owners that cp and mv give.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "dos/dos.h"
+#include "temp_folder.h"
+
+namespace dos {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempFolder;
+
+std::span<const std::uint8_t> bytesOf(const std::string& text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+std::vector<std::string> entriesOf(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct stat statOf(const fs::path& path) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return st;
+}
+
+// The process's umask for the life of a test.
+class Umask {
+  public:
+    explicit Umask(mode_t mask) : previous_(::umask(mask)) {}
+    ~Umask() { ::umask(previous_); }
+    Umask(const Umask&) = delete;
+    Umask& operator=(const Umask&) = delete;
+
+  private:
+    mode_t previous_;
+};
+
+class DosCopiesTest : public ::testing::Test {
+  protected:
+    DosCopiesTest() {
+        fs::create_directories(c_ / "src");
+        fs::create_directories(c_ / "dst" / "sub");
+    }
+    // Opens `source` for reading, makes its copy as `destination` and writes `bytes` to it;
+    // the two handles.
+    std::pair<Handle, Handle> startCopy(const char* source, const char* destination,
+                                        const std::string& bytes, bool keepOwner = false) {
+        Status opened = dos_.open(source);
+        EXPECT_FALSE(opened.carry) << source;
+        Status made = dos_.createCopy(destination, opened.ax, keepOwner);
+        EXPECT_FALSE(made.carry) << destination << " " << made.ax;
+        EXPECT_EQ(dos_.write(made.ax, bytesOf(bytes)).ax, bytes.size());
+        return {opened.ax, made.ax};
+    }
+    void finish(std::pair<Handle, Handle> handles, bool durable = false) {
+        EXPECT_TRUE(dos_.placeCopy(handles.second, durable));
+        EXPECT_TRUE(dos_.close(handles.second));
+        EXPECT_TRUE(dos_.close(handles.first));
+    }
+    TempFolder c_;
+    Dos dos_{{Drive{'C', c_.path()}}, 'C'};
+};
+
+TEST_F(DosCopiesTest, ACopyIsNamelessUntilPlacedAndTakesTheSourcesHostName) {
+    testing::writeFile(c_ / "src" / "My Report.docx", "report");
+    auto copy = startCopy("C:\\SRC\\MYREPO~1.DOC", "C:\\DST\\MYREPO~1.DOC", "the copy");
+    EXPECT_EQ(entriesOf(c_ / "dst"), std::vector<std::string>{"sub"});
+    std::vector<DirEntry> listed;
+    ASSERT_TRUE(dos_.searchDirectory("C:\\DST", "*.*", EntryKind::Files, listed));
+    EXPECT_TRUE(listed.empty());
+    EXPECT_EQ(dos_.placeCopy(copy.second, false).carry, false);
+    EXPECT_EQ(dos_.placeCopy(copy.second, false).ax, err::kInvalidFunction);  // placed once
+    EXPECT_TRUE(dos_.close(copy.second));
+    EXPECT_TRUE(dos_.close(copy.first));
+    EXPECT_EQ(entriesOf(c_ / "dst"), (std::vector<std::string>{"My Report.docx", "sub"}));
+    EXPECT_EQ(testing::readFile(c_ / "dst" / "My Report.docx"), "the copy");
+
+    // A copy closed before it is placed leaves nothing, and the name holds what it held.
+    auto dropped = startCopy("C:\\SRC\\MYREPO~1.DOC", "C:\\DST\\MYREPO~1.DOC", "dropped");
+    EXPECT_TRUE(dos_.close(dropped.second));
+    EXPECT_TRUE(dos_.close(dropped.first));
+    EXPECT_EQ(entriesOf(c_ / "dst"), (std::vector<std::string>{"My Report.docx", "sub"}));
+    EXPECT_EQ(testing::readFile(c_ / "dst" / "My Report.docx"), "the copy");
+}
+
+TEST_F(DosCopiesTest, RefusedAsACreateIsRefused) {
+    testing::writeFile(c_ / "src" / "A.TXT", "a");
+    testing::writeFile(c_ / "dst" / "RO.TXT", "read-only");
+    testing::makeReadOnly(c_ / "dst" / "RO.TXT");
+    Status source = dos_.open("C:\\SRC\\A.TXT");
+    ASSERT_FALSE(source.carry);
+    struct Case {
+        const char* destination;
+        Handle source;
+        std::uint16_t code;
+    };
+    for (const Case& c : {Case{"C:\\DST\\RO.TXT", source.ax, err::kAccessDenied},
+                          Case{"C:\\DST\\SUB", source.ax, err::kAccessDenied},
+                          Case{"C:\\SRC\\A.TXT", source.ax, err::kAccessDenied},
+                          Case{"C:\\NONE\\A.TXT", source.ax, err::kPathNotFound},
+                          Case{"D:\\A.TXT", source.ax, err::kInvalidDrive},
+                          Case{"C:\\DST\\A.TXT", 200, err::kInvalidHandle}}) {
+        Status made = dos_.createCopy(c.destination, c.source);
+        EXPECT_TRUE(made.carry) << c.destination;
+        EXPECT_EQ(made.ax, c.code) << c.destination;
+    }
+    Status plain = dos_.create("C:\\DST\\PLAIN.TXT");
+    ASSERT_FALSE(plain.carry);
+    EXPECT_EQ(dos_.placeCopy(plain.ax, false).ax, err::kInvalidFunction);
+    EXPECT_TRUE(dos_.close(plain.ax));
+    EXPECT_TRUE(dos_.close(source.ax));
+    EXPECT_EQ(testing::readFile(c_ / "dst" / "RO.TXT"), "read-only");
+    EXPECT_EQ(entriesOf(c_ / "dst"), (std::vector<std::string>{"PLAIN.TXT", "RO.TXT", "sub"}));
+}
+
+TEST_F(DosCopiesTest, ANameTakenMeanwhileStaysTheNewcomers) {
+    testing::writeFile(c_ / "src" / "A.TXT", "a");
+    for (bool durable : {false, true}) {
+        auto copy = startCopy("C:\\SRC\\A.TXT", "C:\\DST\\A.TXT", "the copy");
+        testing::writeFile(c_ / "dst" / "A.TXT", "the newcomer");
+        EXPECT_EQ(dos_.placeCopy(copy.second, durable).ax, err::kFileExists);
+        EXPECT_TRUE(dos_.close(copy.second));
+        EXPECT_TRUE(dos_.close(copy.first));
+        EXPECT_EQ(testing::readFile(c_ / "dst" / "A.TXT"), "the newcomer");
+        EXPECT_EQ(entriesOf(c_ / "dst"), (std::vector<std::string>{"A.TXT", "sub"}));
+        fs::remove(c_ / "dst" / "A.TXT");
+    }
+    // A name that held a file when the copy began is replaced.
+    testing::writeFile(c_ / "dst" / "A.TXT", "old");
+    auto over = startCopy("C:\\SRC\\A.TXT", "C:\\DST\\A.TXT", "the copy");
+    testing::writeFile(c_ / "dst" / "A.TXT", "saved anew");
+    finish(over);
+    EXPECT_EQ(testing::readFile(c_ / "dst" / "A.TXT"), "the copy");
+    EXPECT_EQ(entriesOf(c_ / "dst"), (std::vector<std::string>{"A.TXT", "sub"}));
+}
+
+TEST_F(DosCopiesTest, ANewCopyHasTheSourcesAccessBitsWritableUnderTheUmask) {
+    struct Case {
+        mode_t source;
+        mode_t umask;
+        mode_t copy;
+    };
+    for (const Case& c : {Case{0600, 022, 0600}, Case{0755, 022, 0755}, Case{0444, 022, 0644},
+                          Case{04755, 022, 0755}, Case{02775, 002, 0775}, Case{0666, 077, 0600},
+                          Case{0640, 0, 0640}}) {
+        const Umask mask(c.umask);
+        testing::writeFile(c_ / "src" / "A.TXT", "a");
+        ASSERT_EQ(::chmod((c_ / "src" / "A.TXT").c_str(), c.source), 0);
+        fs::remove(c_ / "dst" / "A.TXT");
+        finish(startCopy("C:\\SRC\\A.TXT", "C:\\DST\\A.TXT", "a"));
+        EXPECT_EQ(statOf(c_ / "dst" / "A.TXT").st_mode & 07777, c.copy)
+            << std::oct << c.source << " under " << c.umask;
+        fs::remove(c_ / "src" / "A.TXT");
+    }
+}
+
+TEST_F(DosCopiesTest, AReplacedFileKeepsItsModeWhateverTheSourceAndUmask) {
+    const Umask mask(077);
+    testing::writeFile(c_ / "src" / "A.TXT", "a");
+    ASSERT_EQ(::chmod((c_ / "src" / "A.TXT").c_str(), 0700), 0);
+    for (mode_t kept : {0644, 0664, 0600, 0755}) {
+        testing::writeFile(c_ / "dst" / "A.TXT", "old");
+        ASSERT_EQ(::chmod((c_ / "dst" / "A.TXT").c_str(), kept), 0);
+        finish(startCopy("C:\\SRC\\A.TXT", "C:\\DST\\A.TXT", "new"));
+        EXPECT_EQ(statOf(c_ / "dst" / "A.TXT").st_mode & 07777, kept) << std::oct << kept;
+        EXPECT_EQ(testing::readFile(c_ / "dst" / "A.TXT"), "new");
+    }
+}
+
+TEST_F(DosCopiesTest, OwnersAreKeptWhereTheHostPermits) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "giving files to other users needs root";
+    }
+    constexpr uid_t kUser = 4321;
+    constexpr gid_t kGroup = 5432;
+    testing::writeFile(c_ / "src" / "A.TXT", "a");
+    ASSERT_EQ(::chown((c_ / "src" / "A.TXT").c_str(), kUser, kGroup), 0);
+    ASSERT_EQ(::chmod((c_ / "src" / "A.TXT").c_str(), 0600), 0);
+
+    // A replaced file keeps its owner, group and mode.
+    testing::writeFile(c_ / "dst" / "OLD.TXT", "old");
+    ASSERT_EQ(::chown((c_ / "dst" / "OLD.TXT").c_str(), kUser + 1, kGroup + 1), 0);
+    ASSERT_EQ(::chmod((c_ / "dst" / "OLD.TXT").c_str(), 0640), 0);
+    finish(startCopy("C:\\SRC\\A.TXT", "C:\\DST\\OLD.TXT", "new"));
+    struct stat replaced = statOf(c_ / "dst" / "OLD.TXT");
+    EXPECT_EQ(replaced.st_uid, kUser + 1);
+    EXPECT_EQ(replaced.st_gid, kGroup + 1);
+    EXPECT_EQ(replaced.st_mode & 07777, 0640u);
+
+    // A Move keeps the source's owner and group; a Copy's file is the copier's, as cp's is.
+    finish(startCopy("C:\\SRC\\A.TXT", "C:\\DST\\MOVED.TXT", "a", true), true);
+    struct stat moved = statOf(c_ / "dst" / "MOVED.TXT");
+    EXPECT_EQ(moved.st_uid, kUser);
+    EXPECT_EQ(moved.st_gid, kGroup);
+    EXPECT_EQ(moved.st_mode & 0777, 0600u);
+    finish(startCopy("C:\\SRC\\A.TXT", "C:\\DST\\COPIED.TXT", "a"));
+    struct stat copied = statOf(c_ / "dst" / "COPIED.TXT");
+    EXPECT_EQ(copied.st_uid, ::geteuid());
+    EXPECT_EQ(copied.st_gid, ::getegid());
+}
+
+}  // namespace
+}  // namespace dos
