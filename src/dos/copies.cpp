@@ -83,7 +83,11 @@ Outcome Dos::Impl::createCopyFile(std::string_view path, Handle sourceHandle, bo
     const mode_t mode = copy.replaces ? target.mode & kPermissionBits
                                       : (sourceInfo.mode & kAccessBits) | kOwnerWrite;
     const mode_t madeWith = copy.replaces ? mode & kOwnerOnly : mode;
-    host::FileDescriptor fd = host::openUnnamedAt(copy.folder.get(), madeWith, error);
+    host::FileDescriptor fd;
+    error = host.faults.next(HostFault::Call::Unnamed);
+    if (error == 0) {
+        fd = host::openUnnamedAt(copy.folder.get(), madeWith, error);
+    }
     if (!fd.valid() && (error == EOPNOTSUPP || error == EISDIR || error == EINVAL)) {
         // No unnamed files here: a hidden named one, which no listing of files shows.
         const FolderKey key{copy.folderDevice, copy.folderInode};

@@ -213,6 +213,7 @@ struct HostFault {
         WriteOut,   ///< writing gathered bytes out to the file
         ReadAhead,  ///< filling a reading handle's buffer from the file
         Sync,       ///< putting a file's bytes on the disk (fdatasync)
+        Unnamed,    ///< making a copy's unnamed file (EOPNOTSUPP: the file system has none)
     };
     Call call = Call::WriteOut;
     unsigned nth = 1;

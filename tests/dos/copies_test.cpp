@@ -98,6 +98,53 @@ TEST_F(DosCopiesTest, ACopyIsNamelessUntilPlacedAndTakesTheSourcesHostName) {
     EXPECT_EQ(testing::readFile(c_ / "dst" / "My Report.docx"), "the copy");
 }
 
+TEST_F(DosCopiesTest, WithoutUnnamedFilesTheCopyIsAHiddenFileThatGoesWhenItIsNotPlaced) {
+    testing::writeFile(c_ / "src" / "A.TXT", "a");
+    const auto hidden = [this] {
+        std::vector<std::string> names;
+        for (const std::string& name : entriesOf(c_ / "dst")) {
+            if (name.front() == '.') {
+                names.push_back(name);
+            }
+        }
+        return names;
+    };
+    for (const char* old : {"", "old"}) {
+        for (bool placed : {false, true}) {
+            SCOPED_TRACE(std::string(old) + (placed ? " placed" : " dropped"));
+            fs::remove(c_ / "dst" / "A.TXT");
+            if (*old != 0) {
+                testing::writeFile(c_ / "dst" / "A.TXT", old);
+            }
+            dos_.injectHostFault({.call = HostFault::Call::Unnamed, .error = EOPNOTSUPP});
+            auto copy = startCopy("C:\\SRC\\A.TXT", "C:\\DST\\A.TXT", "the copy");
+            ASSERT_EQ(hidden().size(), 1u);
+            EXPECT_EQ(hidden().front().size(), 9u) << hidden().front();  // a period, 8 digits
+            if (placed) {
+                EXPECT_TRUE(dos_.placeCopy(copy.second, true));
+            }
+            EXPECT_TRUE(dos_.close(copy.second));
+            EXPECT_TRUE(dos_.close(copy.first));
+            EXPECT_TRUE(hidden().empty());
+            const bool there = placed || *old != 0;
+            EXPECT_EQ(fs::exists(c_ / "dst" / "A.TXT"), there);
+            if (there) {
+                EXPECT_EQ(testing::readFile(c_ / "dst" / "A.TXT"), placed ? "the copy" : old);
+            }
+        }
+    }
+    // A name taken meanwhile stays the newcomer's here too.
+    fs::remove(c_ / "dst" / "A.TXT");
+    dos_.injectHostFault({.call = HostFault::Call::Unnamed, .error = EOPNOTSUPP});
+    auto copy = startCopy("C:\\SRC\\A.TXT", "C:\\DST\\A.TXT", "the copy");
+    testing::writeFile(c_ / "dst" / "A.TXT", "the newcomer");
+    EXPECT_EQ(dos_.placeCopy(copy.second, false).ax, err::kFileExists);
+    EXPECT_TRUE(dos_.close(copy.second));
+    EXPECT_TRUE(dos_.close(copy.first));
+    EXPECT_TRUE(hidden().empty());
+    EXPECT_EQ(testing::readFile(c_ / "dst" / "A.TXT"), "the newcomer");
+}
+
 TEST_F(DosCopiesTest, RefusedAsACreateIsRefused) {
     testing::writeFile(c_ / "src" / "A.TXT", "a");
     testing::writeFile(c_ / "dst" / "RO.TXT", "read-only");

@@ -1,6 +1,8 @@
-// SIGTERM in the middle of a long Copy, on the built program in tmux: the program holds the
-// signal back while the file is copied, so the copy ends complete, never half-written; then
-// the program ends and the terminal's modes are as before it started.
+// A signal in the middle of a long Copy, on the built program in tmux. SIGTERM: the program
+// holds the signal back while the file is copied, so the copy ends complete, never
+// half-written; then the program ends and the terminal's modes are as before it started.
+// SIGKILL, which nothing holds back: the destination folder is as before, with no part of the
+// copy left under any name.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -9,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,10 +74,26 @@ bool sameBytes(const fs::path& a, const fs::path& b) {
     return true;
 }
 
-TEST(SignalDuringACopy, SigtermLeavesNoHalfWrittenFileAndGivesTheTerminalBack) {
+// Whether the process holds a file of `folder` open: the copy's file, named or not.
+bool holdsFileIn(pid_t pid, const fs::path& folder) {
+    std::error_code error;
+    const std::string prefix = folder.string() + "/";
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        const fs::path target = fs::read_symlink(fd.path(), error);
+        if (!error && target.string().starts_with(prefix)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class SignalDuringACopy : public ::testing::TestWithParam<int> {};
+
+TEST_P(SignalDuringACopy, LeavesNoHalfWrittenFile) {
     if (!tmuxAvailable()) {
         GTEST_SKIP() << "tmux is not available";
     }
+    const int signalSent = GetParam();
     test_support::TempFolder folder;   // the program's current directory
     test_support::TempFolder records;  // what the shell around it writes down
     const fs::path source = folder / "BIG.DAT";
@@ -106,30 +125,41 @@ TEST(SignalDuringACopy, SigtermLeavesNoHalfWrittenFileAndGivesTheTerminalBack) {
         }
         return false;
     })) << session.screenText();
+    const std::optional<pid_t> program = session.childPid();
+    ASSERT_TRUE(program.has_value());
     session.sendKeys({"M-c"});
 
-    // The signal goes as soon as the copy has created its file.
-    const auto created =
-        session.waitForScreen([&](const std::vector<std::string>&) { return fs::exists(copy); });
-    ASSERT_TRUE(created) << session.screenText();
-    std::error_code ignored;
-    const std::uintmax_t copiedWhenSignalled = fs::file_size(copy, ignored);
-    session.signal(SIGTERM, /*toChild=*/true);
-    RecordProperty("bytes_copied_when_signalled", std::to_string(copiedWhenSignalled));
+    // The signal goes as soon as the copy has made its file, which has no name yet.
+    const auto making = session.waitForScreen(
+        [&](const std::vector<std::string>&) { return holdsFileIn(*program, folder / "DEST"); });
+    ASSERT_TRUE(making) << session.screenText();
+    const bool namedAlready = fs::exists(copy);
+    session.signal(signalSent, /*toChild=*/true);
 
     const auto ended = session.waitForExit(std::chrono::minutes(2));
     ASSERT_TRUE(ended.has_value()) << session.screenText();
     // The shell records 128 + the signal for a program that the signal ended.
-    EXPECT_EQ(readFile(records / "status"), std::to_string(128 + SIGTERM) + "\n");
+    EXPECT_EQ(readFile(records / "status"), std::to_string(128 + signalSent) + "\n");
+    EXPECT_FALSE(namedAlready) << "the copy had its name before it was whole";
+    EXPECT_EQ(fs::file_size(source), kBigFileSize);
+    if (signalSent == SIGKILL) {
+        EXPECT_TRUE(fs::is_empty(folder / "DEST"));
+        return;
+    }
     EXPECT_EQ(readFile(records / "after"), readFile(records / "before"));
     EXPECT_FALSE(readFile(records / "before").empty());
-
     // The signal came after the create, while the copy held it back: the file was completed
     // before the program ended, and no partial file is left.
     ASSERT_TRUE(fs::exists(copy));
     EXPECT_TRUE(sameBytes(copy, source)) << fs::file_size(copy) << " of " << kBigFileSize;
-    EXPECT_EQ(fs::file_size(source), kBigFileSize);
+    EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(folder / "DEST"), {}),
+              std::vector<fs::path>{copy});
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringACopy, ::testing::Values(SIGTERM, SIGKILL),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == SIGTERM ? "Sigterm" : "Sigkill";
+                         });
 
 }  // namespace
 }  // namespace terminal_test
