@@ -33,6 +33,23 @@ inline void printFigure(const std::string& figure, const std::string& baseline, 
     std::fflush(stdout);
 }
 
+/// One row of the table: what is measured, against which baseline, and its target.
+struct Row {
+    std::string figure;
+    std::string baseline;
+    std::string target;
+
+    /// Prints the row with `ratio` when `measured`, else the row FAILED; gives `measured`.
+    bool print(bool measured, double ratio) const {
+        if (measured) {
+            printFigure(figure, baseline, ratio, target);
+        } else {
+            printFailedFigure(figure, baseline, target);
+        }
+        return measured;
+    }
+};
+
 /// A size given in MiB as a figure names it: "1 GiB" for whole GiB, "128 MiB" otherwise.
 inline std::string sizeText(long long mib) {
     return mib > 0 && mib % 1024 == 0 ? std::to_string(mib / 1024) + " GiB"

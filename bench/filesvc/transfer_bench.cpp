@@ -161,90 +161,81 @@ class Program {
     filesvc::FileServices files_;
 };
 
-bool moveFigure(long long mib, int runs) {
-    const std::string figure =
-        "Move of " + bench::sizeText(mib) + " to another folder, copy synced";
-    const char* const baselineName = "cp + sync of the file + rm";
-    const char* const target = "at most 1.1";
-    const TempFolder c("tandril-bench-");
-    const TempFolder d("tandril-bench-");
+// A large file in one folder (C:) to be copied or moved under its name into another (D:),
+// and the program's parts on the two.
+struct LargeFile {
+    explicit LargeFile(long long mib) : size(static_cast<std::uint64_t>(mib) << 20) {
+        makeFile(source, size, 0, 0);
+    }
+
+    const std::uint64_t size;
+    const TempFolder c{"tandril-bench-"};
+    const TempFolder d{"tandril-bench-"};
     const fs::path source = c.path() / "BIG.DAT";
-    const fs::path moved = d.path() / "BIG.DAT";
-    makeFile(source, static_cast<std::uint64_t>(mib) << 20, 0, 0);
-    Program program({{'C', c.path()}, {'D', d.path()}});
+    const fs::path destination = d.path() / "BIG.DAT";
+    Program program{{{'C', c.path()}, {'D', d.path()}}};
+};
+
+bool moveFigure(long long mib, int runs) {
+    const bench::Row row{"Move of " + bench::sizeText(mib) + " to another folder, copy synced",
+                         "cp + sync of the file + rm", "at most 1.1"};
+    LargeFile file(mib);
     bool ok = true;
     const auto [layer, baseline] = pairedMedians(
         runs,
         [&] {
-            if (fs::exists(moved)) {
-                fs::rename(moved, source);
+            if (fs::exists(file.destination)) {
+                fs::rename(file.destination, file.source);
             }
             ::sync();
         },
-        [&] { ok = ok && program.moveFiles("C:\\BIG.DAT", "D:\\"); },
+        [&] { ok = ok && file.program.moveFiles("C:\\BIG.DAT", "D:\\"); },
         [&] {
-            ok = ok && run({"cp", source.string(), moved.string()}) && syncFile(moved) &&
-                 ::unlink(source.c_str()) == 0;
+            ok = ok && run({"cp", file.source.string(), file.destination.string()}) &&
+                 syncFile(file.destination) && ::unlink(file.source.c_str()) == 0;
         });
-    if (!ok) {
-        std::printf("move: a run failed\n");
-        bench::printFailedFigure(figure, baselineName, target);
-        return false;
+    if (ok) {
+        std::printf("move of %lld MiB: program %.3f s, cp + sync + rm %.3f s (medians of %d)\n",
+                    mib, layer, baseline, runs);
     }
-    std::printf("move of %lld MiB: program %.3f s, cp + sync + rm %.3f s (medians of %d)\n", mib,
-                layer, baseline, runs);
-    bench::printFigure(figure, baselineName, layer / baseline, target);
-    return true;
+    return row.print(ok, layer / baseline);
 }
 
-// The destination's name holds a file of the source's size before each copy: the first
-// time one made for it, then the copy before.
+// The destination's name holds a file of the source's size before each copy: the first time
+// one made for it, then the copy before.
 bool copyOverFigure(long long mib, int runs) {
-    const std::string figure = "Copy over an existing " + bench::sizeText(mib) + " file";
-    const char* const baselineName = "cp + sync of that file";
-    const char* const target = "at most 1.1";
-    const TempFolder c("tandril-bench-");
-    const TempFolder d("tandril-bench-");
-    const fs::path source = c.path() / "BIG.DAT";
-    const fs::path replaced = d.path() / "BIG.DAT";
-    const auto size = static_cast<std::uint64_t>(mib) << 20;
-    makeFile(source, size, 0, 0);
-    makeFile(replaced, size, 0, 0);
-    Program program({{'C', c.path()}, {'D', d.path()}});
+    const bench::Row row{"Copy over an existing " + bench::sizeText(mib) + " file",
+                         "cp + sync of that file", "at most 1.1"};
+    LargeFile file(mib);
+    makeFile(file.destination, file.size, 0, 0);
     bool ok = true;
     const auto [layer, baseline] = pairedMedians(
         runs,
         [&] {
             std::error_code error;
-            ok = ok && fs::file_size(replaced, error) == size;
+            ok = ok && fs::file_size(file.destination, error) == file.size;
             ::sync();
         },
-        [&] { ok = ok && program.copyFiles("C:\\BIG.DAT", "D:\\"); },
+        [&] { ok = ok && file.program.copyFiles("C:\\BIG.DAT", "D:\\"); },
         [&] {
-            ok = ok && run({"cp", source.string(), replaced.string()}) && syncFile(replaced);
+            ok = ok && run({"cp", file.source.string(), file.destination.string()}) &&
+                 syncFile(file.destination);
         });
     std::error_code error;
-    if (!ok || fs::file_size(replaced, error) != size) {
-        std::printf("copy over an existing file: a run failed\n");
-        bench::printFailedFigure(figure, baselineName, target);
-        return false;
+    ok = ok && fs::file_size(file.destination, error) == file.size;
+    if (ok) {
+        std::printf(
+            "copy of %lld MiB over a file of that size: program %.3f s, cp + sync %.3f s "
+            "(medians of %d)\n",
+            mib, layer, baseline, runs);
     }
-    std::printf(
-        "copy of %lld MiB over a file of that size: program %.3f s, cp + sync %.3f s "
-        "(medians of %d)\n",
-        mib, layer, baseline, runs);
-    bench::printFigure(figure, baselineName, layer / baseline, target);
-    return true;
+    return row.print(ok, layer / baseline);
 }
 
 bool sparseFigure(long long gib, int runs) {
-    const std::string figure =
-        "copy of a " + bench::sizeText(gib * 1024) + " file holding 4 MiB of data";
-    const char* const baselineName = "a plain 4 KiB read/write loop over the same file";
-    const char* const target = "at most 0.1";
-    const char* const storageFigure = "storage of that copy";
-    const char* const storageBaseline = "storage of cp's copy";
-    const char* const storageTarget = "1 (the same)";
+    const bench::Row row{"copy of a " + bench::sizeText(gib * 1024) + " file holding 4 MiB of data",
+                         "a plain 4 KiB read/write loop over the same file", "at most 0.1"};
+    const bench::Row storageRow{"storage of that copy", "storage of cp's copy", "1 (the same)"};
     const TempFolder c("tandril-bench-");
     const TempFolder d("tandril-bench-");
     const fs::path source = c.path() / "SPARSE.DAT";
@@ -275,32 +266,22 @@ bool sparseFigure(long long gib, int runs) {
     const std::uint64_t layerStorage = allocated(copy);
     const std::uint64_t cpStorage = allocated(cpCopy);
     if (!ok) {
-        std::printf("sparse copy: a run failed\n");
-        bench::printFailedFigure(figure, baselineName, target);
-        bench::printFailedFigure(storageFigure, storageBaseline, storageTarget);
-        return false;
+        row.print(false, 0.0);
+        return storageRow.print(false, 0.0);
     }
     std::printf(
         "copy of %lld GiB holding 4 MiB: program %.4f s, 4 KiB read/write loop %.4f s (medians "
         "of %d); storage: program %.2f MiB, cp %.2f MiB, source %.2f MiB\n",
         gib, layer, baseline, runs, layerStorage / 1048576.0, cpStorage / 1048576.0,
         allocated(source) / 1048576.0);
-    bench::printFigure(figure, baselineName, layer / baseline, target);
-    if (layerStorage == 0 || cpStorage == 0) {
-        bench::printFailedFigure(storageFigure, storageBaseline, storageTarget);
-        return false;
-    }
-    bench::printFigure(storageFigure, storageBaseline,
-                       static_cast<double>(layerStorage) / static_cast<double>(cpStorage),
-                       storageTarget);
-    return true;
+    row.print(true, layer / baseline);
+    return storageRow.print(layerStorage > 0 && cpStorage > 0,
+                            static_cast<double>(layerStorage) / static_cast<double>(cpStorage));
 }
 
 bool bigFolderFigure(long long files, int runs) {
-    const std::string figure =
-        "copy of one file into a folder of " + std::to_string(files) + " entries";
-    const char* const baselineName = "the same into an empty folder";
-    const char* const target = "at most 1.2";
+    const bench::Row row{"copy of one file into a folder of " + std::to_string(files) + " entries",
+                         "the same into an empty folder", "at most 1.2"};
     const TempFolder c("tandril-bench-");
     const TempFolder big("tandril-bench-");
     const TempFolder empty("tandril-bench-");
@@ -327,17 +308,13 @@ bool bigFolderFigure(long long files, int runs) {
     };
     const auto [many, none] = pairedMedians(
         runs * 4, [] {}, copyInto("D:\\"), copyInto("E:\\"));
-    if (!ok) {
-        std::printf("copy into a large folder: a run failed\n");
-        bench::printFailedFigure(figure, baselineName, target);
-        return false;
+    if (ok) {
+        std::printf(
+            "copy of 1 MiB and its delete: into %lld entries %.3f ms, into an empty folder %.3f "
+            "ms (medians of %d)\n",
+            files, many * 1e3, none * 1e3, runs * 4);
     }
-    std::printf(
-        "copy of 1 MiB and its delete: into %lld entries %.3f ms, into an empty folder %.3f ms "
-        "(medians of %d)\n",
-        files, many * 1e3, none * 1e3, runs * 4);
-    bench::printFigure(figure, baselineName, many / none, target);
-    return true;
+    return row.print(ok, many / none);
 }
 
 }  // namespace

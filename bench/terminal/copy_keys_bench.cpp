@@ -95,15 +95,14 @@ int main(int argc, char** argv) {
     }
     const long long mib = flag(argc, argv, "size_mib", 1024);
     const int runs = static_cast<int>(flag(argc, argv, "runs", 5));
-    const std::string copyFigure =
-        "the program's Copy of " + bench::sizeText(mib) + ", key press to complete file";
-    const char* const copyTarget = "at most 1.1";
-    const char* const memoryFigure = "peak memory of that copy (MiB)";
-    const char* const memoryTarget = "at most 64 MiB";
+    const bench::Row copyRow{
+        "the program's Copy of " + bench::sizeText(mib) + ", key press to complete file", "cp",
+        "at most 1.1"};
+    const bench::Row memoryRow{"peak memory of that copy (MiB)", "none", "at most 64 MiB"};
     // A run that did not complete, or a peak memory that could not be read, fails both rows.
     const auto failed = [&] {
-        bench::printFailedFigure(copyFigure, "cp", copyTarget);
-        bench::printFailedFigure(memoryFigure, "none", memoryTarget);
+        copyRow.print(false, 0.0);
+        memoryRow.print(false, 0.0);
         return 1;
     };
     const test_support::TempFolder place("tandril-bench-");
@@ -161,7 +160,7 @@ int main(int argc, char** argv) {
         "copy of %lld MiB: the program from Alt+C %.3f s, cp %.3f s (medians of %d); "
         "the program's peak memory %.1f MiB\n",
         mib, median(programs), median(cps), runs, peakKib / 1024.0);
-    bench::printFigure(copyFigure, "cp", median(programs) / median(cps), copyTarget);
-    bench::printFigure(memoryFigure, "none", static_cast<double>(peakKib) / 1024.0, memoryTarget);
+    copyRow.print(true, median(programs) / median(cps));
+    memoryRow.print(true, static_cast<double>(peakKib) / 1024.0);
     return 0;
 }
