@@ -11,6 +11,7 @@
 #include "bench_timing.h"
 #include "dos/dos.h"
 #include "figure.h"
+#include "raw_copy.h"
 
 namespace dos_bench {
 namespace {
@@ -31,26 +32,6 @@ void makeSource(const std::filesystem::path& path, long long bytes) {
         left -= static_cast<long long>(n);
     }
     ::close(fd);
-}
-
-long long rawCopy(const std::filesystem::path& from, const std::filesystem::path& to) {
-    int in = ::open(from.c_str(), O_RDONLY);
-    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char> buffer(kUnit);
-    long long copied = 0;
-    for (;;) {
-        ssize_t n = ::read(in, buffer.data(), buffer.size());
-        if (n <= 0) {
-            break;
-        }
-        if (::write(out, buffer.data(), static_cast<std::size_t>(n)) != n) {
-            break;
-        }
-        copied += n;
-    }
-    ::close(out);
-    ::close(in);
-    return copied;
 }
 
 long long dosCopy(dos::Dos& dos) {
@@ -95,11 +76,13 @@ int main(int argc, char** argv) {
     long long dosBytes = 0;
     const auto rawTarget = place.path() / "raw.bin";
     const auto layerTarget = place.path() / "LAYER.BIN";
-    rawCopy(source, rawTarget);  // warm the page cache with the source
+    bench::rawCopy(source.c_str(), rawTarget.c_str(),
+                   kUnit);  // warm the page cache with the source
     Timings raws;
     Timings layers;
     auto runRaw = [&] {
-        timeOnce(raws, [&] { rawBytes = rawCopy(source, rawTarget); });
+        timeOnce(raws,
+                 [&] { rawBytes = bench::rawCopy(source.c_str(), rawTarget.c_str(), kUnit); });
         ::unlink(rawTarget.c_str());
         ::sync();
     };

@@ -25,7 +25,8 @@ class KeepingReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs) {
-            if (run.run_type == Run::RT_Iteration) {
+            // A run that stopped on an error keeps no time, so that its figure fails.
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0) {
                 seconds_[run.run_name.function_name] =
                     run.real_accumulated_time / static_cast<double>(run.iterations);
             }
@@ -58,18 +59,21 @@ inline long long takeFlag(int& argc, char** argv, const char* name, long long fa
 }
 
 inline void printRatio(const char* what, double measured, double baseline, double target) {
-    if (baseline <= 0.0) {
-        std::printf("%-44s  (no baseline)\n", what);
+    // "FIGURE / BASELINE" also goes into the table of figures.
+    const std::string text(what);
+    const auto slash = text.find(" / ");
+    const std::string goal =
+        target > 0.0 ? "at most " + std::to_string(target).substr(0, 4) : "none (shown beside)";
+    if (measured <= 0.0 || baseline <= 0.0) {
+        std::printf("%-44s  (not measured: a run failed)\n", what);
+        if (slash != std::string::npos) {
+            bench::printFailedFigure(text.substr(0, slash), text.substr(slash + 3), goal);
+        }
         return;
     }
     const double ratio = measured / baseline;
-    // "FIGURE / BASELINE" also goes into the table of figures.
-    const std::string text(what);
-    if (const auto slash = text.find(" / "); slash != std::string::npos) {
-        const std::string goal =
-            target > 0.0 ? "at most " + std::to_string(target).substr(0, 4) : "none (shown beside)";
-        bench::printFigure(text.substr(0, slash).c_str(), text.substr(slash + 3).c_str(), ratio,
-                           goal.c_str());
+    if (slash != std::string::npos) {
+        bench::printFigure(text.substr(0, slash), text.substr(slash + 3), ratio, goal);
     }
     if (target > 0.0) {
         std::printf("%-44s %6.3fx  (target at most %.2fx: %s)\n", what, ratio, target,

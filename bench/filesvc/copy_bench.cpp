@@ -22,6 +22,7 @@
 #include "filesvc/file_services.h"
 #include "forms/headless_backend.h"
 #include "forms/toolkit.h"
+#include "raw_copy.h"
 
 extern char** environ;
 
@@ -61,19 +62,12 @@ void resetDestination(benchmark::State& state, const Setup* setup) {
 }
 
 void RawLoop(benchmark::State& state, const Setup* setup) {
-    std::vector<char> buffer(4096);
     for (auto _ : state) {
         resetDestination(state, setup);
-        const int in = ::open(setup->sourceFile.c_str(), O_RDONLY);
-        const int out = ::open(setup->destinationFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        for (;;) {
-            const ssize_t n = ::read(in, buffer.data(), buffer.size());
-            if (n <= 0 || ::write(out, buffer.data(), static_cast<std::size_t>(n)) != n) {
-                break;
-            }
+        if (bench::rawCopy(setup->sourceFile.c_str(), setup->destinationFile.c_str()) < 0) {
+            state.SkipWithError("the raw copy failed");
+            break;
         }
-        ::close(out);
-        ::close(in);
     }
 }
 
@@ -234,6 +228,8 @@ int main(int argc, char** argv) {
                            paired.fastest, "under 1.02");
     } else {
         std::printf("CopyFiles with progress row: a copy failed\n");
+        bench::printFailedFigure("CopyFiles with the progress row", "CopyFiles without it",
+                                 "under 1.02");
     }
     return 0;
 }

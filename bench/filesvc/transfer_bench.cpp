@@ -3,8 +3,11 @@
 //  - a Move of a large file to another folder of the same file system (CopyFiles with the copy
 //    committed to the disk, then the Move's delete of the source) against cp, a sync of the
 //    copy and rm;
-//  - CopyFiles of a file of a few GiB that holds only a few MiB of data against cp, with the
-//    storage each copy takes;
+//  - CopyFiles of a large file onto a file of the same size under the same name (the copy
+//    replacing it) against cp over that file and a sync of it;
+//  - CopyFiles of a file of a few GiB that holds only a few MiB of data against a plain 4 KiB
+//    read/write loop over it, which writes the holes' zeros too, with the storage of the copy
+//    against that of cp's copy;
 //  - CopyFiles of one file into a folder of many entries, then its delete, against the same
 //    into an empty folder.
 //   bench_filesvc_transfer [--size_mib=1024] [--sparse_gib=5] [--files=100000] [--runs=5]
@@ -29,6 +32,7 @@
 #include "filesvc/file_services.h"
 #include "forms/error.h"
 #include "frame/file_delete.h"
+#include "raw_copy.h"
 
 extern char** environ;
 
@@ -109,10 +113,9 @@ bool run(std::vector<std::string> argv) {
            waitpid(child, &status, 0) == child && status == 0;
 }
 
-void syncFile(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    ::fdatasync(fd);
-    ::close(fd);
+bool syncFile(const fs::path& path) {
+    const dos::host::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    return fd.valid() && ::fdatasync(fd.get()) == 0;
 }
 
 void settle(const fs::path& gone) {
@@ -158,83 +161,127 @@ class Program {
     filesvc::FileServices files_;
 };
 
-void moveFigure(long long mib, int runs) {
-    const TempFolder c("tandril-bench-");
-    const TempFolder d("tandril-bench-");
+// A large file in one folder (C:) to be copied or moved under its name into another (D:),
+// and the program's parts on the two.
+struct LargeFile {
+    explicit LargeFile(long long mib) : size(static_cast<std::uint64_t>(mib) << 20) {
+        makeFile(source, size, 0, 0);
+    }
+
+    const std::uint64_t size;
+    const TempFolder c{"tandril-bench-"};
+    const TempFolder d{"tandril-bench-"};
     const fs::path source = c.path() / "BIG.DAT";
-    const fs::path moved = d.path() / "BIG.DAT";
-    makeFile(source, static_cast<std::uint64_t>(mib) << 20, 0, 0);
-    Program program({{'C', c.path()}, {'D', d.path()}});
+    const fs::path destination = d.path() / "BIG.DAT";
+    Program program{{{'C', c.path()}, {'D', d.path()}}};
+};
+
+bool moveFigure(long long mib, int runs) {
+    const bench::Row row{"Move of " + bench::sizeText(mib) + " to another folder, copy synced",
+                         "cp + sync of the file + rm", "at most 1.1"};
+    LargeFile file(mib);
     bool ok = true;
     const auto [layer, baseline] = pairedMedians(
         runs,
         [&] {
-            if (fs::exists(moved)) {
-                fs::rename(moved, source);
+            if (fs::exists(file.destination)) {
+                fs::rename(file.destination, file.source);
             }
             ::sync();
         },
-        [&] { ok = ok && program.moveFiles("C:\\BIG.DAT", "D:\\"); },
+        [&] { ok = ok && file.program.moveFiles("C:\\BIG.DAT", "D:\\"); },
         [&] {
-            ok = ok && run({"cp", source.string(), moved.string()});
-            syncFile(moved);
-            ::unlink(source.c_str());
+            ok = ok && run({"cp", file.source.string(), file.destination.string()}) &&
+                 syncFile(file.destination) && ::unlink(file.source.c_str()) == 0;
         });
-    if (!ok) {
-        std::printf("move: a run failed\n");
-        return;
+    if (ok) {
+        std::printf("move of %lld MiB: program %.3f s, cp + sync + rm %.3f s (medians of %d)\n",
+                    mib, layer, baseline, runs);
     }
-    std::printf("move of %lld MiB: program %.3f s, cp + sync + rm %.3f s (medians of %d)\n", mib,
-                layer, baseline, runs);
-    bench::printFigure("Move of 1 GiB to another folder, copy synced", "cp + sync of the file + rm",
-                       layer / baseline, "at most 1.1");
+    return row.print(ok, layer / baseline);
 }
 
-void sparseFigure(long long gib, int runs) {
+// The destination's name holds a file of the source's size before each copy: the first time
+// one made for it, then the copy before.
+bool copyOverFigure(long long mib, int runs) {
+    const bench::Row row{"Copy over an existing " + bench::sizeText(mib) + " file",
+                         "cp + sync of that file", "at most 1.1"};
+    LargeFile file(mib);
+    makeFile(file.destination, file.size, 0, 0);
+    bool ok = true;
+    const auto [layer, baseline] = pairedMedians(
+        runs,
+        [&] {
+            std::error_code error;
+            ok = ok && fs::file_size(file.destination, error) == file.size;
+            ::sync();
+        },
+        [&] { ok = ok && file.program.copyFiles("C:\\BIG.DAT", "D:\\"); },
+        [&] {
+            ok = ok && run({"cp", file.source.string(), file.destination.string()}) &&
+                 syncFile(file.destination);
+        });
+    std::error_code error;
+    ok = ok && fs::file_size(file.destination, error) == file.size;
+    if (ok) {
+        std::printf(
+            "copy of %lld MiB over a file of that size: program %.3f s, cp + sync %.3f s "
+            "(medians of %d)\n",
+            mib, layer, baseline, runs);
+    }
+    return row.print(ok, layer / baseline);
+}
+
+bool sparseFigure(long long gib, int runs) {
+    const bench::Row row{"copy of a " + bench::sizeText(gib * 1024) + " file holding 4 MiB of data",
+                         "a plain 4 KiB read/write loop over the same file", "at most 0.1"};
+    const bench::Row storageRow{"storage of that copy", "storage of cp's copy", "1 (the same)"};
     const TempFolder c("tandril-bench-");
     const TempFolder d("tandril-bench-");
     const fs::path source = c.path() / "SPARSE.DAT";
     const fs::path copy = d.path() / "SPARSE.DAT";
+    const fs::path rawCopy = d.path() / "raw.dat";
     const fs::path cpCopy = d.path() / "cp.dat";
+    const auto size = static_cast<std::uint64_t>(gib) << 30;
     // 64 pieces of 64 KiB, 4 MiB in all, spread evenly.
-    makeFile(source, static_cast<std::uint64_t>(gib) << 30, 64, 64 << 10);
+    makeFile(source, size, 64, 64 << 10);
     Program program({{'C', c.path()}, {'D', d.path()}});
     bool ok = true;
-    std::uint64_t layerStorage = 0;
-    std::uint64_t cpStorage = 0;
     const auto [layer, baseline] = pairedMedians(
         runs,
         [&] {
             settle(copy);
-            settle(cpCopy);
+            settle(rawCopy);
         },
         [&] { ok = ok && program.copyFiles("C:\\SPARSE.DAT", "D:\\"); },
         [&] {
-            ok = ok && run({"cp", source.string(), cpCopy.string()});
+            ok = ok &&
+                 bench::rawCopy(source.c_str(), rawCopy.c_str()) == static_cast<long long>(size);
         });
-    if (!fs::exists(copy) || !fs::exists(cpCopy)) {
-        ok = ok && program.copyFiles("C:\\SPARSE.DAT", "D:\\") &&
-             run({"cp", source.string(), cpCopy.string()});
-    }
-    layerStorage = allocated(copy);
-    cpStorage = allocated(cpCopy);
+    // The storage of one copy of each, made after the timing.
+    settle(rawCopy);
+    settle(copy);
+    ok = ok && program.copyFiles("C:\\SPARSE.DAT", "D:\\") &&
+         run({"cp", source.string(), cpCopy.string()});
+    const std::uint64_t layerStorage = allocated(copy);
+    const std::uint64_t cpStorage = allocated(cpCopy);
     if (!ok) {
-        std::printf("sparse copy: a run failed\n");
-        return;
+        row.print(false, 0.0);
+        return storageRow.print(false, 0.0);
     }
     std::printf(
-        "copy of %lld GiB holding 4 MiB: program %.4f s, cp %.4f s (medians of %d); storage: "
-        "program %.2f MiB, cp %.2f MiB, source %.2f MiB\n",
+        "copy of %lld GiB holding 4 MiB: program %.4f s, 4 KiB read/write loop %.4f s (medians "
+        "of %d); storage: program %.2f MiB, cp %.2f MiB, source %.2f MiB\n",
         gib, layer, baseline, runs, layerStorage / 1048576.0, cpStorage / 1048576.0,
         allocated(source) / 1048576.0);
-    bench::printFigure("copy of a 5 GiB file holding 4 MiB of data", "cp", layer / baseline,
-                       "at most 2");
-    bench::printFigure("storage of that copy", "storage of cp's copy",
-                       cpStorage > 0 ? static_cast<double>(layerStorage) / cpStorage : 0.0,
-                       "1 (the same)");
+    row.print(true, layer / baseline);
+    return storageRow.print(layerStorage > 0 && cpStorage > 0,
+                            static_cast<double>(layerStorage) / static_cast<double>(cpStorage));
 }
 
-void bigFolderFigure(long long files, int runs) {
+bool bigFolderFigure(long long files, int runs) {
+    const bench::Row row{"copy of one file into a folder of " + std::to_string(files) + " entries",
+                         "the same into an empty folder", "at most 1.2"};
     const TempFolder c("tandril-bench-");
     const TempFolder big("tandril-bench-");
     const TempFolder empty("tandril-bench-");
@@ -261,17 +308,13 @@ void bigFolderFigure(long long files, int runs) {
     };
     const auto [many, none] = pairedMedians(
         runs * 4, [] {}, copyInto("D:\\"), copyInto("E:\\"));
-    if (!ok) {
-        std::printf("copy into a large folder: a run failed\n");
-        return;
+    if (ok) {
+        std::printf(
+            "copy of 1 MiB and its delete: into %lld entries %.3f ms, into an empty folder %.3f "
+            "ms (medians of %d)\n",
+            files, many * 1e3, none * 1e3, runs * 4);
     }
-    std::printf(
-        "copy of 1 MiB and its delete: into %lld entries %.3f ms, into an empty folder %.3f ms "
-        "(medians of %d)\n",
-        files, many * 1e3, none * 1e3, runs * 4);
-    const std::string figure =
-        "copy of one file into a folder of " + std::to_string(files) + " entries";
-    bench::printFigure(figure.c_str(), "the same into an empty folder", many / none, "at most 1.2");
+    return row.print(ok, many / none);
 }
 
 }  // namespace
@@ -283,8 +326,10 @@ int main(int argc, char** argv) {
     const long long gib = takeFlag(argc, argv, "sparse_gib", 5);
     const long long files = takeFlag(argc, argv, "files", 100000);
     const int runs = static_cast<int>(takeFlag(argc, argv, "runs", 5));
-    moveFigure(mib, runs);
-    sparseFigure(gib, runs);
-    bigFolderFigure(files, runs);
-    return 0;
+    // Every figure runs, and the run fails when any of them could not be measured.
+    const bool moved = moveFigure(mib, runs);
+    const bool copiedOver = copyOverFigure(mib, runs);
+    const bool sparse = sparseFigure(gib, runs);
+    const bool bigFolder = bigFolderFigure(files, runs);
+    return moved && copiedOver && sparse && bigFolder ? 0 : 1;
 }

@@ -95,6 +95,16 @@ int main(int argc, char** argv) {
     }
     const long long mib = flag(argc, argv, "size_mib", 1024);
     const int runs = static_cast<int>(flag(argc, argv, "runs", 5));
+    const bench::Row copyRow{
+        "the program's Copy of " + bench::sizeText(mib) + ", key press to complete file", "cp",
+        "at most 1.1"};
+    const bench::Row memoryRow{"peak memory of that copy (MiB)", "none", "at most 64 MiB"};
+    // A run that did not complete, or a peak memory that could not be read, fails both rows.
+    const auto failed = [&] {
+        copyRow.print(false, 0.0);
+        memoryRow.print(false, 0.0);
+        return 1;
+    };
     const test_support::TempFolder place("tandril-bench-");
     const fs::path source = place.path() / "BIG.DAT";
     const fs::path copy = place.path() / "DEST" / "BIG.DAT";
@@ -129,7 +139,11 @@ int main(int argc, char** argv) {
             if (run.timed.count() < 0 || run.status != 0) {
                 std::fprintf(stderr, "the program's copy did not complete (status %d)\n",
                              run.status);
-                return 1;
+                return failed();
+            }
+            if (run.peakKib <= 0) {
+                std::fprintf(stderr, "the program's peak memory could not be read\n");
+                return failed();
             }
             programs.push_back(std::chrono::duration<double>(run.timed).count());
             peakKib = std::max(peakKib, run.peakKib);
@@ -137,7 +151,7 @@ int main(int argc, char** argv) {
             const double seconds = cpSeconds(source, cpCopy);
             if (seconds < 0) {
                 std::fprintf(stderr, "cp failed\n");
-                return 1;
+                return failed();
             }
             cps.push_back(seconds);
         }
@@ -146,9 +160,7 @@ int main(int argc, char** argv) {
         "copy of %lld MiB: the program from Alt+C %.3f s, cp %.3f s (medians of %d); "
         "the program's peak memory %.1f MiB\n",
         mib, median(programs), median(cps), runs, peakKib / 1024.0);
-    bench::printFigure("the program's Copy of 1 GiB, key press to complete file", "cp",
-                       median(programs) / median(cps), "at most 1.1");
-    bench::printFigure("peak memory of that copy (MiB)", "none", peakKib / 1024.0,
-                       "at most 64 MiB");
+    copyRow.print(true, median(programs) / median(cps));
+    memoryRow.print(true, static_cast<double>(peakKib) / 1024.0);
     return 0;
 }
