@@ -343,6 +343,18 @@ struct Program {
     explicit Program(const fs::path& disk)
         : root(disk), dos({{'C', root / "c"}, {'D', root / "d"}}, 'C') {}
 
+    // CopyFiles of C:\SRC\DATA.BIN into `destination`, as the Copy/Move window calls it;
+    // `copied` receives what a Move deletes. False when it reported an error.
+    bool copyFiles(std::string destination,
+                   std::map<std::string, dos::FileIdentity>* copied = nullptr) {
+        std::string source = kSource;
+        std::int16_t side = 0;
+        std::int16_t stage = 0;
+        filecopy::CopyFiles(files, dos, source, destination, side, stage, copied);
+        return files.ErrPending() == 0;
+    }
+
+    static constexpr const char* kSource = "C:\\SRC\\DATA.BIN";
     fs::path root;
     dos::Dos dos;
     filesvc::FileServices files{dos};
@@ -403,12 +415,7 @@ TEST(PowerCut, CopyOverAFileLeavesTheNameWithTheOldOrTheNewBytes) {
             },
         .operate =
             [](Program& program) {
-                std::string source = "C:\\SRC\\DATA.BIN";
-                std::string destination = "D:\\";
-                std::int16_t side = 0;
-                std::int16_t stage = 0;
-                filecopy::CopyFiles(program.files, program.dos, source, destination, side, stage);
-                ASSERT_EQ(program.files.ErrPending(), 0) << program.files.DOSError();
+                ASSERT_TRUE(program.copyFiles("D:\\")) << program.files.DOSError();
                 ASSERT_EQ(readFile(program.root / "d" / "DATA.BIN"), sourceBytes());
             },
         .check =
@@ -436,15 +443,9 @@ TEST(PowerCut, MoveIntoAnotherFolderLeavesTheFileWholeUnderOneName) {
             [](Program& program) {
                 // As the Copy/Move window's Move: the copy, then the delete of the very
                 // source copied.
-                std::string source = "C:\\SRC\\DATA.BIN";
-                std::string destination = "D:\\OUT";
-                std::int16_t side = 0;
-                std::int16_t stage = 0;
                 std::map<std::string, dos::FileIdentity> copied;
-                filecopy::CopyFiles(program.files, program.dos, source, destination, side, stage,
-                                    &copied);
-                ASSERT_EQ(program.files.ErrPending(), 0) << program.files.DOSError();
-                EXPECT_EQ(frame::deleteCopiedFiles(program.dos, source, copied),
+                ASSERT_TRUE(program.copyFiles("D:\\OUT", &copied)) << program.files.DOSError();
+                EXPECT_EQ(frame::deleteCopiedFiles(program.dos, Program::kSource, copied),
                           std::vector<std::string>{});
                 ASSERT_FALSE(fs::exists(program.root / "c" / "SRC" / "DATA.BIN"));
                 ASSERT_EQ(readFile(program.root / "d" / "OUT" / "DATA.BIN"), sourceBytes());
