@@ -53,12 +53,15 @@ class FileServices {
     /// its length is the size of each read; its contents are overwritten, its length kept),
     /// gives the copy the source's date and time, and stores in `stage` how far it got:
     /// 0 buffer too short, 1 at the source, 2 at the destination or done. The copy is made
-    /// in a new hidden file beside the destination that takes the destination's name only
-    /// when it is whole, dated and closed: after any failure the name holds what it held
-    /// before (the old file or nothing) and the new file is gone. The caller makes sure
-    /// that the two names are different files. Ctrl-Break checking is as before on every
-    /// way out. For a Move, `moved` receives what the source was when it was opened (for
-    /// the delete that follows), and the copy is on the disk before it takes the name.
+    /// in a new file without a name beside the destination that takes the destination's
+    /// name only when it is whole and dated: after any failure the name holds what it held
+    /// before (the old file or nothing) and the new file is gone. A copy that replaces a
+    /// file is on the disk before it takes the name; a name that was free when the copy
+    /// began and that another program took meanwhile stays that program's (error 58). The
+    /// caller makes sure that the two names are different files. Ctrl-Break checking is as
+    /// before on every way out. For a Move, `moved` receives what the source was when it was
+    /// opened (for the delete that follows), and the copy and its name are on the disk before
+    /// the call returns.
     void CopyOneFile(const std::string& source, const std::string& destination, std::string& buffer,
                      std::int16_t& stage, dos::FileIdentity* moved = nullptr);
 
