@@ -63,6 +63,11 @@ class FileStream {
     /// Writes out and gives back the storage reserved past the end: 0 or the errno of the
     /// write-out. Whether the file's times may have moved is in `touched`.
     int finish(int fd, HostCalls& host, bool& touched);
+    /// 42h: the position of the next request; what is gathered stays, at its own offset.
+    std::uint64_t position() const { return position_; }
+    void seek(std::uint64_t position) { position_ = position; }
+    /// Where the bytes acknowledged but not written out end (0 when there are none).
+    std::uint64_t pendingEnd() const { return pending() ? holeEnd_ : 0; }
     /// Forgets the bytes read ahead (another handle wrote the file).
     void dropReadAhead() { readLength_ = 0; }
     /// Whether acknowledged bytes are not written out yet.

@@ -143,6 +143,7 @@ enum class Function : std::uint8_t {
     Read = 0x3F,
     Write = 0x40,
     Delete = 0x41,
+    Seek = 0x42,
     GetAttributes = 0x43,
     CurrentDirectory = 0x47,
     FindFirst = 0x4E,
