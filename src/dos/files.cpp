@@ -316,6 +316,11 @@ Status Dos::commitFile(Handle handle) {
             if (int e = file->stream.writeOut(file->fd.get(), impl_->host); e != 0) {
                 return writeOutFailure(e);
             }
+            // The time set by 5701h stands on the disk with the bytes written before it.
+            if (file->stampSet && file->writtenSinceStamp) {
+                host::setModifiedTime(file->fd.get(), *file->stampSet);
+                file->writtenSinceStamp = false;
+            }
             if (file->access != 0) {
                 if (int e = host::syncData(file->fd.get()); e != 0) {
                     return Outcome::from(mapHostError(e, HostOp::WriteOut, true));
@@ -386,6 +391,7 @@ Status Dos::write(Handle handle, std::span<const std::uint8_t> buffer) {
                 return Outcome::ok(0);
             }
             if (file->shared) {
+                impl_->writeOutOthers(*file);
                 impl_->dropOthersReadAhead(*file);
             }
             FileStream::Result put =
@@ -691,10 +697,6 @@ Status Dos::setFileTime(Handle handle, DateTime stamp) {
             if (file == nullptr) {
                 return Outcome::fail(err::kInvalidHandle);
             }
-            // The time is set after the last write-out, so that it stands.
-            if (int e = file->stream.writeOut(file->fd.get(), impl_->host); e != 0) {
-                return writeOutFailure(e);
-            }
             timespec when = unpackLocalTime(stamp);
             const auto& last = impl_->lastStampRead;
             if (last && last->first.date == stamp.date && last->first.time == stamp.time) {
@@ -703,8 +705,10 @@ Status Dos::setFileTime(Handle handle, DateTime stamp) {
             if (int e = host::setModifiedTime(file->fd.get(), when); e != 0) {
                 return Outcome::from(mapHostError(e, HostOp::Write, true));
             }
+            // Bytes not written out yet move the time again when they go out: the commit
+            // and the close put it back after them.
             file->stampSet = when;
-            file->writtenSinceStamp = false;
+            file->writtenSinceStamp = file->stream.pending();
             return Outcome::ok();
         });
     });

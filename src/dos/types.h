@@ -200,7 +200,6 @@ struct FileIdentity {
 /// or is made as usual when `error` is 0.
 struct HostFault {
     enum class Call : std::uint8_t {
-        Reserve,    ///< reserving storage ahead of the bytes a write acknowledges
         WriteOut,   ///< writing gathered bytes out to the file
         ReadAhead,  ///< filling a reading handle's buffer from the file
     };

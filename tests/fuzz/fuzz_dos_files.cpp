@@ -220,7 +220,9 @@ struct OpenHandle {
 class Run {
   public:
     Run(Folder& folder, fuzz::InputReader& in)
-        : folder_(folder), target_(folder.freshName('T')), base_(in.below(2) == 0 ? 0 : k4GiB - 1 - in.below(64) * 1000) {
+        : folder_(folder),
+          target_(folder.freshName('T')),
+          base_(in.below(2) == 0 ? 0 : k4GiB - 1 - in.below(64) * 1000) {
         if (in.below(2) == 1) {
             makeSource(in);
         }
@@ -444,8 +446,7 @@ class Run {
             require(!got.carry, "a read of the source failed");
             buffer.resize(got.ax);
             require(buffer == sourceModel_.read(sourcePosition_, unit),
-                    "a read of the source gave other bytes than it holds",
-                    where(sourcePosition_));
+                    "a read of the source gave other bytes than it holds", where(sourcePosition_));
             sourcePosition_ += got.ax;
             if (got.ax == 0) {
                 return;
