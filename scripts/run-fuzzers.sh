@@ -7,7 +7,7 @@
 #
 #   scripts/run-fuzzers.sh [seconds per target] [target ...]
 #
-# The default is 60 seconds for each of the three targets. Each run starts from the seeds
+# The default is 60 seconds for each of the four targets. Each run starts from the seeds
 # alone, so that its length stays what was asked (libFuzzer runs every input it starts from
 # before it looks at the clock). To build on earlier runs instead, name a folder in
 # TANDRIL_FUZZ_CORPUS: each target keeps the inputs it finds in <folder>/<target>/.
@@ -19,7 +19,7 @@ seconds="${1:-60}"
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(fuzz_dos_names fuzz_input_decoder fuzz_program)
+  targets=(fuzz_dos_names fuzz_dos_files fuzz_input_decoder fuzz_program)
 fi
 case "$seconds" in
   '' | *[!0-9]*) echo "run-fuzzers: seconds must be a whole number, not '$seconds'" >&2; exit 2 ;;

@@ -65,6 +65,11 @@ class Dos {
     Status read(Handle handle, std::span<std::uint8_t> buffer);
     /// 40h: AX = the bytes stored; a full disk gives a short count with carry clear.
     Status write(Handle handle, std::span<const std::uint8_t> buffer);
+    /// 42h: move the handle's position to `offset` from the start (`origin` 0), the current
+    /// position (1) or the end of the file (2); `position` receives the new one, AX its low
+    /// word. Positions are 64-bit (files past 4 GiB). A bad origin, or a position before the
+    /// start, is refused with code 1.
+    Status seek(Handle handle, std::uint8_t origin, std::int64_t offset, std::uint64_t& position);
     /// 41h: delete one file (no wildcards). A read-only file is refused with code 5.
     Status deleteFile(std::string_view path);
     /// 41h for a file a handle read before: deletes it only while the name still stands for

@@ -126,7 +126,9 @@ struct Dos::Impl {
     /// its own next write-out.
     void writeOutAll();
     /// Keeps the other handles of `file`'s host file in step with it: what they gathered is
-    /// written out before `file` reads, and what they read ahead is dropped when it writes.
+    /// written out before `file` reads, seeks from the end or writes (so that every handle's
+    /// bytes reach the file in request order), and what they read ahead is dropped when it
+    /// writes.
     void writeOutOthers(const OpenFile& file);
     void dropOthersReadAhead(const OpenFile& file);
     /// Whether a new file keeps the holes of zeros written to it: when the file opened for

@@ -11,7 +11,7 @@ namespace dos {
 
 namespace {
 
-constexpr std::array<std::uint8_t, FileStream::kBlock> kZeros{};
+constexpr std::array<std::uint8_t, 4096> kZeros{};
 
 bool allZero(std::span<const std::uint8_t> bytes) {
     for (std::size_t at = 0; at < bytes.size(); at += kZeros.size()) {
@@ -25,10 +25,13 @@ bool allZero(std::span<const std::uint8_t> bytes) {
 
 bool diskFull(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
-std::uint64_t roundDown(std::uint64_t at) { return at / FileStream::kBlock * FileStream::kBlock; }
-std::uint64_t roundUp(std::uint64_t at) { return roundDown(at + FileStream::kBlock - 1); }
-
 }  // namespace
+
+FileStream::FileStream(std::uint64_t hostSize, bool readHoles, bool keepHoles)
+    : hostEnd_(hostSize),
+      sizeLimit_(host::fileSizeLimit()),
+      readHoles_(readHoles),
+      keepHoles_(keepHoles) {}
 
 FileStream::Result FileStream::read(int fd, std::span<std::uint8_t> out, HostCalls& host) {
     Result result;
@@ -115,40 +118,33 @@ FileStream::Result FileStream::write(int fd, std::span<const std::uint8_t> in, H
     if (in.empty()) {
         return {};
     }
-    if (writeThrough_) {
+    // Bytes gathered elsewhere in the file go out first: the write-behind holds one run.
+    if (pending() && position_ != holeEnd_) {
+        if (int e = writeOut(fd, host); e != 0) {
+            return writeOutFailed(e);
+        }
+    }
+    if (writeThrough_ || position_ + in.size() > sizeLimit_) {
+        if (int e = writeOut(fd, host); e != 0) {
+            return writeOutFailed(e);
+        }
         return writeThrough(fd, in, host);
     }
-    // Zeros past the end of what the host holds need no storage: they stay a hole.
-    if (keepHoles_ && position_ >= hostEnd_ && position_ == holeEnd_ && allZero(in)) {
-        if (holeEnd_ == dataEnd() && reservedEnd_ > roundUp(position_)) {
-            toRelease_.emplace_back(roundUp(position_), reservedEnd_);
-            reservedEnd_ = roundUp(position_);
-        }
+    if (!pending()) {
+        gatheredStart_ = holeEnd_ = position_;
+    }
+    // Zeros at the end of what is gathered and at or past the host file's end need no
+    // storage: they only lengthen the zero tail.
+    if (keepHoles_ && position_ >= hostEnd_ && allZero(in)) {
         holeEnd_ += in.size();
         position_ = holeEnd_;
         return {in.size(), 0, false};
     }
-    if (position_ != holeEnd_ || gathered_ + in.size() > kWriteBehind || holeEnd_ > dataEnd()) {
+    if (holeEnd_ > dataEnd() || gathered_ + in.size() > kWriteBehind) {
         if (int e = writeOut(fd, host); e != 0) {
-            return {0, e, true};
+            return writeOutFailed(e);
         }
-    }
-    if (gathered_ == 0) {
         gatheredStart_ = holeEnd_ = position_;
-    }
-    if (position_ + in.size() > reservedEnd_) {
-        int e = reserve(fd, host, position_ + in.size());
-        if (e != 0) {
-            // A full disk, or a file system that cannot reserve: what is gathered goes out
-            // (it has its storage), then this request goes through and meets the host.
-            if (!diskFull(e)) {
-                writeThrough_ = true;
-            }
-            if (int out = writeOut(fd, host); out != 0) {
-                return {0, out, true};
-            }
-            return writeThrough(fd, in, host);
-        }
     }
     if (writeBuffer_.size() < kWriteBehind) {
         writeBuffer_.resize(kWriteBehind);
@@ -160,57 +156,39 @@ FileStream::Result FileStream::write(int fd, std::span<const std::uint8_t> in, H
     return {in.size(), 0, false};
 }
 
-int FileStream::reserve(int fd, HostCalls& host, std::uint64_t end) {
-    // Storage reserved past the process's file-size limit could never be written: a write
-    // that meets the limit goes through and stores what it may.
-    const std::uint64_t limit = host::fileSizeLimit();
-    if (end > limit) {
-        return EFBIG;
+FileStream::Result FileStream::writeOutFailed(int error) {
+    if (!diskFull(error)) {
+        return {0, error, true};
     }
-    std::uint64_t from = position_ > reservedEnd_ ? roundDown(position_) : reservedEnd_;
-    // A copy that keeps holes reserves less far ahead: what a hole gets is given back.
-    std::uint64_t ahead = keepHoles_ ? kWriteBehind : kReserveAhead;
-    for (std::uint64_t to :
-         {std::min(std::max(roundUp(end), from + ahead), limit), std::min(roundUp(end), limit)}) {
-        int e = host.faults.next(HostFault::Call::Reserve);
-        if (e == 0 && host.room) {
-            if (to - from > *host.room) {
-                e = ENOSPC;
-            } else {
-                *host.room -= to - from;
-            }
-        }
-        if (e == 0) {
-            e = host::reserveSpace(fd, from, to - from);
-        }
-        if (e == 0) {
-            reservedEnd_ = to;
-            reservedMost_ = std::max(reservedMost_, to);
-            return 0;
-        }
-        if (!diskFull(e)) {
-            return e;
-        }
+    // The disk is full: what it did not take is dropped (the count of 0 tells the program),
+    // and every later write meets the host itself, so that none is acknowledged that the
+    // disk cannot hold.
+    gatheredStart_ = holeEnd_ = position_;
+    gathered_ = 0;
+    writeThrough_ = true;
+    return {0, error, false};
+}
+
+std::size_t FileStream::store(int fd, const std::uint8_t* bytes, std::size_t count,
+                              std::uint64_t at, HostCalls& host, int& error) {
+    std::size_t allowed = count;
+    if (host.room && *host.room < allowed) {
+        allowed = static_cast<std::size_t>(*host.room);
     }
-    return ENOSPC;
+    std::size_t stored = host::writeAllAt(fd, bytes, allowed, at, error);
+    if (host.room) {
+        *host.room -= stored;
+    }
+    if (error == 0 && stored < count) {
+        error = ENOSPC;
+    }
+    return stored;
 }
 
 FileStream::Result FileStream::writeThrough(int fd, std::span<const std::uint8_t> in,
                                             HostCalls& host) {
-    std::size_t allowed = in.size();
-    int limit = 0;
-    if (host.room && *host.room < allowed) {
-        allowed = static_cast<std::size_t>(*host.room);
-        limit = ENOSPC;
-    }
     int error = 0;
-    std::size_t stored = host::writeAllAt(fd, in.data(), allowed, position_, error);
-    if (host.room) {
-        *host.room -= stored;
-    }
-    if (error == 0) {
-        error = limit;
-    }
+    std::size_t stored = store(fd, in.data(), in.size(), position_, host, error);
     position_ += stored;
     hostEnd_ = std::max(hostEnd_, position_);
     gatheredStart_ = holeEnd_ = position_;
@@ -223,8 +201,7 @@ int FileStream::writeOut(int fd, HostCalls& host) {
             return e;
         }
         int error = 0;
-        host::writeAllAt(fd, writeBuffer_.data(), gathered_, gatheredStart_, error);
-        // What did not go out stays gathered; writing it again stores the same bytes.
+        store(fd, writeBuffer_.data(), gathered_, gatheredStart_, host, error);
         if (error != 0) {
             return error;
         }
@@ -232,46 +209,47 @@ int FileStream::writeOut(int fd, HostCalls& host) {
         gatheredStart_ = dataEnd();
         gathered_ = 0;
     }
+    if (holeEnd_ > gatheredStart_) {
+        if (int e = writeOutTail(fd, host); e != 0) {
+            return e;
+        }
+    }
+    gatheredStart_ = holeEnd_;
+    return 0;
+}
+
+int FileStream::writeOutTail(int fd, HostCalls& host) {
+    // The host file may have grown since the zeros were acknowledged (another handle or
+    // program wrote there): zeros inside it are written, the rest is size alone.
+    host::FileInfo info;
+    if (int e = host::statFd(fd, info); e != 0) {
+        return e;
+    }
+    hostEnd_ = info.size;
+    if (hostEnd_ > gatheredStart_) {
+        const std::uint64_t end = std::min(hostEnd_, holeEnd_);
+        while (gatheredStart_ < end) {
+            const auto n = static_cast<std::size_t>(
+                std::min<std::uint64_t>(kZeros.size(), end - gatheredStart_));
+            int error = 0;
+            gatheredStart_ += store(fd, kZeros.data(), n, gatheredStart_, host, error);
+            if (error != 0) {
+                return error;
+            }
+        }
+    }
     if (holeEnd_ > hostEnd_) {
         if (int e = host::resizeFd(fd, holeEnd_); e != 0) {
             return e;
         }
         hostEnd_ = holeEnd_;
     }
-    gatheredStart_ = holeEnd_;
-    releaseHoles(fd, false);
     return 0;
-}
-
-void FileStream::releaseHoles(int fd, bool closing) {
-    // A file system gives back storage only inside the file, so a hole's reserved storage
-    // is given back once the file reaches past it; at the close, what lies inside the file.
-    auto done = [&](const auto& range) { return closing || range.second <= hostEnd_; };
-    for (const auto& range : toRelease_) {
-        std::uint64_t end = std::min(range.second, hostEnd_);
-        if (done(range) && end > range.first) {
-            host::releaseSpace(fd, range.first, end - range.first);
-        }
-    }
-    std::erase_if(toRelease_, done);
 }
 
 int FileStream::finish(int fd, HostCalls& host, bool& touched) {
     touched = pending();
-    if (int e = writeOut(fd, host); e != 0) {
-        return e;
-    }
-    releaseHoles(fd, true);
-    // Storage reserved past the end goes back: the file holds what its bytes need.
-    if (reservedMost_ > roundUp(hostEnd_)) {
-        host::FileInfo info;
-        if (host::statFd(fd, info) == 0) {
-            host::resizeFd(fd, info.size);
-        }
-        touched = true;
-    }
-    reservedEnd_ = reservedMost_ = 0;
-    return 0;
+    return writeOut(fd, host);
 }
 
 }  // namespace dos

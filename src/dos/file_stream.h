@@ -1,15 +1,17 @@
 // The buffered host I/O of one open file, as DOS kept disk buffers under its programs: reads
 // are answered from a read-ahead buffer filled by one host read, writes are gathered into a
-// write-behind buffer written out in one host call, with the storage for them reserved before
-// they are acknowledged, so that the write-out cannot fail for lack of room. A file with holes
-// is read without reading its holes, and a copy of one keeps them.
+// write-behind buffer written out in one host call, and the file system's own allocation
+// finds their storage when they go out (nothing is reserved ahead). A file with holes is read
+// without reading its holes. A copy of one keeps them: zeros written at the end of the file
+// are not gathered but make a zero tail, which the write-out leaves a hole by giving the file
+// its size. A full disk met at a write-out is the short count of the write that met it;
+// from then on the file's writes go straight to the host, each meeting the disk itself.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <utility>
 #include <vector>
 
 #include "dos/faults.h"
@@ -20,8 +22,8 @@ namespace dos {
 /// still takes, when a test limits it.
 struct HostCalls {
     HostFaultPlan faults;
-    /// Bytes of storage left (tests only): reservations past it fail with ENOSPC and a
-    /// write through stores what fits.
+    /// Bytes of storage left (tests only): a write-out or a write through stores what fits,
+    /// then meets ENOSPC.
     std::optional<std::uint64_t> room;
 };
 
@@ -33,10 +35,6 @@ class FileStream {
     static constexpr std::size_t kReadAhead = std::size_t{256} << 10;
     /// One host write writes out this much, for the same reasons.
     static constexpr std::size_t kWriteBehind = std::size_t{256} << 10;
-    /// Storage is reserved this far ahead of the bytes acknowledged.
-    static constexpr std::uint64_t kReserveAhead = std::uint64_t{8} << 20;
-    /// The unit of storage: zero runs covering whole blocks are left as holes.
-    static constexpr std::uint64_t kBlock = 4096;
 
     /// What a request met: the bytes given or acknowledged, and the errno that stopped it
     /// (0 for none); `atWriteOut` when the error came from writing gathered bytes out.
@@ -48,35 +46,46 @@ class FileStream {
 
     FileStream() = default;
     /// A stream at the start of a file of `hostSize` bytes. `readHoles`: the file has holes,
-    /// so reads ask the host where its data lies. `keepHoles`: zeros written past the end
-    /// are left as holes.
-    FileStream(std::uint64_t hostSize, bool readHoles, bool keepHoles)
-        : hostEnd_(hostSize), readHoles_(readHoles), keepHoles_(keepHoles) {}
+    /// so reads ask the host where its data lies. `keepHoles`: zeros written at or past the
+    /// host file's end are left as holes.
+    FileStream(std::uint64_t hostSize, bool readHoles, bool keepHoles);
 
     /// 3Fh: fills `out` from the read-ahead (bytes gathered for writing are written out
     /// first). A host error is reported only when nothing could be given.
     Result read(int fd, std::span<std::uint8_t> out, HostCalls& host);
-    /// 40h: acknowledges `in`, or as much as the disk takes (a short count with ENOSPC).
+    /// 40h: acknowledges `in`, or as much as the host takes where the write meets it: a full
+    /// disk at the write-out this request makes is a count of 0 with its errno, and what the
+    /// disk did not take of the bytes gathered before is dropped.
     Result write(int fd, std::span<const std::uint8_t> in, HostCalls& host);
-    /// Writes out every byte acknowledged, holes included: 0 or the errno.
+    /// Writes out every byte acknowledged, the zero tail included: 0 or the errno. What does
+    /// not go out stays gathered, so that writing it out again stores the same bytes.
     int writeOut(int fd, HostCalls& host);
-    /// Writes out and gives back the storage reserved past the end: 0 or the errno of the
-    /// write-out. Whether the file's times may have moved is in `touched`.
+    /// Writes out at the close: 0 or the errno of the write-out. Whether the file's times may
+    /// have moved is in `touched`.
     int finish(int fd, HostCalls& host, bool& touched);
+    /// 42h: the position of the next request; what is gathered stays, at its own offset.
+    std::uint64_t position() const { return position_; }
+    void seek(std::uint64_t position) { position_ = position; }
+    /// Where the bytes acknowledged but not written out end (0 when there are none).
+    std::uint64_t pendingEnd() const { return pending() ? holeEnd_ : 0; }
     /// Forgets the bytes read ahead (another handle wrote the file).
     void dropReadAhead() { readLength_ = 0; }
     /// Whether acknowledged bytes are not written out yet.
     bool pending() const { return gathered_ > 0 || holeEnd_ > dataEnd(); }
-    /// Whether writes go straight to the host (the file system cannot reserve storage).
-    bool writesThrough() const { return writeThrough_; }
 
   private:
     std::uint64_t dataEnd() const { return gatheredStart_ + gathered_; }
-    int reserve(int fd, HostCalls& host, std::uint64_t end);
     Result writeThrough(int fd, std::span<const std::uint8_t> in, HostCalls& host);
-    /// Gives back the reserved storage of the holes the file now reaches past; `closing`:
-    /// of every hole, as far as the file reaches.
-    void releaseHoles(int fd, bool closing);
+    /// What a write reports of a write-out it made that failed: a full disk as a count of 0
+    /// (what was gathered is dropped and writes go through from then on), any other error
+    /// as met at the write-out.
+    Result writeOutFailed(int error);
+    /// pwrite of `count` bytes at `at` as far as the test's room allows: the bytes stored,
+    /// `error` the errno that stopped it (ENOSPC where the room ran out).
+    std::size_t store(int fd, const std::uint8_t* bytes, std::size_t count, std::uint64_t at,
+                      HostCalls& host, int& error);
+    /// Writes out the zero tail: zeros inside the host file as it is now, a hole past it.
+    int writeOutTail(int fd, HostCalls& host);
 
     std::uint64_t position_ = 0;
     // Read-ahead: [readStart_, readStart_ + readLength_) of the file; a hole when readZero_.
@@ -84,18 +93,18 @@ class FileStream {
     std::uint64_t readStart_ = 0;
     std::uint64_t readLength_ = 0;
     bool readZero_ = false;
-    // Write-behind: [gatheredStart_, dataEnd()) held, then zeros up to holeEnd_ left as a hole.
+    // Write-behind: [gatheredStart_, dataEnd()) held, then the zero tail up to holeEnd_.
     std::vector<std::uint8_t> writeBuffer_;
     std::uint64_t gatheredStart_ = 0;
     std::size_t gathered_ = 0;
     std::uint64_t holeEnd_ = 0;
-    std::uint64_t hostEnd_ = 0;       ///< the file's size on the host, as far as known
-    std::uint64_t reservedEnd_ = 0;   ///< storage is reserved up to here
-    std::uint64_t reservedMost_ = 0;  ///< the furthest end ever reserved
-    /// Reserved ranges that became holes: given back once the file reaches past them.
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> toRelease_;
+    std::uint64_t hostEnd_ = 0;  ///< the file's size on the host, as far as known
+    /// The process's file-size limit when the stream began: a write that passes it goes
+    /// straight to the host and stores what it may.
+    std::uint64_t sizeLimit_ = UINT64_MAX;
     bool readHoles_ = false;
     bool keepHoles_ = false;
+    /// The disk was found full: writes go straight to the host.
     bool writeThrough_ = false;
 };
 

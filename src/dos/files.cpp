@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 #include "dos/code_page.h"
@@ -317,6 +318,11 @@ Status Dos::commitFile(Handle handle) {
             if (int e = file->stream.writeOut(file->fd.get(), impl_->host); e != 0) {
                 return writeOutFailure(e);
             }
+            // The time set by 5701h stands on the disk with the bytes written before it.
+            if (file->stampSet && file->writtenSinceStamp) {
+                host::setModifiedTime(file->fd.get(), *file->stampSet);
+                file->writtenSinceStamp = false;
+            }
             if (file->access != 0) {
                 if (int e = impl_->syncFile(file->fd.get()); e != 0) {
                     return Outcome::from(mapHostError(e, HostOp::WriteOut, true));
@@ -387,6 +393,7 @@ Status Dos::write(Handle handle, std::span<const std::uint8_t> buffer) {
                 return Outcome::ok(0);
             }
             if (file->shared) {
+                impl_->writeOutOthers(*file);
                 impl_->dropOthersReadAhead(*file);
             }
             FileStream::Result put =
@@ -413,6 +420,43 @@ Status Dos::write(Handle handle, std::span<const std::uint8_t> buffer) {
         impl_->transferObserver->onWrite(handle, bytesSoFar);
     }
     return status;
+}
+
+Status Dos::seek(Handle handle, std::uint8_t origin, std::int64_t offset, std::uint64_t& position) {
+    return guarded([&] {
+        return impl_->perform(Function::Seek, [&](const std::optional<Fault>&) {
+            OpenFile* file = impl_->handles.find(handle);
+            if (file == nullptr) {
+                return Outcome::fail(err::kInvalidHandle);
+            }
+            if (origin > 2) {
+                return Outcome::fail(err::kInvalidFunction);
+            }
+            std::uint64_t base = origin == 1 ? file->stream.position() : 0;
+            if (origin == 2) {
+                // The end as the handle sees it: every handle's bytes, the host's and its own.
+                if (file->shared) {
+                    impl_->writeOutOthers(*file);
+                }
+                host::FileInfo info;
+                if (int e = host::statFd(file->fd.get(), info); e != 0) {
+                    return Outcome::from(mapHostError(e, HostOp::Other, true));
+                }
+                base = std::max(info.size, file->stream.pendingEnd());
+            }
+            // The host's offsets are signed: a position before the start or past the largest
+            // one is refused.
+            constexpr auto kLargest = static_cast<std::uint64_t>(INT64_MAX);
+            const auto distance =
+                offset < 0 ? static_cast<std::uint64_t>(-(offset + 1)) + 1 : std::uint64_t(offset);
+            if (offset < 0 ? distance > base : base > kLargest || distance > kLargest - base) {
+                return Outcome::fail(err::kInvalidFunction);
+            }
+            position = offset < 0 ? base - distance : base + distance;
+            file->stream.seek(position);
+            return Outcome::ok(static_cast<std::uint16_t>(position & 0xFFFF));
+        });
+    });
 }
 
 Outcome Dos::Impl::deleteOne(std::string_view path, const FileIdentity* expected, bool& deleted) {
@@ -651,10 +695,6 @@ Status Dos::setFileTime(Handle handle, DateTime stamp) {
             if (file == nullptr) {
                 return Outcome::fail(err::kInvalidHandle);
             }
-            // The time is set after the last write-out, so that it stands.
-            if (int e = file->stream.writeOut(file->fd.get(), impl_->host); e != 0) {
-                return writeOutFailure(e);
-            }
             timespec when = unpackLocalTime(stamp);
             const auto& last = impl_->lastStampRead;
             if (last && last->first.date == stamp.date && last->first.time == stamp.time) {
@@ -663,8 +703,10 @@ Status Dos::setFileTime(Handle handle, DateTime stamp) {
             if (int e = host::setModifiedTime(file->fd.get(), when); e != 0) {
                 return Outcome::from(mapHostError(e, HostOp::Write, true));
             }
+            // Bytes not written out yet move the time again when they go out: the commit
+            // and the close put it back after them.
             file->stampSet = when;
-            file->writtenSinceStamp = false;
+            file->writtenSinceStamp = file->stream.pending();
             return Outcome::ok();
         });
     });

@@ -189,26 +189,6 @@ std::size_t writeAllAt(int fd, const void* buffer, std::size_t count, std::uint6
     return stored;
 }
 
-int reserveSpace(int fd, std::uint64_t offset, std::uint64_t length) {
-    for (;;) {
-        if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
-                        static_cast<off_t>(length)) == 0) {
-            return 0;
-        }
-        if (errno != EINTR) {
-            return errno;
-        }
-    }
-}
-
-int releaseSpace(int fd, std::uint64_t offset, std::uint64_t length) {
-    if (::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
-                    static_cast<off_t>(length)) == 0) {
-        return 0;
-    }
-    return errno;
-}
-
 long long nextData(int fd, std::uint64_t offset) {
     off_t at = ::lseek(fd, static_cast<off_t>(offset), SEEK_DATA);
     if (at >= 0) {

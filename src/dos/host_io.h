@@ -73,12 +73,6 @@ long readAt(int fd, void* buffer, std::size_t count, std::uint64_t offset);
 /// `error` the errno that stopped it (0 when all was stored).
 std::size_t writeAllAt(int fd, const void* buffer, std::size_t count, std::uint64_t offset,
                        int& error);
-/// Reserves storage for [offset, offset + length) without changing the size
-/// (fallocate FALLOC_FL_KEEP_SIZE); 0 or errno (EOPNOTSUPP where the file system cannot).
-int reserveSpace(int fd, std::uint64_t offset, std::uint64_t length);
-/// Gives back the storage of [offset, offset + length), leaving a hole of the same size;
-/// 0 or errno.
-int releaseSpace(int fd, std::uint64_t offset, std::uint64_t length);
 /// The first offset at or after `offset` that holds data (SEEK_DATA): -1 when none does
 /// before the end, -2 when the file system cannot say.
 long long nextData(int fd, std::uint64_t offset);

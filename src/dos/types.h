@@ -147,6 +147,7 @@ enum class Function : std::uint8_t {
     Read = 0x3F,
     Write = 0x40,
     Delete = 0x41,
+    Seek = 0x42,
     GetAttributes = 0x43,
     CurrentDirectory = 0x47,
     FindFirst = 0x4E,
@@ -209,7 +210,6 @@ struct FileIdentity {
 /// or is made as usual when `error` is 0.
 struct HostFault {
     enum class Call : std::uint8_t {
-        Reserve,    ///< reserving storage ahead of the bytes a write acknowledges
         WriteOut,   ///< writing gathered bytes out to the file
         ReadAhead,  ///< filling a reading handle's buffer from the file
         Sync,       ///< putting a file's bytes on the disk (fdatasync)

@@ -3,9 +3,13 @@
 // directory list with the keys or the mouse, and Copy, Move or Exit is pressed by its access
 // key or a click. Each journey is checked on the screen, in the main window's usage log and
 // file list, and on the disk, where nothing may change but what the user asked for.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -298,6 +302,53 @@ INSTANTIATE_TEST_SUITE_P(
                       Journey{"MoveBetweenFoldersWithKeys", Operation::Move, Driving::Keys, 2,
                               "DOCS", "LETTER.DOC", 0, 1, "DEST", "LETTER.DOC moved to C:\\DEST"}),
     [](const auto& info) { return std::string(info.param.title); });
+
+// A file with holes shorter than the layer's write-behind (4 KiB of data, a hole of 4 KiB,
+// 1 MiB of data, a hole up to 4 MiB): its Copy has every byte and keeps the holes, and its
+// Move deletes the source only with a copy that holds every byte.
+TEST_F(CopyMoveTest, AFileWithHolesIsCopiedWholeWithItsHolesAndMovedWhole) {
+    const fs::path sourceFile = hostC() / "SPARSE.DAT";
+    {
+        std::string data(std::size_t{1} << 20, '\0');
+        for (std::size_t i = 0; i < data.size(); ++i) {
+            data[i] = static_cast<char>('a' + (i / 7) % 26);
+        }
+        const int fd = ::open(sourceFile.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, data.data(), 4096, 0), 4096);
+        ASSERT_EQ(::pwrite(fd, data.data(), data.size(), 8192), ssize_t(data.size()));
+        ASSERT_EQ(::ftruncate(fd, 4 << 20), 0);
+        ::close(fd);
+    }
+    fs::create_directories(hostC() / "DEST");
+    fs::create_directories(hostC() / "MOVED");
+    auto allocated = [](const fs::path& file) {
+        struct stat st {};
+        EXPECT_EQ(::stat(file.c_str(), &st), 0);
+        return static_cast<std::uint64_t>(st.st_blocks) * 512;
+    };
+    const std::string bytes = readFile(sourceFile);
+    const std::uint64_t storage = allocated(sourceFile);
+    ASSERT_LT(storage, bytes.size() / 2);  // the holes are holes
+
+    openOn(Driving::Keys, 0);
+    openDirectory(Driving::Keys, 1);  // the tree: the root, DEST, MOVED
+    press(Operation::Copy, Driving::Keys);
+    expectNoBox();
+    openOn(Driving::Keys, 0);
+    openDirectory(Driving::Keys, 2);
+    press(Operation::Move, Driving::Keys);
+    expectNoBox();
+    expectUsage({"SPARSE.DAT copied to C:\\DEST", "SPARSE.DAT moved to C:\\MOVED"});
+    exitAndRun();
+
+    const fs::path copy = hostC() / "DEST" / "SPARSE.DAT";
+    EXPECT_TRUE(readFile(copy) == bytes) << "the Copy differs from the file";
+    EXPECT_LE(allocated(copy), storage * 5 / 4 + 64 * 1024);
+    EXPECT_FALSE(fs::exists(sourceFile));
+    EXPECT_TRUE(readFile(hostC() / "MOVED" / "SPARSE.DAT") == bytes)
+        << "the Move deleted its source for a copy that differs from it";
+}
 
 // The usage log on the screen: its list, opened from the keyboard, shows both lines in order.
 TEST_F(CopyMoveTest, UsageLogListsEveryOperationInOrder) {

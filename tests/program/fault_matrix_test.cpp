@@ -668,7 +668,7 @@ Row bigJourney(const char* title, Operation operation,
 
 const char* const kDiskFull = "Error 61 occurred on the source drive or path.";
 
-// The disk, the storage reserved for the layer's write-behind and its read-ahead.
+// The disk under the layer's write-behind, and its read-ahead.
 const Row kBufferRows[] = {
     bigJourney(
         "DiskFullAtABufferBoundaryOfACopy", Operation::Copy,
@@ -678,12 +678,15 @@ const Row kBufferRows[] = {
         "DiskFullInsideABufferOfAMove", Operation::Move,
         [](dos::Dos& dos, const fs::path&) { dos.limitRoom(2 * kLayerBuffer + 1000); }, kDiskFull,
         unchanged),
+    // The host's own full disk at the second write-out, met by the write that finds the
+    // buffer full: that write stores nothing, which is the full disk.
     bigJourney(
-        "FileSystemThatCannotReserveSpace", Operation::Move,
+        "HostDiskFullAtTheWriteOutOfAMove", Operation::Move,
         [](dos::Dos& dos, const fs::path&) {
-            dos.injectHostFault({.call = dos::HostFault::Call::Reserve, .error = EOPNOTSUPP});
+            dos.injectHostFault(
+                {.call = dos::HostFault::Call::WriteOut, .nth = 2, .error = ENOSPC});
         },
-        "", moves("BIG.DAT", "DEST/BIG.DAT")),
+        kDiskFull, unchanged),
     // The host fails the second write-out, met by the write that finds the buffer full: the
     // critical write fault on that request; the Move keeps its source and no copy is left.
     bigJourney(
