@@ -363,6 +363,40 @@ TEST_F(CopyOneFile, AMoveKnowsItsSourceAndHasItsCopyOnTheDisk) {
     }
 }
 
+TEST_F(CopyOneFile, TheLastBytesMeetingAFullDiskAsTheCopyTakesItsNameAreADiskFull) {
+    // A file smaller than the layer's write-behind goes out only as the copy takes its name.
+    struct Case {
+        const char* what;
+        std::function<void()> fault;
+        std::int16_t number;
+    };
+    const Case cases[] = {
+        {"no room", [this] { dos_.limitRoom(100); }, 61},
+        {"ENOSPC",
+         [this] {
+             dos_.injectHostFault({.call = dos::HostFault::Call::WriteOut, .error = ENOSPC});
+         },
+         61},
+        {"EDQUOT",
+         [this] {
+             dos_.injectHostFault({.call = dos::HostFault::Call::WriteOut, .error = EDQUOT});
+         },
+         61},
+        {"EIO",
+         [this] { dos_.injectHostFault({.call = dos::HostFault::Call::WriteOut, .error = EIO}); },
+         25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.fault();
+        EXPECT_EQ(copy("C:\\SRC.TXT", "D:\\OUT\\DST.TXT"), 2);
+        EXPECT_EQ(services_.DOSError(), c.number);
+        dos_.clearFaults();
+        dos_.limitRoom(std::nullopt);
+        EXPECT_TRUE(entriesOf(onD("OUT")).empty());
+    }
+}
+
 TEST_F(CopyOneFile, SixtyFourCharactersAndSixtyFiveBytesOfBufferAreAccepted) {
     std::string deep = "C:\\";
     std::string deepHost;
