@@ -79,18 +79,6 @@ class Dos {
     Status deleteFile(std::string_view path, const FileIdentity& expected, bool& deleted);
     /// 4300h: the attributes (CX) of a file or directory.
     Status getAttributes(std::string_view path, std::uint8_t& attributes) const;
-    /// 5Ah: create a file of a name of the layer's own choosing in the directory `folder`
-    /// (with or without its closing backslash), never over an entry that is there; AX = the
-    /// handle, `name` = its full DOS name. The file is hidden (its host name starts with a
-    /// period), so that the lists of files do not show it.
-    Status createUnique(std::string_view folder, std::string& name, std::uint8_t attributes = 0);
-    /// 56h: rename the file `from` to `to` on the same drive (code 17 otherwise). Where DOS
-    /// refuses a name that is taken, the layer replaces a file there in one step, by the
-    /// create's rules: the file whose own name is that name, or the one whose host name a
-    /// file open for reading under that name lends; a read-only file, a folder, a file open
-    /// in the process or `from` itself under another name are refused with code 5. A name
-    /// that was free is taken only if it still is when the rename is made (code 5 if not).
-    Status rename(std::string_view from, std::string_view to);
     /// A copy's new file, for the file open for reading on `source` (not a DOS request): made
     /// beside `destination` without a name (a hidden named one where the file system has no
     /// unnamed files) and given the name by placeCopy once it is whole; AX = the handle. It is

@@ -106,7 +106,7 @@ struct Dos::Impl {
     /// Locates `text` as a file that a request opens or removes: a missing or invisible
     /// entry is file not found (2), a directory is access denied (5).
     std::optional<Outcome> locateFile(std::string_view text, Located& out) const;
-    /// Locates `text` as the name a create or a rename gives a file (`creating` as for
+    /// Locates `text` as the name a create or a copy gives a file (`creating` as for
     /// locate): a name DOS cannot hold refuses the path (3).
     std::optional<Outcome> locateNewName(std::string_view text, Located& out, bool creating) const;
     /// The table of a host folder; a failure as DOS reports it.
@@ -138,20 +138,18 @@ struct Dos::Impl {
         return source != nullptr && source->holes;
     }
 
-    /// Where a create or a rename puts its file in the located folder, by DOS's rules of
+    /// Where a create or a copy puts its file in the located folder, by DOS's rules of
     /// keeping host names: the entry it replaces, or a new host name.
     struct Placement {
         std::optional<std::size_t> target;
         std::string newHostName;
     };
     Placement placeFile(const Located& located) const;
-    /// Whether the file at `hostPath` may be replaced (by a create or a rename): a regular
+    /// Whether the file at `hostPath` may be replaced (by a create or a copy): a regular
     /// file, writable, not open in the process. `info` receives what it is.
     bool mayReplace(const std::string& hostPath, host::FileInfo& info) const;
 
     Outcome createFile(std::string_view path, std::uint8_t attributes, bool again = false);
-    Outcome createUniqueFile(std::string_view folder, std::uint8_t attributes, std::string& name);
-    Outcome renameFile(std::string_view from, std::string_view to);
     /// Puts the file's bytes on the disk (fdatasync, under the host fault plan): 0 or errno.
     int syncFile(int fd) {
         if (int e = host.faults.next(HostFault::Call::Sync); e != 0) {
@@ -200,8 +198,6 @@ inline HostOp hostOpOf(Function function) {
         case Function::Write:
             return HostOp::Write;
         case Function::Create:
-        case Function::CreateUnique:
-        case Function::Rename:
         case Function::CreateCopy:
         case Function::PlaceCopy:
             return HostOp::Create;

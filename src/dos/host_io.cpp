@@ -275,10 +275,6 @@ int unlinkAt(int folderFd, const char* name) {
     return ::unlinkat(folderFd, name, 0) == 0 ? 0 : errno;
 }
 
-int renamePath(const std::string& from, const std::string& to, bool replace) {
-    return renameAt(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), replace);
-}
-
 int syncAll(int fd) {
     return retried([fd] { return ::fsync(fd); }) == 0 ? 0 : errno;
 }

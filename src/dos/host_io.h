@@ -103,9 +103,6 @@ int watchFolder(int watcher, const std::string& path);
 void folderEvents(int watcher, std::vector<FolderEvent>& events);
 /// unlinkat(2) of `name` in an open folder; 0 or errno.
 int unlinkAt(int folderFd, const char* name);
-/// rename(2) of `from` to `to` in one step; with `replace` false the rename never takes a
-/// name that is there (EEXIST then). 0 or errno.
-int renamePath(const std::string& from, const std::string& to, bool replace);
 /// fdatasync(2); 0 or errno.
 int syncData(int fd);
 /// fsync(2), for a folder whose entries must be on the disk; 0 or errno.

@@ -152,9 +152,7 @@ enum class Function : std::uint8_t {
     CurrentDirectory = 0x47,
     FindFirst = 0x4E,
     FindNext = 0x4F,
-    Rename = 0x56,
     FileTime = 0x57,
-    CreateUnique = 0x5A,
     Qualify = 0x60,
     Commit = 0x68,
     // The layer's own requests of a copy, which DOS had no number for.
