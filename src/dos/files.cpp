@@ -161,7 +161,7 @@ Outcome Dos::Impl::createFile(std::string_view path, std::uint8_t attributes, bo
             if (error == EEXIST) {
                 // The folder holds the name after all: made by another program in the same
                 // instant as a change of the layer's own. Look again in the folder read anew.
-                if (!again && located.folder->followed) {
+                if (!again && cache.mayMissChanges(key)) {
                     located = Located{};
                     return createFile(path, attributes, true);
                 }

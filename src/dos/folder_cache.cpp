@@ -107,12 +107,14 @@ int FolderCache::table(const std::string& hostFolder, const host::FileInfo& info
         takeEvents();
     }
     if (found != slots_.end() && use != Use::Fresh &&
-        (found->second.trusted || found->second.watched ||
-         (use == Use::Lookup && found->second.table->followed)) &&
         sameTime(found->second.modified, info.modified) &&
         sameTime(found->second.changed, info.changed)) {
-        table = found->second.table;
-        return 0;
+        const Freshness freshness = found->second.freshness;
+        if (freshness == Freshness::Trusted || freshness == Freshness::Watched ||
+            (freshness == Freshness::Followed && use == Use::Lookup)) {
+            table = found->second.table;
+            return 0;
+        }
     }
 
     int error = 0;
@@ -173,11 +175,14 @@ int FolderCache::table(const std::string& hostFolder, const host::FileInfo& info
     slot.modified = before.modified;
     slot.changed = before.changed;
     long long lastChange = std::max(nanoseconds(before.modified), nanoseconds(before.changed));
-    slot.trusted = lastChange + kTimestampMarginNs < nanoseconds(readAt);
+    slot.freshness = lastChange + kTimestampMarginNs < nanoseconds(readAt) ? Freshness::Trusted
+                                                                           : Freshness::Stale;
     if (found != slots_.end() && FolderKey{before.device, before.inode} == key) {
         // Read while watched: every change made since shows as an event.
         slot.watch = found->second.watch;
-        slot.watched = slot.watch >= 0;
+        if (slot.watch >= 0) {
+            slot.freshness = Freshness::Watched;
+        }
     }
     slots_[FolderKey{before.device, before.inode}] = std::move(slot);
     table = std::move(fresh);
@@ -189,7 +194,7 @@ void FolderCache::invalidate(const FolderKey& key) {
     if (found == slots_.end()) {
         return;
     }
-    found->second.trusted = false;
+    found->second.freshness = Freshness::Stale;
     found->second.modified = {};  // matches no folder: read again on the next use
 }
 
@@ -203,7 +208,7 @@ FolderTable* FolderCache::changeable(const FolderKey& key) {
         invalidate(key);
         return nullptr;
     }
-    return const_cast<FolderTable*>(found->second.table.get());
+    return found->second.table.get();
 }
 
 void FolderCache::followed(const FolderKey& key, const std::string& hostFolder) {
@@ -219,8 +224,9 @@ void FolderCache::followed(const FolderKey& key, const std::string& hostFolder) 
     // trusted for the names found in it only.
     slot.modified = after.modified;
     slot.changed = after.changed;
-    slot.trusted = false;
-    const_cast<FolderTable*>(slot.table.get())->followed = !slot.watched;
+    if (slot.freshness != Freshness::Watched) {
+        slot.freshness = Freshness::Followed;
+    }
     takeEvents();
 }
 
@@ -239,7 +245,9 @@ void FolderCache::watch(const FolderKey& key, const std::string& hostFolder) {
     watches_[watch] = key;
     found->second.watch = watch;
     // Nothing changed unseen before the watch only when the folder's times vouch for its table.
-    found->second.watched = found->second.trusted;
+    if (found->second.freshness == Freshness::Trusted) {
+        found->second.freshness = Freshness::Watched;
+    }
 }
 
 void FolderCache::takeEvents() {
@@ -274,11 +282,26 @@ void FolderCache::takeEvents() {
             // The folder itself went (or its watch did): it is no longer watched.
             if (auto slot = slots_.find(key); slot != slots_.end()) {
                 slot->second.watch = -1;
-                slot->second.watched = false;
             }
             watches_.erase(watched);
         }
     }
+}
+
+bool FolderCache::mayMissChanges(const FolderKey& key) const {
+    auto found = slots_.find(key);
+    return found != slots_.end() && found->second.freshness == Freshness::Followed;
+}
+
+FolderCache::Freshness FolderCache::freshness(const FolderKey& key) {
+    takeEvents();
+    auto found = slots_.find(key);
+    return found == slots_.end() ? Freshness::Stale : found->second.freshness;
+}
+
+bool FolderCache::watching(const FolderKey& key) const {
+    auto found = slots_.find(key);
+    return found != slots_.end() && found->second.watch >= 0;
 }
 
 void FolderCache::noteAdded(const FolderKey& key, const std::string& hostFolder,

@@ -1,6 +1,8 @@
 // The per-folder name tables: each host folder's entries in byte order with their DOS names,
-// built once and kept by the folder's identity and change time. Tables are immutable once
-// built, so a running search keeps the one it started on.
+// built once and kept by the folder's identity and change time. The layer's own creates and
+// deletes change a table in place only while no one else holds it; a table that a running
+// search holds is never changed (the folder is read again instead), so the search keeps the
+// one it started on.
 #pragma once
 
 #include <sys/types.h>
@@ -42,9 +44,6 @@ struct FolderTable {
     /// Entries whose host name is an 8.3 name that another entry's DOS name took; found on
     /// the first look for an own name, so that a folder only listed never pays for it.
     mutable std::optional<std::vector<std::uint32_t>> displaced;
-    /// Changed by the layer since it was read, in a folder not watched: right about the
-    /// layer's own changes, but it may miss a change another program made in the same instant.
-    bool followed = false;
 
     /// The entry whose DOS name is `name` ignoring case (a hash lookup).
     std::optional<std::size_t> findDosName(std::string_view name) const;
@@ -62,6 +61,21 @@ struct FolderTable {
 /// The name tables of the folders seen in this run.
 class FolderCache {
   public:
+    /// How far a folder's table may be taken as the folder is now, while the folder's times
+    /// are the ones it was read or followed at.
+    enum class Freshness {
+        /// Read again on the next use: changed behind the layer's back, or read so shortly
+        /// after a change that a later one might carry the same time.
+        Stale,
+        /// Read well after its last change: its times vouch for it.
+        Trusted,
+        /// Read while the host watched it: every change since shows as an event.
+        Watched,
+        /// Changed by the layer itself since it was read, in a folder not watched: right
+        /// about the layer's own changes, but it may miss a change another program made in
+        /// the same instant; good for looking a name up, not for a listing.
+        Followed,
+    };
     /// Opens the host's queue of folder events, where there is one.
     FolderCache();
     /// The table of the folder at `hostFolder`, whose stat is `info`; it is read again when the
@@ -89,6 +103,15 @@ class FolderCache {
     /// The layer removed `hostName` from the folder.
     void noteRemoved(const FolderKey& key, const std::string& hostFolder,
                      const std::string& hostName);
+    /// Whether the folder's table may miss another program's change made in the same instant
+    /// as the layer's own (Followed): a name not found there is looked up in the folder read
+    /// anew.
+    bool mayMissChanges(const FolderKey& key) const;
+    /// The folder's freshness, after the events waiting are taken in; Stale for a folder not
+    /// seen.
+    Freshness freshness(const FolderKey& key);
+    /// Whether the host watches the folder for the layer.
+    bool watching(const FolderKey& key) const;
 
   private:
     struct KeyHash {
@@ -98,12 +121,12 @@ class FolderCache {
         }
     };
     struct Slot {
-        std::shared_ptr<const FolderTable> table;
+        /// Handed out as const; changed in place only while the cache alone holds it.
+        std::shared_ptr<FolderTable> table;
         timespec modified{};
         timespec changed{};
-        bool trusted = false;
-        int watch = -1;        ///< the host's watch of the folder, or -1
-        bool watched = false;  ///< read while watched: every change since is seen as an event
+        Freshness freshness = Freshness::Stale;
+        int watch = -1;  ///< the host's watch of the folder, or -1
         ReservedAliases reserved;
     };
     /// An entry the layer made or removed itself, whose event is not yet seen.

@@ -146,7 +146,7 @@ std::optional<HostFailure> Dos::Impl::locate(std::string_view text, Purpose purp
             return i == 0 ? notReady() : *failure;
         }
         auto entry = table->findDosName(out.components[i]);
-        if (!entry && table->followed) {
+        if (!entry && cache.mayMissChanges({info.device, info.inode})) {
             if (auto failure = folderTable(host, info, table, FolderCache::Use::Fresh)) {
                 return *failure;
             }
@@ -183,7 +183,7 @@ std::optional<HostFailure> Dos::Impl::locate(std::string_view text, Purpose purp
         return std::nullopt;
     }
     out.entry = out.folder->findDosName(out.components.back());
-    if (!out.entry && out.folder->followed && !creating) {
+    if (!out.entry && !creating && cache.mayMissChanges({info.device, info.inode})) {
         if (auto failure = folderTable(host, info, out.folder, FolderCache::Use::Fresh)) {
             return *failure;
         }

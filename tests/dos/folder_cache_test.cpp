@@ -1,13 +1,18 @@
 // The folder tables follow the layer's own creates and deletes with the names a new read
 // gives, while a change another program makes in the same instant is still seen.
+#include "dos/folder_cache.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "dos/dos.h"
+#include "dos/host_io.h"
 #include "temp_folder.h"
 
 namespace dos {
@@ -81,6 +86,69 @@ TEST_F(FolderCacheTest, AnotherProgramsChangeRightAfterTheLayersOwnIsSeen) {
     testing::writeFile(c_.path() / "DEST" / "LATE.TXT", "theirs first");
     make("DEST\\LATE.TXT");
     EXPECT_EQ(testing::readFile(c_.path() / "DEST" / "LATE.TXT"), "");
+}
+
+}  // namespace
+}  // namespace dos
+
+namespace dos {
+namespace {
+
+// The cache itself, on folders that another program (the test) changes.
+class FolderCacheEventsTest : public ::testing::Test {
+  protected:
+    FolderKey keyOf(const fs::path& folder) {
+        host::FileInfo info;
+        EXPECT_EQ(host::statPath(folder.string(), info), 0) << folder;
+        return {info.device, info.inode};
+    }
+    // Reads the folder's table, has the host watch it and reads it again: every change from
+    // here on shows as an event.
+    void watchFolder(const fs::path& folder) {
+        for (int pass = 0; pass < 2; ++pass) {
+            host::FileInfo info;
+            ASSERT_EQ(host::statPath(folder.string(), info), 0);
+            std::shared_ptr<const FolderTable> table;
+            ASSERT_EQ(cache_.table(folder.string(), info, table), 0);
+            cache_.watch(keyOf(folder), folder.string());
+        }
+        ASSERT_EQ(cache_.freshness(keyOf(folder)), FolderCache::Freshness::Watched);
+    }
+    TempFolder root_;
+    FolderCache cache_;
+};
+
+TEST_F(FolderCacheEventsTest, AnOverflowOfTheEventQueueMakesEveryWatchedFolderStale) {
+    const fs::path busy = root_.path() / "busy";
+    const fs::path quiet = root_.path() / "quiet";
+    fs::create_directories(busy);
+    fs::create_directories(quiet);
+    watchFolder(busy);
+    watchFolder(quiet);
+    const FolderKey quietKey = keyOf(quiet);
+    std::ifstream limitFile("/proc/sys/fs/inotify/max_queued_events");
+    long limit = 0;
+    if (!(limitFile >> limit) || limit <= 0 || limit > 200000) {
+        GTEST_SKIP() << "the host's event queue limit cannot be reached here";
+    }
+    // More changes in one folder than the queue holds; the next, in the other, is lost.
+    for (long i = 0; i <= limit; ++i) {
+        std::ofstream(busy / std::to_string(i)).put('x');
+    }
+    testing::writeFile(quiet / "LOST.TXT", "its event was dropped");
+    EXPECT_EQ(cache_.freshness(quietKey), FolderCache::Freshness::Stale);
+    EXPECT_EQ(cache_.freshness(keyOf(busy)), FolderCache::Freshness::Stale);
+}
+
+TEST_F(FolderCacheEventsTest, AWatchedFolderThatIsRemovedIsStaleAndNoLongerWatched) {
+    const fs::path folder = root_.path() / "gone";
+    fs::create_directories(folder);
+    watchFolder(folder);
+    const FolderKey key = keyOf(folder);
+    EXPECT_TRUE(cache_.watching(key));
+    fs::remove_all(folder);
+    EXPECT_EQ(cache_.freshness(key), FolderCache::Freshness::Stale);
+    EXPECT_FALSE(cache_.watching(key));
 }
 
 }  // namespace
