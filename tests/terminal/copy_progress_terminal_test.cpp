@@ -1,7 +1,7 @@
-// The progress of a long Copy on the built program in tmux: while the copy of a few hundred
-// MiB runs, the bottom row shows the file, its bytes copied of its size, the bar and the rate
-// in the menu colours (the bar's filled part in the highlight colours); when the copy ends the
-// row is gone and the screen's bottom row is as it was before.
+// The progress of a long Copy on the built program in tmux: while the copy of a 64 GiB file
+// (one MiB of data, the rest a hole) runs, the bottom row shows the file, its bytes copied of its
+// size, the bar and the rate in the menu colours (the bar's filled part in the highlight colours);
+// when the copy ends the row is gone and the screen's bottom row is as it was before.
 #include <gtest/gtest.h>
 
 #include <chrono>
