@@ -1,5 +1,6 @@
 #include "forms/terminal/glyph_fallback.h"
 
+#include <array>
 #include <string_view>
 
 namespace forms::terminal {
@@ -23,6 +24,51 @@ constexpr std::string_view kLowAscii =
     " @@******ooMFdd*"   // 00
     "><|!PS_|^v><L-^v";  // 10
 
+// The bytes drawn by one letter of the alternate set: the single and double frames alike
+// (lines, corners, tees and crosses), the shades and blocks, the arrows and a few signs.
+struct AlternateLetter {
+    char acs;
+    std::string_view bytes;
+};
+constexpr AlternateLetter kAlternateLetters[] = {
+    {'q', "\xC4\xCD"},                  // ─ ═
+    {'x', "\xB3\xBA"},                  // │ ║
+    {'l', "\xDA\xC9\xD5\xD6"},          // ┌ ╔ ╒ ╓
+    {'k', "\xBF\xBB\xB7\xB8"},          // ┐ ╗ ╖ ╕
+    {'m', "\xC0\xC8\xD3\xD4"},          // └ ╚ ╙ ╘
+    {'j', "\xD9\xBC\xBD\xBE"},          // ┘ ╝ ╜ ╛
+    {'t', "\xC3\xCC\xC6\xC7"},          // ├ ╠ ╞ ╟
+    {'u', "\xB4\xB9\xB5\xB6"},          // ┤ ╣ ╡ ╢
+    {'w', "\xC2\xCB\xD1\xD2"},          // ┬ ╦ ╤ ╥
+    {'v', "\xC1\xCA\xCF\xD0"},          // ┴ ╩ ╧ ╨
+    {'n', "\xC5\xCE\xD7\xD8"},          // ┼ ╬ ╫ ╪
+    {'a', "\xB0\xB1\xB2"},              // ░ ▒ ▓
+    {'0', "\xDB\xDC\xDD\xDE\xDF\xFE"},  // █ ▄ ▌ ▐ ▀ ■
+    {'-', "\x1E\x18"},                  // ▲ ↑
+    {'.', "\x1F\x19"},                  // ▼ ↓
+    {'+', "\x10\x1A"},                  // ► →
+    {',', "\x11\x1B"},                  // ◄ ←
+    {'`', "\x04"},                      // ♦
+    {'~', "\x07\xF9\xFA"},              // • ∙ ·
+    {'f', "\xF8"},                      // °
+    {'g', "\xF1"},                      // ±
+    {'y', "\xF3"},                      // ≤
+    {'z', "\xF2"},                      // ≥
+    {'{', "\xE3"},                      // π
+    {'}', "\x9C"},                      // £
+};
+
+// The alternate-set letter of every byte, 0 for none.
+constexpr std::array<char, 256> kAlternateSet = [] {
+    std::array<char, 256> letters{};
+    for (const AlternateLetter& letter : kAlternateLetters) {
+        for (char byte : letter.bytes) {
+            letters[static_cast<std::uint8_t>(byte)] = letter.acs;
+        }
+    }
+    return letters;
+}();
+
 }  // namespace
 
 GlyphFallback glyphFallback(std::uint8_t byte) {
@@ -38,127 +84,7 @@ GlyphFallback glyphFallback(std::uint8_t byte) {
     } else {
         result.ascii = kHighAscii[byte - 0x80];
     }
-    switch (byte) {
-        case 0xC4:  // ─
-        case 0xCD:  // ═
-            result.acs = 'q';
-            break;
-        case 0xB3:  // │
-        case 0xBA:  // ║
-            result.acs = 'x';
-            break;
-        case 0xDA:  // ┌
-        case 0xC9:  // ╔
-        case 0xD5:
-        case 0xD6:
-            result.acs = 'l';
-            break;
-        case 0xBF:  // ┐
-        case 0xBB:  // ╗
-        case 0xB7:
-        case 0xB8:
-            result.acs = 'k';
-            break;
-        case 0xC0:  // └
-        case 0xC8:  // ╚
-        case 0xD3:
-        case 0xD4:
-            result.acs = 'm';
-            break;
-        case 0xD9:  // ┘
-        case 0xBC:  // ╝
-        case 0xBD:
-        case 0xBE:
-            result.acs = 'j';
-            break;
-        case 0xC3:  // ├
-        case 0xCC:  // ╠
-        case 0xC6:
-        case 0xC7:
-            result.acs = 't';
-            break;
-        case 0xB4:  // ┤
-        case 0xB9:  // ╣
-        case 0xB5:
-        case 0xB6:
-            result.acs = 'u';
-            break;
-        case 0xC2:  // ┬
-        case 0xCB:  // ╦
-        case 0xD1:
-        case 0xD2:
-            result.acs = 'w';
-            break;
-        case 0xC1:  // ┴
-        case 0xCA:  // ╩
-        case 0xCF:
-        case 0xD0:
-            result.acs = 'v';
-            break;
-        case 0xC5:  // ┼
-        case 0xCE:  // ╬
-        case 0xD7:
-        case 0xD8:
-            result.acs = 'n';
-            break;
-        case 0xB0:  // ░ ▒ ▓
-        case 0xB1:
-        case 0xB2:
-            result.acs = 'a';
-            break;
-        case 0xDB:  // █ ▄ ▌ ▐ ▀ ■
-        case 0xDC:
-        case 0xDD:
-        case 0xDE:
-        case 0xDF:
-        case 0xFE:
-            result.acs = '0';
-            break;
-        case 0x1E:  // ▲ ↑
-        case 0x18:
-            result.acs = '-';
-            break;
-        case 0x1F:  // ▼ ↓
-        case 0x19:
-            result.acs = '.';
-            break;
-        case 0x10:  // ► →
-        case 0x1A:
-            result.acs = '+';
-            break;
-        case 0x11:  // ◄ ←
-        case 0x1B:
-            result.acs = ',';
-            break;
-        case 0x04:  // ♦
-            result.acs = '`';
-            break;
-        case 0x07:  // • ∙ ·
-        case 0xF9:
-        case 0xFA:
-            result.acs = '~';
-            break;
-        case 0xF8:  // °
-            result.acs = 'f';
-            break;
-        case 0xF1:  // ±
-            result.acs = 'g';
-            break;
-        case 0xF3:  // ≤
-            result.acs = 'y';
-            break;
-        case 0xF2:  // ≥
-            result.acs = 'z';
-            break;
-        case 0xE3:  // π
-            result.acs = '{';
-            break;
-        case 0x9C:  // £
-            result.acs = '}';
-            break;
-        default:
-            break;
-    }
+    result.acs = kAlternateSet[byte];
     return result;
 }
 
