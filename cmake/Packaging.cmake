@@ -1,5 +1,5 @@
-# Installation by the GNU directory names, and a Debian package built with
-# `cpack -G DEB` in a build folder (scripts/package.sh builds it and checks it with lintian):
+# Installation by the GNU directory names, and a Debian package built by cpack (the workflow
+# preset package; scripts/package.sh builds it and checks it with lintian):
 # the stripped program, its compressed manual page, the licence as a machine-readable
 # copyright file, the compressed changelog, the libraries it needs found by dpkg-shlibdeps.
 include(GNUInstallDirs)
