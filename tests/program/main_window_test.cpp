@@ -361,7 +361,8 @@ TEST_F(MainWindow, UnreadableFoldersShowTheAccessErrorAndTheProgramGoesOn) {
     for (const auto& folder : {hostC(), hostD()}) {
         test_support::fs::permissions(folder, test_support::fs::perms::all);
     }
-    ::chmod((hostC() / "mine").c_str(), 0700);
+    // Only its owner may read it; a user who is not root owns it, and is refused by no rights.
+    ::chmod((hostC() / "mine").c_str(), ::geteuid() == 0 ? 0700 : 0);
     // The user who runs the program owns "open", so that the script can take its rights away.
     if (const passwd* nobody = ::getpwnam("nobody"); nobody != nullptr && ::geteuid() == 0) {
         ASSERT_EQ(::chown((hostC() / "open").c_str(), nobody->pw_uid, nobody->pw_gid), 0);

@@ -15,6 +15,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Whether a user other than the owner may run the program at `path`: it and every folder on
+// the way to it are open to others.
+bool othersMayRun(const fs::path& path) {
+    for (fs::path at = fs::absolute(path); !at.empty(); at = at.parent_path()) {
+        struct stat st {};
+        if (::stat(at.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) {
+            return false;
+        }
+        if (at == at.root_path()) {
+            break;
+        }
+    }
+    return true;
+}
+
 TEST(TerminalRefusal, UnreadableFolderIsAMessageAndTheProgramGoesOn) {
     if (!terminal_test::tmuxAvailable()) {
         GTEST_SKIP() << "no tmux";
@@ -25,6 +40,10 @@ TEST(TerminalRefusal, UnreadableFolderIsAMessageAndTheProgramGoesOn) {
     if (::geteuid() == 0) {
         if (::access("/usr/sbin/runuser", X_OK) != 0) {
             GTEST_SKIP() << "no runuser to run the program as nobody";
+        }
+        if (!othersMayRun(kProgram)) {
+            GTEST_SKIP() << "the user nobody cannot reach the built program (a folder on its way "
+                            "is closed to other users)";
         }
         argv = {"/usr/sbin/runuser", "-u", "nobody", "--", kProgram};
     }
