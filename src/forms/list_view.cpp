@@ -94,6 +94,11 @@ DropDownKey ListView::dropDownKey(const KeyEvent& key, const EntryText& entry) {
         case KeyEvent::Key::Tab:
         case KeyEvent::Key::BackTab:
             return DropDownKey::Passed;
+        case KeyEvent::Key::Char:
+            if (key.alt && !key.ctrl) {
+                return DropDownKey::Passed;  // an access key of the window
+            }
+            [[fallthrough]];
         default: {
             bool moved = false;
             navigate(key, entry, moved);

@@ -118,13 +118,7 @@ void MenuBar::key(const KeyEvent& key) {
     const int count = static_cast<int>(menus_.size());
     const auto& entries = menus_[static_cast<std::size_t>(highlighted_)].entries;
     switch (key.code) {
-        case K::Esc:
-            if (dropped_) {
-                dropped_ = false;
-            } else {
-                close();
-            }
-            return;
+        case K::Esc:  // leaves the menu, however it was opened
         case K::F10:
             close();
             return;

@@ -1,4 +1,5 @@
-// What the user sees in each terminal of the README's table: names shown in capitals.
+// What the user sees in each terminal of the README's table: an empty drop-down that is seen
+// and closes as any other, one Esc out of a menu, names shown in capitals.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -9,8 +10,97 @@ namespace program_terminal {
 namespace {
 
 const std::string kCaption = "+ + + Orvane Software Tandril + + +";
+const std::string kMenuEntry = "How to copy/move files";
+constexpr DosColours kHighlight{4, 14};
+// The usage log's line and the row its drop-down opens on, on 80x25.
+constexpr int kUsageRow = 18;
+constexpr int kUsageLeft = 17;
+constexpr int kUsageWidth = 45;
 
-class TerminalEveryTerminal : public ProgramTest {};
+class TerminalEveryTerminal : public ProgramTest {
+  protected:
+    /// Waits until every cell of `width` from (x, y) has the background `back` (or, with
+    /// `has` false, until none has).
+    bool rowBack(int x, int y, int width, int back, bool has = true) {
+        return session_->waitForScreen([&](const std::vector<std::string>&) {
+            const StyledScreen screen = settledScreen();
+            for (int i = 0; i < width; ++i) {
+                if ((coloursAt(screen, x + i, y).back == back) != has) {
+                    return false;
+                }
+            }
+            return true;
+        });
+    }
+    /// Expects the program to end with exit code 0.
+    void expectExit() {
+        const auto exit = session_->waitForExit();
+        ASSERT_TRUE(exit.has_value()) << session_->screenText();
+        EXPECT_EQ(exit->status, 0);
+    }
+};
+
+TEST_F(TerminalEveryTerminal, AnEmptyDropDownIsSeenAndClosesAsAnyOther) {
+    // By the keys: Tab to the empty usage log, Alt+Down; the one row under it is in the
+    // highlight colours, and Alt+X closes it and ends the program.
+    start();
+    session_->sendKeys({"Tab", "Tab", "Tab", "Tab", "M-Down"});
+    ASSERT_TRUE(rowBack(kUsageLeft, kUsageRow + 1, kUsageWidth, kHighlight.back))
+        << session_->screenText();
+    const StyledScreen open = settledScreen();
+    EXPECT_EQ(coloursAt(open, kUsageLeft, kUsageRow + 2).back, 7) << "one row only";
+    EXPECT_EQ(coloursAt(open, kUsageLeft, kUsageRow).back, 7) << "the log's own line";
+    session_->sendKeys({"M-x"});
+    expectExit();
+    session_.reset();
+
+    // By the mouse: a click on "Usage log" opens it; a click on Exit closes it and acts.
+    start();
+    clickText("Usage log");
+    ASSERT_TRUE(rowBack(kUsageLeft, kUsageRow + 1, kUsageWidth, kHighlight.back))
+        << session_->screenText();
+    clickText("Exit");
+    expectExit();
+}
+
+TEST_F(TerminalEveryTerminal, OneEscLeavesTheMenuAndTheNextClickActs) {
+    folder_.file("notes.txt", 5);
+    start();
+    session_->sendKeys({"Tab", "Down"});
+    ASSERT_TRUE(waitFor("notes.txt"));
+    const auto about = findText(settledScreen(), "About");
+    ASSERT_TRUE(about.has_value());
+    const auto aboutUnlit = [&] {
+        return rowBack(about->first, about->second, 5, kHighlight.back, false);
+    };
+    // Opened by the mouse: one Esc, and the title is no longer lit; a click on File info
+    // shows its box.
+    clickText("About");
+    ASSERT_TRUE(waitFor(kMenuEntry));
+    session_->sendKeys({"Escape"});
+    ASSERT_TRUE(waitForGone(kMenuEntry));
+    EXPECT_TRUE(aboutUnlit()) << session_->screenText();
+    clickText("File info");
+    ASSERT_TRUE(waitFor("SIZE"));
+    session_->sendKeys({"Enter"});
+    ASSERT_TRUE(waitForGone("SIZE"));
+    // Opened by the keys: one Esc, and Alt+F is the window's again.
+    session_->sendKeys({"F10", "Down"});
+    ASSERT_TRUE(waitFor(kMenuEntry));
+    session_->sendKeys({"Escape"});
+    ASSERT_TRUE(waitForGone(kMenuEntry));
+    EXPECT_TRUE(aboutUnlit()) << session_->screenText();
+    session_->sendKeys({"M-f"});
+    ASSERT_TRUE(waitFor("SIZE"));
+    session_->sendKeys({"Enter"});
+    ASSERT_TRUE(waitForGone("SIZE"));
+    // Open, a click outside it leaves it and acts.
+    clickText("About");
+    ASSERT_TRUE(waitFor(kMenuEntry));
+    clickText("File info");
+    ASSERT_TRUE(waitFor("SIZE"));
+    EXPECT_EQ(session_->screenText().find(kMenuEntry), std::string::npos);
+}
 
 TEST_F(TerminalEveryTerminal, NamesInCapitalsHaveNoLineDrawingCharacters) {
     folder_.file("bâton.txt", 1);
