@@ -1,5 +1,6 @@
 // What the user sees in each terminal of the README's table: an empty drop-down that is seen
-// and closes as any other, one Esc out of a menu, names shown in capitals.
+// and closes as any other, one Esc out of a menu, windows centred again after a resize, no
+// frame left behind without an alternate screen, names shown in capitals.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -100,6 +101,52 @@ TEST_F(TerminalEveryTerminal, OneEscLeavesTheMenuAndTheNextClickActs) {
     clickText("File info");
     ASSERT_TRUE(waitFor("SIZE"));
     EXPECT_EQ(session_->screenText().find(kMenuEntry), std::string::npos);
+}
+
+TEST_F(TerminalEveryTerminal, AResizeCentresEveryOpenWindowAgain) {
+    folder_.file("readme.txt", 1);
+    start({}, "xterm-256color", 80, 24);
+    session_->sendKeys({"Tab", "Down", "M-d"});
+    ASSERT_TRUE(waitFor("Delete file?"));
+    // On 80x24 the main window is at column 14, row 1; on 100x40 both it and the box are
+    // centred (51x21 and 28x7).
+    ASSERT_TRUE(findText(settledScreen(), kCaption, Rect{14, 1, 51, 1}).has_value());
+    session_->resize(100, 40);
+    const Rect main{(100 - 51) / 2, (40 - 21) / 2, 51, 21};
+    const Rect box{(100 - 28) / 2, (40 - 7) / 2, 28, 7};
+    ASSERT_TRUE(session_->waitForScreen([&](const std::vector<std::string>&) {
+        const StyledScreen screen = settledScreen();
+        return findText(screen, kCaption, Rect{main.left, main.top, main.width, 1}) &&
+               findText(screen, "Delete file?", Rect{box.left, box.top, box.width, 1});
+    })) << session_->screenText();
+    const StyledScreen open = settledScreen();
+    expectWindow(open, {box, "Delete file?", {1, 14}, {7, 0}, false, false});
+    EXPECT_TRUE(findText(open, "README.TXT", box).has_value()) << session_->screenText();
+    // No answers the box; the main window keeps its focus (on Delete, which Alt+D pressed)
+    // and its file list the file it had.
+    session_->sendText("n");
+    ASSERT_TRUE(waitForGone("Delete file?"));
+    const StyledScreen after = settledScreen();
+    expectWindow(after, {main, kCaption, {1, 15}, {7, 0}, true, true});
+    expectBackground(after, {withShadow(main)});
+    const auto file = findText(after, "readme.txt", main);
+    ASSERT_TRUE(file.has_value()) << session_->screenText();
+    EXPECT_EQ(coloursAt(after, file->first, file->second), (DosColours{1, 7}));
+    EXPECT_TRUE(findText(after, "►Delete◄", main).has_value()) << session_->screenText();
+}
+
+TEST_F(TerminalEveryTerminal, NoFrameIsLeftWhereThereIsNoAlternateScreen) {
+    for (const std::string term : {"linux", "vt100"}) {
+        SCOPED_TRACE(term);
+        start({"sh", "-c", kProgram + "; echo \"Program status $?\"; read line"}, term);
+        ASSERT_TRUE(waitFor(kCaption));
+        session_->sendKeys({"M-x"});
+        ASSERT_TRUE(waitFor("Program status 0"));
+        const std::string screen = session_->screenText();
+        EXPECT_EQ(screen.find("Orvane"), std::string::npos) << screen;
+        EXPECT_EQ(screen.find("About"), std::string::npos) << screen;
+        session_.reset();
+    }
 }
 
 TEST_F(TerminalEveryTerminal, NamesInCapitalsHaveNoLineDrawingCharacters) {

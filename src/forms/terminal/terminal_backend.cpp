@@ -113,6 +113,9 @@ struct TerminalBackend::Curses {
     SCREEN* screen = nullptr;
     std::FILE* out = nullptr;
     bool metaEscape = false;  ///< mode 1036 was asked for and is put back after endwin
+    /// Sent after endwin on a terminal without an alternate screen, so that the program's
+    /// last frame does not stay under the shell's prompt: the terminal's clear.
+    std::string clearAtEnd;
     int resizeFd = -1;
     sigset_t oldMask{};
     bool maskChanged = false;
@@ -133,6 +136,7 @@ struct TerminalBackend::Curses {
                 writeAll(out, kMetaEscapeBack);
                 metaEscape = false;
             }
+            writeAll(out, clearAtEnd);
         }
         if (resizeFd >= 0) {
             ::close(resizeFd);
@@ -201,14 +205,18 @@ TerminalBackend::TerminalBackend() {
         curses_->metaEscape = true;
     }
 
+    if (terminfoString("smcup").empty()) {
+        curses_->clearAtEnd = terminfoOutput("clear");
+    }
     std::string leave(kMouseOff);
-    leave += terminfoString("sgr0");
-    leave += terminfoString("cnorm");
-    leave += terminfoString("rmkx");
-    leave += terminfoString("rmcup");
+    leave += terminfoOutput("sgr0");
+    leave += terminfoOutput("cnorm");
+    leave += terminfoOutput("rmkx");
+    leave += terminfoOutput("rmcup");
     if (curses_->metaEscape) {
         leave += kMetaEscapeBack;
     }
+    leave += curses_->clearAtEnd;
     signalRestore_->setLeaveSequence(leave);
 
     width_ = COLS;
