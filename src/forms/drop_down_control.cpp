@@ -25,9 +25,10 @@ void DropDownControl::drawPopup(Surface& screen, const DrawContext& context) con
         // An empty list is one row in its current entry's colours, so that the open list that
         // has the keys is seen apart from the window under it.
         popup.fill(Rect{0, 0, area->width, area->height}, ' ', current);
+        popup.markFocus(Rect{0, 0, area->width, area->height});
         return;
     }
-    view_.draw(popup, entryTexts(), textAttr(context), current);
+    view_.draw(popup, entryTexts(), textAttr(context), current, true);
 }
 
 void DropDownControl::popupMouse(const MouseEvent& mouse, int x, int y) {

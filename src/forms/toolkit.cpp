@@ -223,6 +223,7 @@ void Toolkit::repaint() {
 }
 
 void Toolkit::draw() {
+    screen_.clearCursor();
     Surface whole(screen_);
     whole.fill(
         Rect{0, 0, screen_.width(), screen_.height()}, settings_.get(setting::kDesktopFill),

@@ -1,4 +1,6 @@
-// What the user sees in each terminal of the README's table: an empty drop-down that is seen
+// What the user sees in each terminal of the README's table: access keys and the focus seen
+// without the VGA palette, the cursor on the focus where it cannot be hidden, an empty
+// drop-down that is seen
 // and closes as any other, one Esc out of a menu, windows centred again after a resize, no
 // frame left behind without an alternate screen, names shown in capitals.
 #include <filesystem>
@@ -13,6 +15,16 @@ namespace {
 const std::string kCaption = "+ + + Orvane Software Tandril + + +";
 const std::string kMenuEntry = "How to copy/move files";
 constexpr DosColours kHighlight{4, 14};
+// The cells of the focus on 80x25: the type filter's caret (at the start of its text), the
+// usage log's caret, the File info button's caption; the buttons' access letters.
+constexpr int kFilterCaretX = 18;
+constexpr int kFilterRow = 5;
+constexpr int kButtonRow = 20;
+struct AccessLetter {
+    const char* letter;
+    int x;
+};
+constexpr AccessLetter kAccessLetters[] = {{"F", 18}, {"D", 36}, {"x", 55}};
 // The usage log's line and the row its drop-down opens on, on 80x25.
 constexpr int kUsageRow = 18;
 constexpr int kUsageLeft = 17;
@@ -33,6 +45,14 @@ class TerminalEveryTerminal : public ProgramTest {
             return true;
         });
     }
+    /// The cursor's cell and whether it is shown, as tmux has it: "x,y shown".
+    std::string cursor() { return session_->format("#{cursor_x},#{cursor_y} #{cursor_flag}"); }
+    /// Waits until the cursor is shown at (x, y).
+    bool cursorAt(int x, int y) {
+        const std::string expected = std::to_string(x) + "," + std::to_string(y) + " 1";
+        return session_->waitForScreen(
+            [&](const std::vector<std::string>&) { return cursor() == expected; });
+    }
     /// Expects the program to end with exit code 0.
     void expectExit() {
         const auto exit = session_->waitForExit();
@@ -40,6 +60,76 @@ class TerminalEveryTerminal : public ProgramTest {
         EXPECT_EQ(exit->status, 0);
     }
 };
+
+TEST_F(TerminalEveryTerminal, AccessKeysAndTheFocusAreSeenOnEightColours) {
+    // xterm underlines them; the Linux console cannot underline coloured text, so it shows
+    // the access keys reversed and its cursor on the focus.
+    for (const std::string term : {"xterm", "linux"}) {
+        SCOPED_TRACE(term);
+        start({}, term);
+        session_->sendKeys({"Tab", "Tab", "Tab"});  // the type filter
+        if (term == "linux") {
+            ASSERT_TRUE(cursorAt(kFilterCaretX, kFilterRow)) << cursor();
+        } else {
+            ASSERT_TRUE(session_->waitForScreen([&](const std::vector<std::string>&) {
+                return settledScreen().at(kFilterCaretX, kFilterRow).underline;
+            })) << session_->screenText();
+        }
+        const StyledScreen screen = settledScreen();
+        for (const AccessLetter& access : kAccessLetters) {
+            SCOPED_TRACE(access.letter);
+            const auto& cell = screen.at(access.x, kButtonRow);
+            EXPECT_EQ(cell.text, access.letter);
+            // Readable: black on the buttons' grey, not white on it.
+            EXPECT_EQ(coloursAt(screen, access.x, kButtonRow), (DosColours{7, 0}));
+            EXPECT_EQ(term == "xterm" ? cell.underline : cell.reverse, true);
+            // The caption's other letters have neither.
+            EXPECT_FALSE(screen.at(access.x + 1, kButtonRow).underline);
+            EXPECT_FALSE(screen.at(access.x + 1, kButtonRow).reverse);
+        }
+        // The caret is not in the window's grey beside it: the field's own colours differ.
+        EXPECT_NE(coloursAt(screen, kFilterCaretX + 1, kFilterRow).back, 7);
+        session_.reset();
+    }
+    // With the VGA palette neither the underline nor the cursor is needed.
+    start();
+    session_->sendKeys({"Tab", "Tab", "Tab"});
+    ASSERT_TRUE(session_->waitForScreen([&](const std::vector<std::string>&) {
+        return coloursAt(settledScreen(), kFilterCaretX, kFilterRow).back == 15;
+    })) << session_->screenText();
+    const StyledScreen vga = settledScreen();
+    EXPECT_FALSE(vga.at(kFilterCaretX, kFilterRow).underline);
+    EXPECT_FALSE(vga.at(kAccessLetters[0].x, kButtonRow).underline);
+    EXPECT_EQ(coloursAt(vga, kAccessLetters[0].x, kButtonRow), (DosColours{7, 15}));
+    EXPECT_EQ(cursor().substr(cursor().size() - 1), "0");
+}
+
+TEST_F(TerminalEveryTerminal, WhereTheCursorCannotBeHiddenItRestsOnTheFocus) {
+    // A vt100 cannot hide its cursor: it follows the focus through the type filter, the usage
+    // log and a button, and both combo boxes underline their caret.
+    start({}, "vt100");
+    const struct {
+        const char* what;
+        int x, y;
+        bool underlined;
+    } stops[] = {
+        {"type filter", kFilterCaretX, kFilterRow, true},
+        {"usage log", kUsageLeft, kUsageRow, true},
+        {"File info", kAccessLetters[0].x, kButtonRow, false},
+    };
+    session_->sendKeys({"Tab", "Tab"});
+    for (const auto& stop : stops) {
+        SCOPED_TRACE(stop.what);
+        session_->sendKeys({"Tab"});
+        ASSERT_TRUE(cursorAt(stop.x, stop.y)) << cursor() << "\n" << session_->screenText();
+        if (stop.underlined) {
+            EXPECT_TRUE(settledScreen().at(stop.x, stop.y).underline);
+        }
+    }
+    // The file list, empty: the cursor on the first cell of its top row, its focus mark.
+    session_->sendKeys({"Tab", "Tab", "Tab", "Tab"});
+    ASSERT_TRUE(cursorAt(layout::kFileList.left, layout::kFileList.top)) << cursor();
+}
 
 TEST_F(TerminalEveryTerminal, AnEmptyDropDownIsSeenAndClosesAsAnyOther) {
     // By the keys: Tab to the empty usage log, Alt+Down; the one row under it is in the
