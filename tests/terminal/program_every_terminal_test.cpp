@@ -228,7 +228,12 @@ TEST_F(TerminalEveryTerminal, AResizeCentresEveryOpenWindowAgain) {
 TEST_F(TerminalEveryTerminal, NoFrameIsLeftWhereThereIsNoAlternateScreen) {
     for (const std::string term : {"linux", "vt100"}) {
         SCOPED_TRACE(term);
-        start({"sh", "-c", kProgram + "; echo \"Program status $?\"; read line"}, term);
+        // No GPM mouse in a tmux pane: ncurses is told so, since the GPM library it would
+        // load for the Linux console leaves an allocation behind that the sanitizer build
+        // reports at the end.
+        start({"sh", "-c",
+               "NCURSES_GPM_TERMS= " + kProgram + "; echo \"Program status $?\"; read line"},
+              term);
         ASSERT_TRUE(waitFor(kCaption));
         session_->sendKeys({"M-x"});
         ASSERT_TRUE(waitFor("Program status 0"));
