@@ -1,8 +1,8 @@
 // What the user sees in each terminal of the README's table: access keys and the focus seen
 // without the VGA palette, the cursor on the focus where it cannot be hidden, an empty
-// drop-down that is seen
-// and closes as any other, one Esc out of a menu, windows centred again after a resize, no
-// frame left behind without an alternate screen, names shown in capitals.
+// drop-down that is seen and closes as any other, one Esc out of a menu, windows centred
+// again after a resize, no frame left behind without an alternate screen, names shown in
+// capitals.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,8 +15,8 @@ namespace {
 const std::string kCaption = "+ + + Orvane Software Tandril + + +";
 const std::string kMenuEntry = "How to copy/move files";
 constexpr DosColours kHighlight{4, 14};
-// The cells of the focus on 80x25: the type filter's caret (at the start of its text), the
-// usage log's caret, the File info button's caption; the buttons' access letters.
+// Cells on 80x25: the type filter's caret (at the start of its text), the buttons' row and
+// their access letters.
 constexpr int kFilterCaretX = 18;
 constexpr int kFilterRow = 5;
 constexpr int kButtonRow = 20;
