@@ -22,10 +22,10 @@ namespace {
 // read: the pseudo-terminal passes writes on asynchronously.
 constexpr int kQuietMs = 100;
 
-pid_t forkOnPty(int& master, const std::string& term) {
+pid_t forkOnPty(int& master, const std::string& term, int columns = 80, int rows = 25) {
     winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
     const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
     if (pid < 0) {
         throw std::runtime_error("forkpty failed");
@@ -211,6 +211,30 @@ long peakKibOf(pid_t pid) {
 }
 
 }  // namespace
+
+std::vector<std::string> typeStepsOnPty(const std::vector<std::string>& argv,
+                                        const std::string& term, const std::string& directory,
+                                        const std::vector<std::string>& steps, int quietMs,
+                                        int columns, int rows) {
+    int master = -1;
+    const pid_t pid = forkOnPty(master, term, columns, rows);
+    if (pid == 0) {
+        execIn(argv, directory);
+    }
+    std::vector<std::string> received(1);
+    bool open = readUntilQuiet(master, received.back(), quietMs);
+    for (std::size_t i = 0; open && i < steps.size(); ++i) {
+        received.emplace_back();
+        open = typeKeys(master, steps[i]) && readUntilQuiet(master, received.back(), quietMs);
+    }
+    ::kill(pid, SIGTERM);
+    std::string rest;
+    while (readSome(master, rest, 1000) && rest.size() < (1u << 24)) {
+    }
+    reap(pid);
+    ::close(master);
+    return received;
+}
 
 KeysRun runKeysOnPty(const std::vector<std::string>& argv, const std::string& term,
                      const std::string& directory, const std::vector<std::string>& steps,

@@ -1,4 +1,5 @@
-// Programs and code run on a pseudo-terminal of 80x25 whose output the benchmark reads.
+// Programs and code run on a pseudo-terminal (80x25 unless given) whose output the benchmark
+// reads.
 #pragma once
 
 #include <sys/types.h>
@@ -33,6 +34,15 @@ PtyRun runUntilQuiet(const std::vector<std::string>& argv, const std::string& te
 /// in each step (before the first mark, between marks, after the last).
 std::vector<std::string> runStepsOnPty(
     const std::function<void(const std::function<void()>&)>& body, const std::string& term);
+
+/// Runs `argv` in `directory` on a fresh pseudo-terminal of `columns` x `rows` and types each
+/// of `steps` once the output has been quiet for `quietMs`; then ends the program with SIGTERM.
+/// The result holds the bytes the terminal received up to the first step (the first frame) and
+/// after each step until the next.
+std::vector<std::string> typeStepsOnPty(const std::vector<std::string>& argv,
+                                        const std::string& term, const std::string& directory,
+                                        const std::vector<std::string>& steps, int quietMs,
+                                        int columns, int rows);
 
 /// What a run of typed keys gave: the time from typing the last step to `done`, the
 /// program's peak memory then (KiB), and its exit status.

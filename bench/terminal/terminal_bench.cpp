@@ -2,8 +2,12 @@
 // the same run:
 //  - start-up: from starting the demo to its first full frame (it ends right after it) against
 //    a minimal ncursesw program that paints one 80x25 screen and ends; the ratio of medians;
-//  - bytes sent when one row of 20 cells changes attribute (a list selection moving), when a
-//    list scrolls by one entry, and when an unchanged screen is presented again.
+//  - bytes sent when an unchanged screen is presented again, and when one row of 20 cells
+//    changes attribute or a list of a screen like the main window's scrolls by one entry;
+//  - with the program: the bytes one Down sends in the main window's file list of 20 files on
+//    an 80x24 pseudo-terminal with TERM=xterm-256color, where it moves the selection (the
+//    largest of those moves) and where it scrolls the list by one entry (the largest of
+//    three).
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -152,6 +156,45 @@ int main(int argc, char** argv) {
                     medianMs(programMs) / medianMs(paintMs));
         bench::printFigure("program start to its first full frame", "minimal ncursesw program",
                            medianMs(programMs) / medianMs(paintMs), "at most 2");
+
+        // The file list: Tab to it, Down to its first entry, Down to the last of its 12 rows
+        // (selection moves), then three Downs that each scroll it by one entry.
+        const test_support::TempFolder files("tandril-scroll-");
+        for (int i = 0; i < 20; ++i) {
+            const std::string name = files.path().string() + "/file" + std::to_string(10 + i) +
+                                     (i % 3 == 0 ? ".doc" : ".txt");
+            if (FILE* f = std::fopen(name.c_str(), "w")) {
+                std::fclose(f);
+            }
+        }
+        std::vector<std::string> keys = {"\t", "\x1b[B"};
+        constexpr int kMoves = 11;
+        constexpr int kScrolls = 3;
+        for (int i = 0; i < kMoves + kScrolls; ++i) {
+            keys.push_back("\x1b[B");
+        }
+        const auto sent = terminal_bench::typeStepsOnPty({programPath}, term, files.path().string(),
+                                                         keys, 150, 80, 24);
+        if (sent.size() != keys.size() + 1) {
+            std::fprintf(stderr, "the program's run on the pseudo-terminal did not finish\n");
+            return 1;
+        }
+        std::size_t move = 0;
+        std::size_t scroll = 0;
+        for (int i = 0; i < kMoves; ++i) {
+            move = std::max(move, sent[static_cast<std::size_t>(3 + i)].size());
+        }
+        for (int i = 0; i < kScrolls; ++i) {
+            scroll = std::max(scroll, sent[static_cast<std::size_t>(3 + kMoves + i)].size());
+        }
+        std::printf(
+            "program, 80x24, %s: a Down that moves the selection %zu bytes, one that "
+            "scrolls the list %zu bytes\n",
+            term.c_str(), move, scroll);
+        bench::printFigure("bytes sent: selection move, xterm-256color 80x24 (bytes)", "none",
+                           static_cast<double>(move), "at most 120");
+        bench::printFigure("bytes sent: list scroll, xterm-256color 80x24 (bytes)", "none",
+                           static_cast<double>(scroll), "at most 250");
     }
 
     const std::vector<std::string> steps = runStepsOnPty(
@@ -180,10 +223,6 @@ int main(int argc, char** argv) {
     std::printf("a list scrolls by one entry: %zu bytes (target at most 250)\n", steps[4].size());
     bench::printFigure("backend start to first full frame (demo)", "minimal ncursesw program",
                        demoMedian / baselineMedian, "at most 2");
-    bench::printFigure("bytes sent: selection moves one entry (bytes)", "none",
-                       static_cast<double>(steps[1].size()), "at most 200");
-    bench::printFigure("bytes sent: a list scrolls by one entry (bytes)", "none",
-                       static_cast<double>(steps[4].size()), "at most 250");
     bench::printFigure("bytes sent: unchanged screen presented (bytes)", "none",
                        static_cast<double>(steps[2].size()), "0");
     return 0;

@@ -54,7 +54,10 @@ constexpr auto kUpperHalf = [] {
     return table;
 }();
 
-// The code page's own capitals of its small letters above ASCII.
+// The code page's own upper case, as DOS's upper-case table for it has it: a..z, the small
+// letters whose capitals the code page has, and the accented small letters it has no capital
+// for as their plain capitals (â → A, è → E), so that no letter becomes a line-drawing or
+// Greek character.
 constexpr auto kUpper = [] {
     std::array<std::uint8_t, 256> table{};
     for (std::size_t i = 0; i < table.size(); ++i) {
@@ -71,6 +74,23 @@ constexpr auto kUpper = [] {
         {0xA4, 0xA5},  // ñ Ñ
         {0xE5, 0xE4},  // σ Σ
         {0xED, 0xE8},  // φ Φ
+        {0x83, 'A'},   // â
+        {0x85, 'A'},   // à
+        {0xA0, 'A'},   // á
+        {0x88, 'E'},   // ê
+        {0x89, 'E'},   // ë
+        {0x8A, 'E'},   // è
+        {0x8B, 'I'},   // ï
+        {0x8C, 'I'},   // î
+        {0x8D, 'I'},   // ì
+        {0xA1, 'I'},   // í
+        {0x93, 'O'},   // ô
+        {0x95, 'O'},   // ò
+        {0xA2, 'O'},   // ó
+        {0x96, 'U'},   // û
+        {0x97, 'U'},   // ù
+        {0xA3, 'U'},   // ú
+        {0x98, 'Y'},   // ÿ
     };
     for (auto [small, capital] : kPairs) {
         table[small] = capital;

@@ -22,8 +22,9 @@ std::optional<std::uint8_t> unicodeToCp437(char32_t ch);
 /// The code page's upper case by byte, the table behind `upperCp437`.
 extern const std::array<std::uint8_t, 256> kUpperCp437;
 
-/// The code page's own upper case: the letters whose capital it has (é → É, ü → Ü, ñ → Ñ,
-/// a..z), every other byte as it is. Inline: names are hashed, compared and sorted by it.
+/// The code page's own upper case: a..z, the letters whose capital it has (é → É, ü → Ü,
+/// ñ → Ñ), the accented letters it has no capital for as their plain capitals (â → A, è → E,
+/// ÿ → Y), every other byte as it is. Inline: names are hashed, compared and sorted by it.
 inline char upperCp437(char c) {
     return static_cast<char>(kUpperCp437[static_cast<std::uint8_t>(c)]);
 }

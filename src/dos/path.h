@@ -32,8 +32,8 @@ constexpr char upperAscii(char c) {
 }
 std::string upperAscii(std::string_view text);
 
-/// The upper case of DOS names, the code page's own: `a`..`z` and the code page's small
-/// letters whose capitals it has (é → É), whatever the locale.
+/// The upper case of DOS names, the code page's own (é → É, è → E), whatever the locale: the
+/// one the aliases, the comparisons and the names shown in capitals use.
 inline char upperName(char c) { return upperCp437(c); }
 std::string upperName(std::string_view text);
 

@@ -8,11 +8,17 @@
 
 namespace forms {
 
-/// One character cell: a code page 437 byte and an attribute (background in the high nibble,
-/// foreground in the low nibble, DOS colour numbers 0..15).
+/// What a cell shows besides its character and colours: an access key, or the focus (the
+/// focused control's caret, its current entry, a highlighted menu entry). A display whose
+/// colours may not tell them apart (no VGA palette) shows them by an attribute as well.
+enum class CellMark : std::uint8_t { None, AccessKey, Focus };
+
+/// One character cell: a code page 437 byte, an attribute (background in the high nibble,
+/// foreground in the low nibble, DOS colour numbers 0..15) and its mark.
 struct Cell {
     std::uint8_t ch = ' ';
     std::uint8_t attr = 0x07;
+    CellMark mark = CellMark::None;
     friend bool operator==(const Cell&, const Cell&) = default;
 };
 
@@ -30,16 +36,29 @@ class CellScreen {
         width_ = width;
         height_ = height;
         cells_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), Cell{});
+        clearCursor();
     }
     bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
     const Cell& at(int x, int y) const { return cells_[index(x, y)]; }
     Cell& at(int x, int y) { return cells_[index(x, y)]; }
     /// Writes one cell; cells outside the screen are ignored.
-    void put(int x, int y, std::uint8_t ch, std::uint8_t attr) {
+    void put(int x, int y, std::uint8_t ch, std::uint8_t attr, CellMark mark = CellMark::None) {
         if (contains(x, y)) {
-            cells_[index(x, y)] = Cell{ch, attr};
+            cells_[index(x, y)] = Cell{ch, attr, mark};
         }
     }
+    /// The cell where the focus is (the focused control's caret, entry or caption), where a
+    /// terminal that cannot hide its cursor rests it; none while nothing has the focus.
+    bool hasCursor() const { return cursorX_ >= 0; }
+    int cursorX() const { return cursorX_; }
+    int cursorY() const { return cursorY_; }
+    void setCursor(int x, int y) {
+        if (contains(x, y)) {
+            cursorX_ = x;
+            cursorY_ = y;
+        }
+    }
+    void clearCursor() { cursorX_ = cursorY_ = -1; }
     /// The bytes of row `y` (code page 437), for tests and the captures.
     std::string row(int y) const {
         std::string text;
@@ -58,6 +77,8 @@ class CellScreen {
     }
     int width_ = 0;
     int height_ = 0;
+    int cursorX_ = -1;
+    int cursorY_ = -1;
     std::vector<Cell> cells_;
 };
 

@@ -95,6 +95,7 @@ void ComboBox::draw(Surface& surface, const DrawContext& context) const {
                 ? static_cast<std::uint8_t>(text_[static_cast<std::size_t>(caret_)])
                 : ' ';
         surface.put(x, 0, under, inverse);
+        surface.markFocus(Rect{x, 0, 1, 1});
     }
     surface.put(width() - 1, 0, kDropMark, inverse);
 }

@@ -42,6 +42,9 @@ void CommandButton::draw(Surface& surface, const DrawContext& context) const {
         surface.put(x - 1, y, kFocusLeft, captionAttr);
         surface.put(x + length, y, kFocusRight, captionAttr);
     }
+    if (context.focused) {
+        surface.placeCursor(x, y);
+    }
 }
 
 bool CommandButton::key(const KeyEvent& key) {

@@ -85,6 +85,9 @@ void DriveList::draw(Surface& surface, const DrawContext& context) const {
         context.focused && !dropped() && enabled() ? currentEntryAttr(context) : colour;
     surface.fill(Rect{0, 0, width() - 1, 1}, ' ', line);
     surface.text(0, 0, drive(), line);
+    if (context.focused && !dropped() && enabled()) {
+        surface.markFocus(Rect{0, 0, width() - 1, 1});
+    }
     surface.put(width() - 1, 0, kDropMark, inverseAttr());
 }
 

@@ -20,7 +20,15 @@ void DropDownControl::drawPopup(Surface& screen, const DrawContext& context) con
         return;
     }
     Surface popup = screen.sub(*area);
-    view_.draw(popup, entryTexts(), textAttr(context), currentEntryAttr(context));
+    const std::uint8_t current = currentEntryAttr(context);
+    if (entryCount() == 0) {
+        // An empty list is one row in its current entry's colours, so that the open list that
+        // has the keys is seen apart from the window under it.
+        popup.fill(Rect{0, 0, area->width, area->height}, ' ', current);
+        popup.markFocus(Rect{0, 0, area->width, area->height});
+        return;
+    }
+    view_.draw(popup, entryTexts(), textAttr(context), current, true);
 }
 
 void DropDownControl::popupMouse(const MouseEvent& mouse, int x, int y) {

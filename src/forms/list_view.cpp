@@ -94,6 +94,11 @@ DropDownKey ListView::dropDownKey(const KeyEvent& key, const EntryText& entry) {
         case KeyEvent::Key::Tab:
         case KeyEvent::Key::BackTab:
             return DropDownKey::Passed;
+        case KeyEvent::Key::Char:
+            if (key.alt && !key.ctrl) {
+                return DropDownKey::Passed;  // an access key of the window
+            }
+            [[fallthrough]];
         default: {
             bool moved = false;
             navigate(key, entry, moved);
@@ -204,10 +209,13 @@ void ListView::draw(Surface& surface, const EntryText& entry, std::uint8_t attr,
         }
     }
     const bool currentShown = current_ >= top_ && current_ < top_ + rows_;
-    if (focused && !currentShown && textWidth > 0) {
+    if (focused && currentShown) {
+        surface.markFocus(Rect{0, current_ - top_, textWidth, 1});
+    } else if (focused && textWidth > 0) {
         const int first = entryAt(0);
         const std::string_view text = first >= 0 ? entry(first) : std::string_view();
         surface.put(0, 0, text.empty() ? ' ' : static_cast<std::uint8_t>(text[0]), currentAttr);
+        surface.markFocus(Rect{0, 0, 1, 1});
     }
     if (bar) {
         const int x = surface.width() - 1;

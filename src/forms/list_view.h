@@ -25,7 +25,7 @@ struct ListInput {
 enum class DropDownKey {
     Used,    ///< it moved in the list
     Closed,  ///< Esc: the list closes, nothing chosen
-    Passed,  ///< Tab or Shift+Tab: the list closes and the key goes on to the window
+    Passed,  ///< Tab, Shift+Tab or Alt+letter: the list closes and the key goes on to the window
     Chosen,  ///< Enter: the current entry is chosen
 };
 

@@ -118,13 +118,7 @@ void MenuBar::key(const KeyEvent& key) {
     const int count = static_cast<int>(menus_.size());
     const auto& entries = menus_[static_cast<std::size_t>(highlighted_)].entries;
     switch (key.code) {
-        case K::Esc:
-            if (dropped_) {
-                dropped_ = false;
-            } else {
-                close();
-            }
-            return;
+        case K::Esc:  // leaves the menu, however it was opened
         case K::F10:
             close();
             return;
@@ -196,6 +190,9 @@ void MenuBar::drawBar(Surface& bar, const ScreenSettings& settings) const {
         const auto& title = titles_[static_cast<std::size_t>(i)];
         bar.fill(Rect{x, 0, static_cast<int>(title.text.size()) + 2, 1}, ' ', text);
         bar.accessText(x + 1, 0, title, text, hot);
+        if (lit && !dropped_) {
+            bar.markFocus(Rect{x, 0, static_cast<int>(title.text.size()) + 2, 1});
+        }
     }
 }
 
@@ -250,6 +247,9 @@ void MenuBar::drawPopup(Surface& screen, int barScreenX, int barScreenY,
         const std::uint8_t hot = entry.enabled ? colour(settings, back, setting::kAccessKey) : text;
         box.fill(Rect{1, i + 1, w - 2, 1}, ' ', text);
         box.accessText(2, i + 1, parseAccessText(entry.caption), text, hot);
+        if (lit) {
+            box.markFocus(Rect{1, i + 1, w - 2, 1});
+        }
     }
 }
 

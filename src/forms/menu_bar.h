@@ -1,6 +1,6 @@
 // The menu bar under a window's top border and its drop-down menus. F10 (or a click, or the
-// access key of a bar entry) opens it; arrows move, Enter chooses, Esc closes. Choosing an
-// entry closes the menu, then raises the entry's Click.
+// access key of a bar entry) opens it; arrows move, Enter chooses, one Esc leaves it however
+// it was opened. Choosing an entry closes the menu, then raises the entry's Click.
 #pragma once
 
 #include <functional>

@@ -50,6 +50,28 @@ void Surface::accessText(int x, int y, const AccessText& caption, std::uint8_t a
         put(x + caption.hotIndex, y,
             static_cast<std::uint8_t>(caption.text[static_cast<std::size_t>(caption.hotIndex)]),
             hotAttr);
+        const int sx = originX_ + x + caption.hotIndex;
+        const int sy = originY_ + y;
+        if (clip_.contains(sx, sy)) {
+            screen_->at(sx, sy).mark = CellMark::AccessKey;
+        }
+    }
+}
+
+void Surface::markFocus(const Rect& area) {
+    for (int y = area.y; y < area.y + area.height; ++y) {
+        for (int x = area.x; x < area.x + area.width; ++x) {
+            if (clip_.contains(originX_ + x, originY_ + y)) {
+                screen_->at(originX_ + x, originY_ + y).mark = CellMark::Focus;
+            }
+        }
+    }
+    placeCursor(area.x, area.y);
+}
+
+void Surface::placeCursor(int x, int y) {
+    if (clip_.contains(originX_ + x, originY_ + y)) {
+        screen_->setCursor(originX_ + x, originY_ + y);
     }
 }
 

@@ -29,9 +29,15 @@ class Surface {
     /// Writes `bytes` from (x, y) on one row; what leaves the view is cut off.
     void text(int x, int y, std::string_view bytes, std::uint8_t attr);
     void fill(const Rect& area, std::uint8_t ch, std::uint8_t attr);
-    /// Writes a caption with its access letter in `hotAttr`.
+    /// Writes a caption with its access letter in `hotAttr`, marked as an access key.
     void accessText(int x, int y, const AccessText& caption, std::uint8_t attr,
                     std::uint8_t hotAttr);
+    /// Marks the cells of `area` as showing the focus and puts the screen's cursor on its
+    /// first cell (where it is in the view).
+    void markFocus(const Rect& area);
+    /// Puts the screen's cursor on cell (x, y), where it is in the view: the focus that its
+    /// own characters already show (a button's ►…◄).
+    void placeCursor(int x, int y);
 
   private:
     Surface(CellScreen& screen, int originX, int originY, int width, int height, Rect clip);

@@ -167,6 +167,11 @@ int Toolkit::msgBox(std::string_view message, int type, std::string_view title,
     auto window = std::make_shared<Window>(*this, std::move(def));
     box = window.get();
     window->setPlainAccessKeys(true);
+    // Centred again, as messageBoxDef centres it, when the screen's size changes.
+    window->setPlacement([this](Window& placed) {
+        placed.move(std::max(0, (screenWidth() - placed.width()) / 2),
+                    std::max(0, (screenHeight() - placed.height()) / 2));
+    });
     // Esc gives the safe answer: OK in a box with only OK, No in a Yes/No box.
     window->setEscapeButton(&window->control("Answer", type == boxtype::kYesNo ? 1 : 0));
     window->markShown(true, true);
@@ -193,11 +198,15 @@ void Toolkit::fitScreen(int width, int height) {
     const int h = std::max(height, kMinHeight);
     if (w != screen_.width() || h != screen_.height()) {
         screen_.resize(w, h);
-        // A screen that shrank keeps every window on it: one that would reach past its right
-        // or bottom edge moves back in (never past the left or top edge).
+        // Each window is placed again by its own rule (its centring); a screen that shrank
+        // keeps every window on it: one that would reach past its right or bottom edge moves
+        // back in (never past the left or top edge).
         for (const auto& window : windows_) {
             if (window->windowState() != 0) {
                 continue;
+            }
+            if (window->placement()) {
+                window->placement()(*window);
             }
             const int left = std::max(0, std::min(window->left(), w - window->width()));
             const int top = std::max(0, std::min(window->top(), h - window->height()));
@@ -214,6 +223,7 @@ void Toolkit::repaint() {
 }
 
 void Toolkit::draw() {
+    screen_.clearCursor();
     Surface whole(screen_);
     whole.fill(
         Rect{0, 0, screen_.width(), screen_.height()}, settings_.get(setting::kDesktopFill),

@@ -7,6 +7,7 @@
 // mark, the menu bar, or the topmost control under the pointer.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <source_location>
 #include <string>
@@ -53,6 +54,12 @@ class Window {
     /// Moves the window's top-left cell to column `left`, row `top`; the size stays. Raises
     /// 380 for a value outside 0..255, 384 while minimized or maximized.
     void move(int left, int top, std::source_location where = std::source_location::current());
+    /// The rule that places the window again when the screen's size changes (the centring it
+    /// was given when it opened); without one it keeps its place, moved back onto a screen
+    /// that shrank.
+    using Placement = std::function<void(Window&)>;
+    void setPlacement(Placement rule) { placement_ = std::move(rule); }
+    const Placement& placement() const { return placement_; }
     bool hasControlBox() const { return def_.controlBox; }
     bool hasMenuBar() const { return !menuBar_.empty(); }
 
@@ -147,6 +154,7 @@ class Window {
     bool modal_ = false;
     bool plainAccessKeys_ = false;
     Control* escapeButton_ = nullptr;
+    Placement placement_;
 };
 
 }  // namespace forms

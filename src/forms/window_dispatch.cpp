@@ -77,10 +77,16 @@ void Window::mouse(const MouseEvent& mouse) {
         }
         if (mouse.y == frame.y + 1 && frame.contains(mouse.x, mouse.y)) {
             menuBar_.barPress(mouse.x - (frame.x + 1));
-        } else {
-            menuBar_.popupPress(mouse.x, mouse.y, frame.x + 1, frame.y + 1);
+            return;
         }
-        return;
+        const auto popup = menuBar_.popupArea(frame.x + 1, frame.y + 1);
+        if (popup && popup->contains(mouse.x, mouse.y)) {
+            menuBar_.popupPress(mouse.x, mouse.y, frame.x + 1, frame.y + 1);
+            return;
+        }
+        // A press outside the menu leaves it and acts where it is, as it would have with the
+        // menu closed.
+        menuBar_.close();
     }
     if (focused_ != nullptr) {
         if (const auto popup = focused_->popupArea()) {
@@ -89,8 +95,13 @@ void Window::mouse(const MouseEvent& mouse) {
                 return;
             }
             if (press) {
+                // A press outside the open list closes it; anywhere but on the control that
+                // opened it (whose press would open it again) it also acts where it is.
                 focused_->closePopup();
-                return;
+                const Rect inner = interiorArea();
+                if (focused_->area().contains(mouse.x - inner.x, mouse.y - inner.y)) {
+                    return;
+                }
             }
         }
     }

@@ -40,10 +40,6 @@ void Window::draw(CellScreen& screen, const ScreenSettings& settings, bool activ
     if (def_.controlBox) {
         whole.text(kControlBoxX, 0, kControlBoxMark, border);
     }
-    if (hasMenuBar()) {
-        Surface bar = whole.sub(Rect{1, 1, w - 2, 1});
-        menuBar_.drawBar(bar, settings);
-    }
     const Rect inner = interiorArea();
     Surface interior = whole.sub(Rect{1, inner.y - frame.y, inner.width, inner.height});
     for (const auto& control : controls_) {
@@ -52,6 +48,11 @@ void Window::draw(CellScreen& screen, const ScreenSettings& settings, bool activ
         }
         Surface view = interior.sub(control->area());
         control->draw(view, DrawContext{settings, active && control.get() == focused_});
+    }
+    // The bar after the controls: a highlighted bar entry has the focus over the control's.
+    if (hasMenuBar()) {
+        Surface bar = whole.sub(Rect{1, 1, w - 2, 1});
+        menuBar_.drawBar(bar, settings);
     }
 }
 

@@ -51,7 +51,9 @@ int Program::report(int number, const std::source_location& where) {
 
 void EndProgram() { throw ProgramEnd{}; }
 
-void CenterForm(forms::Window& window) {
+namespace {
+
+void centre(forms::Window& window) {
     if (window.windowState() != 0) {
         return;
     }
@@ -64,6 +66,14 @@ void CenterForm(forms::Window& window) {
     if (left > 0 && top > 0) {
         window.move(left, top);
     }
+}
+
+}  // namespace
+
+void CenterForm(forms::Window& window) {
+    centre(window);
+    // The same rule places it again whenever the screen's size changes.
+    window.setPlacement(centre);
 }
 
 }  // namespace frame

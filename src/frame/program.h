@@ -53,8 +53,9 @@ class Program {
 /// Ends the program with exit code 0: no window receives any further event. Does not return.
 [[noreturn]] void EndProgram();
 
-/// Centres a loaded window on the screen, unless it is minimized or maximized. A window as
-/// wide or as high as the screen keeps its place.
+/// Centres a loaded window on the screen, unless it is minimized or maximized, and again
+/// whenever the screen's size changes. A window as wide or as high as the screen keeps its
+/// place.
 void CenterForm(forms::Window& window);
 
 }  // namespace frame

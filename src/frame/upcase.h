@@ -6,8 +6,8 @@
 
 namespace frame {
 
-/// Converts byte by byte: a-z to A-Z, the small letters of code page 850 to their capitals;
-/// every other byte is unchanged.
+/// Converts byte by byte in the code page's own upper case, the one of the DOS names
+/// (a-z to A-Z, é to É, è to E); every other byte is unchanged.
 std::string upcase(std::string_view text);
 
 }  // namespace frame

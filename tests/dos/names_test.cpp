@@ -133,11 +133,13 @@ TEST(DosNames, HostNamesAreReadIntoTheCodePageOneCharacterAtATime) {
         {"ÉTÉ.TXT", "ÉTÉ.TXT"},
         {"abcdefgé.txé", "abcdefgé.txé"},
         {"σφ.txt", "σφ.txt"},
-        // Aliases in the code page's own upper case; letters it has no capital of stay.
+        // Aliases in the code page's own upper case; a letter it has no capital of becomes
+        // its plain capital.
         {"Übersicht.txt", "ÜBERSI~1.TXT"},
         {"Ñoño dir", "ÑOÑODI~1"},
         {"été 2024.txt", "ÉTÉ202~1.TXT"},
-        {"à la carte", "àLACAR~1"},
+        {"à la carte", "ALACAR~1"},
+        {"crème brûlée.txt", "CREMEB~1.TXT"},
         {"σφ long.txt", "ΣΦLONG~1.TXT"},
         // A character the code page lacks is one "_", whatever its length in bytes.
         {"日本.txt", "__~1.TXT"},
@@ -167,10 +169,11 @@ TEST(DosNames, HostNamesAreReadIntoTheCodePageOneCharacterAtATime) {
 TEST(DosNames, CodePageCaseRule) {
     EXPECT_TRUE(equalIgnoringCase("caf\x82.txt", "CAF\x90.TXT"));  // café, CAFÉ
     EXPECT_TRUE(equalIgnoringCase("\x81\xA4", "\x9A\xA5"));        // üñ, ÜÑ
-    EXPECT_FALSE(equalIgnoringCase("\x85", "A"));                  // à is not A
-    EXPECT_FALSE(equalIgnoringCase("\x82", "E"));                  // é is not E
+    EXPECT_TRUE(equalIgnoringCase("\x85", "A"));                   // à has no capital: A
+    EXPECT_TRUE(equalIgnoringCase("cr\x8Ame", "CREME"));           // crème, CREME
+    EXPECT_FALSE(equalIgnoringCase("\x82", "E"));                  // é is not E (É is)
     EXPECT_TRUE(lessIgnoringCase("\x82", "\x91"));                 // É (90h) before æ (91h)
-    EXPECT_EQ(upperName("\x87\x84\x86\x94\xE5\xED\x85"), "\x80\x8E\x8F\x99\xE4\xE8\x85");
+    EXPECT_EQ(upperName("\x87\x84\x86\x94\xE5\xED\x85\x98"), "\x80\x8E\x8F\x99\xE4\xE8\x41\x59");
     // Two host names equal ignoring case by the code page: the first in byte order keeps its
     // own name.
     std::vector<std::string_view> hosts = {"CAFÉ.TXT", "café.txt"};

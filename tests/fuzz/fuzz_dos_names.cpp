@@ -95,12 +95,16 @@ class Drives {
     const fs::path root_ = folder_.path();
 };
 
-// The code page's upper case: a..z and the small letters whose capitals code page 437 has
-// (ç ü é ä å æ ö ñ σ φ). DOS names are equal when equal so.
+// The code page's upper case: a..z, the small letters whose capitals code page 437 has
+// (ç ü é ä å æ ö ñ σ φ) and the accented ones it has none for as plain capitals (â à á, ê ë è,
+// ï î ì í, ô ò ó, û ù ú, ÿ). DOS names are equal when equal so.
 char upperChar(char ch) {
     constexpr std::pair<unsigned char, unsigned char> kPairs[] = {
-        {0x87, 0x80}, {0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E}, {0x86, 0x8F},
-        {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5}, {0xE5, 0xE4}, {0xED, 0xE8},
+        {0x87, 0x80}, {0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E}, {0x86, 0x8F}, {0x91, 0x92},
+        {0x94, 0x99}, {0xA4, 0xA5}, {0xE5, 0xE4}, {0xED, 0xE8}, {0x83, 'A'},  {0x85, 'A'},
+        {0xA0, 'A'},  {0x88, 'E'},  {0x89, 'E'},  {0x8A, 'E'},  {0x8B, 'I'},  {0x8C, 'I'},
+        {0x8D, 'I'},  {0xA1, 'I'},  {0x93, 'O'},  {0x95, 'O'},  {0xA2, 'O'},  {0x96, 'U'},
+        {0x97, 'U'},  {0xA3, 'U'},  {0x98, 'Y'},
     };
     const auto c = static_cast<unsigned char>(ch);
     if (c >= 'a' && c <= 'z') {

@@ -47,6 +47,11 @@ TEST(TerminalColorMap, EightColoursUseBoldAndPlainBackgrounds) {
         {0xF7, {0, 7, false, false, 7 * 8 + 0}},  // grey on white: black on grey
         {0x91, {7, 4, false, false, 1 * 8 + 7}},  // blue on light blue: grey on blue
         {0x80, {7, 0, false, false, 0 * 8 + 7}},  // black on dark grey: grey on black
+        // So would bright text on a light colour of its own hue: an access key on a button.
+        {0x7F, {0, 7, true, false, 7 * 8 + 0}},  // white on grey: bold black on grey
+        {0x3B, {0, 6, true, false, 3 * 8 + 0}},  // light cyan on cyan: bold black on cyan
+        {0x19, {4, 4, true, false, 1 * 8 + 1}},  // light blue on blue: bold blue, bright
+        {0x08, {0, 0, true, false, 0}},          // dark grey on black: bold black, bright
     };
     for (const Case& c : cases) {
         EXPECT_EQ(cellColors(c.attr, ColorDepth::Colors8), c.colors) << "attr " << int(c.attr);

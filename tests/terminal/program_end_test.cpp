@@ -185,7 +185,7 @@ TEST_F(TerminalProgramEnd, ResizesBelowAndAbove80x25) {
     session_->sendText("n");
     ASSERT_TRUE(waitForGone("Delete file?"));
 
-    // A larger terminal: the window stays where it was drawn, the rest is the shade.
+    // A larger terminal: the window is centred on it again, the rest is the shade.
     session_->resize(100, 30);
     std::string shadeRow;
     for (int x = 0; x < 100; ++x) {
@@ -196,10 +196,12 @@ TEST_F(TerminalProgramEnd, ResizesBelowAndAbove80x25) {
     })) << session_->screenText();
     screen = settledScreen();
     ASSERT_EQ(screen.width(), 100);
-    expectWindow(screen, main);
-    expectBackground(screen, {withShadow(layout::kMain)});
+    const Rect centred{(100 - 51) / 2, (30 - 21) / 2, 51, 21};
+    expectWindow(screen, {centred, main.caption, main.frame, main.interior, true, true});
+    expectBackground(screen, {withShadow(centred)});
     // The program still answers: the file list is there and Exit ends it.
-    EXPECT_TRUE(findText(screen, "readme.txt", layout::kFileList).has_value());
+    EXPECT_TRUE(findText(screen, "readme.txt", Rect{centred.left + 4, centred.top + 4, 21, 12})
+                    .has_value());
     session_->sendKeys({"M-x"});
     const auto exit = session_->waitForExit();
     ASSERT_TRUE(exit.has_value());

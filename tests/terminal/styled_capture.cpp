@@ -52,6 +52,10 @@ void applySgr(const std::vector<int>& values, StyledCell& style) {
             style.reverse = true;
         } else if (v == 27) {
             style.reverse = false;
+        } else if (v == 4) {
+            style.underline = true;
+        } else if (v == 24) {
+            style.underline = false;
         } else if (v >= 30 && v <= 37) {
             style.fore = v - 30;
         } else if (v == 39) {

@@ -14,6 +14,7 @@ struct StyledCell {
     int back = -1;  ///< palette index 0..255, -1 for the terminal's default colour
     bool bold = false;
     bool reverse = false;
+    bool underline = false;
 };
 
 /// A captured pane: `rows` lines of `width` cells.
@@ -34,8 +35,8 @@ class StyledScreen {
 };
 
 /// Reads the output of `capture-pane -p -e -N`: UTF-8 text with SGR escape sequences (plain
-/// and bright colours, 256-colour indices, bold, reverse, resets), the alternate character set
-/// between Shift Out and Shift In read as its pictures. Each character is one cell;
+/// and bright colours, 256-colour indices, bold, reverse, underline, resets), the alternate
+/// character set between Shift Out and Shift In read as its pictures. Each character is one cell;
 /// cells the capture leaves out stay blank in default colours.
 StyledScreen parseStyledCapture(const std::string& capture, int width, int height);
 

@@ -35,8 +35,13 @@ CellColors cellColors(std::uint8_t attr, ColorDepth depth) {
         case ColorDepth::Colors8: {
             std::uint8_t plainFore = fore & 0x07;
             const std::uint8_t plainBack = back & 0x07;
-            if ((back & 0x08) != 0 && (fore & 0x08) == 0 && plainFore == plainBack) {
-                plainFore = plainBack == 7 || plainBack == 3 || plainBack == 6 ? 0 : 7;
+            // The light colours' bright forms are near alike in the terminals' own palettes:
+            // bright text on a light colour of its own hue is drawn black as well.
+            const bool light = plainBack == 7 || plainBack == 3 || plainBack == 6;
+            const bool plainOnBright = (back & 0x08) != 0 && (fore & 0x08) == 0;
+            const bool brightOnLight = (fore & 0x08) != 0 && (back & 0x08) == 0 && light;
+            if (plainFore == plainBack && (plainOnBright || brightOnLight)) {
+                plainFore = light ? 0 : 7;
             }
             colors.fore = ansiColor(plainFore);
             colors.back = ansiColor(plainBack);

@@ -30,8 +30,10 @@ short vgaColor(std::uint8_t dosColor);
 
 /// How an attribute (background high nibble, foreground low nibble) is shown. On 8 colours a
 /// bright foreground is drawn bold in its plain colour and a bright background in its plain
-/// colour; plain text on the bright form of its own colour (grey on white) would then vanish,
-/// so it is drawn in black, or in grey on a dark colour, and every text stays readable. Without
+/// colour; plain text on the bright form of its own colour (grey on white) and bright text on
+/// the plain form of its own light colour (white on grey: an access key on a button) would
+/// then vanish, so they are drawn in black, or in grey on a dark colour, and every text stays
+/// readable. Without
 /// colours the window's own light backgrounds are the terminal's normal video, and the dark,
 /// coloured backgrounds of highlights (the focused list entry, frames, menus) reverse video.
 CellColors cellColors(std::uint8_t attr, ColorDepth depth);

@@ -113,6 +113,9 @@ struct TerminalBackend::Curses {
     SCREEN* screen = nullptr;
     std::FILE* out = nullptr;
     bool metaEscape = false;  ///< mode 1036 was asked for and is put back after endwin
+    /// Sent after endwin on a terminal without an alternate screen, so that the program's
+    /// last frame does not stay under the shell's prompt: the terminal's clear.
+    std::string clearAtEnd;
     int resizeFd = -1;
     sigset_t oldMask{};
     bool maskChanged = false;
@@ -133,6 +136,7 @@ struct TerminalBackend::Curses {
                 writeAll(out, kMetaEscapeBack);
                 metaEscape = false;
             }
+            writeAll(out, clearAtEnd);
         }
         if (resizeFd >= 0) {
             ::close(resizeFd);
@@ -183,8 +187,6 @@ TerminalBackend::TerminalBackend() {
     nonl();
     keypad(stdscr, TRUE);
     intrflush(stdscr, FALSE);
-    leaveok(stdscr, TRUE);
-    curs_set(0);
     set_escdelay(escDelayMs_);
     // Presses, releases and the wheel; no drag tracking. ncurses picks the terminal's report
     // form (SGR where its description names it) and switches it off again in endwin.
@@ -193,6 +195,15 @@ TerminalBackend::TerminalBackend() {
                   BUTTON3_PRESSED | BUTTON3_RELEASED | BUTTON4_PRESSED | BUTTON5_PRESSED,
               nullptr);
     setUpColors();
+    setUpEmphasis();
+    // A cursor that cannot be hidden rests on the focused control (as screen readers and
+    // braille displays expect), not wherever the last change was drawn; so does the cursor of
+    // a terminal where the focus has no attribute of its own.
+    cursorShown_ = curs_set(0) == ERR || (accessEmphasis_ != 0 && focusEmphasis_ == 0);
+    if (cursorShown_) {
+        curs_set(1);
+    }
+    leaveok(stdscr, cursorShown_ ? FALSE : TRUE);
     setUpGlyphs();
     addTerminfoKeys(decoder_, terminfoString);
     // Terminals with a Meta key (xterm's km) are asked to send it as Esc.
@@ -201,14 +212,18 @@ TerminalBackend::TerminalBackend() {
         curses_->metaEscape = true;
     }
 
+    if (terminfoString("smcup").empty()) {
+        curses_->clearAtEnd = terminfoOutput("clear");
+    }
     std::string leave(kMouseOff);
-    leave += terminfoString("sgr0");
-    leave += terminfoString("cnorm");
-    leave += terminfoString("rmkx");
-    leave += terminfoString("rmcup");
+    leave += terminfoOutput("sgr0");
+    leave += terminfoOutput("cnorm");
+    leave += terminfoOutput("rmkx");
+    leave += terminfoOutput("rmcup");
     if (curses_->metaEscape) {
         leave += kMetaEscapeBack;
     }
+    leave += curses_->clearAtEnd;
     signalRestore_->setLeaveSequence(leave);
 
     width_ = COLS;
@@ -255,6 +270,26 @@ void TerminalBackend::setUpColors() {
         if (pair != 0) {
             init_pair(pair, colors.fore, colors.back);
         }
+    }
+}
+
+void TerminalBackend::setUpEmphasis() {
+    // With the VGA palette the colours show access keys and the focus; the terminal's own 8 or
+    // 16 colours (light grey and white alike in most palettes) or none need an attribute too.
+    accessEmphasis_ = focusEmphasis_ = 0;
+    if (depth_ == ColorDepth::Colors256) {
+        return;
+    }
+    // "ncv" names the attributes the terminal cannot show together with colours (the Linux
+    // console's underline): bit 2 underline, bit 4 reverse.
+    const int ncv = depth_ == ColorDepth::Mono ? -1 : tigetnum("ncv");
+    const auto withColours = [ncv](int bit) { return ncv < 0 || (ncv & bit) == 0; };
+    if (!terminfoString("smul").empty() && withColours(2)) {
+        accessEmphasis_ = focusEmphasis_ = A_UNDERLINE;
+    } else if (!terminfoString("rev").empty() && withColours(4)) {
+        accessEmphasis_ = A_REVERSE;
+    } else {
+        accessEmphasis_ = A_BOLD;
     }
 }
 
@@ -332,6 +367,11 @@ void TerminalBackend::paint(const CellScreen& screen, bool everything) {
                 if (colors.reverse) {
                     attrs |= A_REVERSE;
                 }
+                if (cell.mark == CellMark::AccessKey) {
+                    attrs |= static_cast<attr_t>(accessEmphasis_);
+                } else if (cell.mark == CellMark::Focus) {
+                    attrs |= static_cast<attr_t>(focusEmphasis_);
+                }
                 const wchar_t text[2] = {glyph.ch, L'\0'};
                 cchar_t shown{};
                 setcchar(&shown, text, attrs, colorPairNumber(colors, depth_, pairsAvailable_),
@@ -342,6 +382,12 @@ void TerminalBackend::paint(const CellScreen& screen, bool everything) {
             mvadd_wchnstr(y, start, run.data(), static_cast<int>(run.size()));
             changed = true;
         }
+    }
+    if (cursorShown_ && screen.hasCursor() && screen.cursorX() < columns &&
+        screen.cursorY() < rows) {
+        changed = changed || !compare || !shown_->hasCursor() ||
+                  shown_->cursorX() != screen.cursorX() || shown_->cursorY() != screen.cursorY();
+        move(screen.cursorY(), screen.cursorX());
     }
     if (changed) {
         wnoutrefresh(stdscr);

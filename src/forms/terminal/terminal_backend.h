@@ -60,6 +60,7 @@ class TerminalBackend : public Backend {
     using Clock = std::chrono::steady_clock;
 
     void setUpColors();
+    void setUpEmphasis();
     void setUpGlyphs();
     void suspend();
     void redrawAfterStop();
@@ -77,6 +78,17 @@ class TerminalBackend : public Backend {
     int width_ = 0;
     int height_ = 0;
     ColorDepth depth_ = ColorDepth::Mono;
+    /// The attribute that shows an access key besides its colours where the VGA palette is
+    /// not available (underline, or reverse or bold where the terminal has no underline with
+    /// colours); none with the VGA palette.
+    unsigned long accessEmphasis_ = 0;
+    /// The same for the cells of the focus: underline where the terminal has it with colours,
+    /// otherwise none (a reversed caret would show the field's own colours again), and the
+    /// cursor shows the focus.
+    unsigned long focusEmphasis_ = 0;
+    /// The cursor rests on the focused control: the terminal cannot hide it, or the focus
+    /// has no attribute of its own there.
+    bool cursorShown_ = false;
     int pairsAvailable_ = 0;
     std::optional<CellScreen> shown_;  ///< the screen as last presented
     bool shownValid_ = false;          ///< the terminal shows `shown_` (not the notice, not stale)

@@ -17,6 +17,22 @@ std::string terminfoString(const char* name) {
     return value;
 }
 
+std::string terminfoOutput(const char* name) {
+    const std::string value = terminfoString(name);
+    std::string out;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value.compare(i, 2, "$<") == 0) {
+            const std::size_t end = value.find('>', i);
+            if (end != std::string::npos) {
+                i = end;
+                continue;
+            }
+        }
+        out.push_back(value[i]);
+    }
+    return out;
+}
+
 void checkTerminalType(int fd) {
     int status = 0;
     if (setupterm(nullptr, fd, &status) != OK) {

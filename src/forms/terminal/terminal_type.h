@@ -10,6 +10,10 @@ namespace forms::terminal {
 /// description now in use, empty where it names none.
 std::string terminfoString(const char* name);
 
+/// The same as bytes to send as they are: the description's padding (`$<5>`, a delay a
+/// hardware terminal once needed) left out.
+std::string terminfoOutput(const char* name);
+
 /// Reads the description of the terminal on `fd` (by TERM). Throws std::runtime_error with a
 /// one-line reason when the type is unknown or the terminal cannot position the cursor or
 /// clear the screen (a dumb terminal, a printing one).
