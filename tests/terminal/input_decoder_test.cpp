@@ -217,29 +217,36 @@ TEST(TerminalInputDecoder, LoneEscWaitsForTheTimeout) {
 }
 
 TEST(TerminalInputDecoder, EscThenLetterUntilTheEscapeExpires) {
+    using std::chrono::milliseconds;
     struct Later {
         const char* name;
-        bool expired;  ///< the wait for the letter passed before it came
+        milliseconds after;  ///< how long after the Esc key the bytes came
         std::string bytes;
         std::vector<Event> events;
     };
     const std::vector<Later> cases = {
-        {"letter in time", false, "d", {key(Key::Esc), chr('d', true)}},
-        {"letter too late", true, "d", {key(Key::Esc), chr('d')}},
-        {"only the first letter", false, "xy", {key(Key::Esc), chr('x', true), chr('y')}},
-        {"a key in between", false, "\x1b[Bx", {key(Key::Esc), key(Key::Down), chr('x')}},
-        {"enter in between", false, "\rx", {key(Key::Esc), key(Key::Enter), chr('x')}},
+        {"letter at once", milliseconds(0), "d", {key(Key::Esc), chr('d', true)}},
+        {"letter in time", milliseconds(999), "d", {key(Key::Esc), chr('d', true)}},
+        {"letter a second later", milliseconds(1000), "d", {key(Key::Esc), chr('d')}},
+        {"letter too late", milliseconds(1500), "x", {key(Key::Esc), chr('x')}},
+        {"only the first letter",
+         milliseconds(10),
+         "xy",
+         {key(Key::Esc), chr('x', true), chr('y')}},
+        {"a key in between",
+         milliseconds(10),
+         "\x1b[Bx",
+         {key(Key::Esc), key(Key::Down), chr('x')}},
+        {"enter in between", milliseconds(10), "\rx", {key(Key::Esc), key(Key::Enter), chr('x')}},
     };
+    const InputDecoder::Clock::time_point start{std::chrono::hours(5)};
     for (const Later& c : cases) {
         SCOPED_TRACE(c.name);
         InputDecoder decoder;
-        decoder.feed(0x1b);
-        decoder.timeoutElapsed();
+        decoder.feed(0x1b, start);
+        decoder.timeoutElapsed(start + milliseconds(100));
         EXPECT_TRUE(decoder.escapeHeld());
-        if (c.expired) {
-            decoder.escapeExpired();
-        }
-        decoder.feed(c.bytes);
+        decoder.feed(c.bytes, start + milliseconds(100) + c.after);
         EXPECT_FALSE(decoder.escapeHeld());
         EXPECT_EQ(drain(decoder), c.events);
     }

@@ -138,17 +138,12 @@ TEST_F(TerminalProgramTerminals, ArrowSplitBySlowLinkIsOneKey) {
     EXPECT_FALSE(session_->exitStatus().has_value());
 }
 
-TEST_F(TerminalProgramTerminals, EscThenLetterExpiresAfterASecond) {
+TEST_F(TerminalProgramTerminals, EscThenLetterIsAltLetter) {
     start();
     focusFirstFile();
-    // Esc, then "d" and "x" a while later: plain letters, so no "Delete file?" and no end.
-    for (const char* letter : {"d", "x"}) {
-        session_->sendKeys({"Escape"});
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        session_->sendText(letter);
-    }
-    // Esc then "f" at once is still Alt+F: the File information box shows, and it is the
-    // first thing that happened.
+    // Esc then "f" at once is Alt+F: the File information box shows, and it is the first
+    // thing that happened. (A letter a second after the Esc is a plain letter: the decoder's
+    // own test, by the times it is given.)
     session_->sendKeys({"Escape", "f"});
     ASSERT_TRUE(waitFor("SIZE"));
     EXPECT_EQ(session_->screenText().find("Delete file?"), std::string::npos);

@@ -144,13 +144,16 @@ void InputDecoder::addSequence(const std::string& bytes, const KeyEvent& key) {
     sequences_.emplace_back(bytes, key);
 }
 
-void InputDecoder::feed(const std::string& bytes) {
+void InputDecoder::feed(const std::string& bytes, Clock::time_point at) {
     for (const char c : bytes) {
-        feed(static_cast<std::uint8_t>(c));
+        feed(static_cast<std::uint8_t>(c), at);
     }
 }
 
-void InputDecoder::feed(std::uint8_t byte) {
+void InputDecoder::feed(std::uint8_t byte, Clock::time_point at) {
+    if (escapeHeld_ && at - escapeAt_ >= kEscapeLetterTime) {
+        escapeHeld_ = false;  // the wait for the letter after Esc has passed
+    }
     if (state_ == State::Esc || state_ == State::Csi || state_ == State::CsiLinuxF ||
         state_ == State::Ss3) {
         raw_.push_back(static_cast<char>(byte));
@@ -189,7 +192,7 @@ void InputDecoder::feed(std::uint8_t byte) {
     }
 }
 
-void InputDecoder::timeoutElapsed() {
+void InputDecoder::timeoutElapsed(Clock::time_point at) {
     if (altPrefix_ && (state_ == State::Esc || params_.empty())) {
         plainEsc();  // the first of two Escs
     }
@@ -199,6 +202,7 @@ void InputDecoder::timeoutElapsed() {
             plainEsc();
             reset();
             escapeHeld_ = true;
+            escapeAt_ = at;
             return;
         case State::Csi:
             if (params_.empty() && !csiBroken_) {

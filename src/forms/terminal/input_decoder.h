@@ -1,9 +1,10 @@
 // The terminal's input bytes turned into key and mouse events. Pure: bytes go in one at a
-// time, and the caller says when the short wait after a lone Esc has passed and when the
-// longer wait for the letter of Esc-then-letter has passed, so that decoding is tested
-// without a terminal.
+// time with the time they arrived, and the caller says when the short wait after a lone Esc
+// has passed; whether a letter after Esc came within the second that makes it Alt+letter is
+// judged from the times given, so that decoding is tested without a terminal or a clock.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -17,25 +18,29 @@ namespace forms::terminal {
 
 class InputDecoder {
   public:
+    using Clock = std::chrono::steady_clock;
+    /// How long after a lone Esc a letter is still taken as Alt+letter.
+    static constexpr std::chrono::milliseconds kEscapeLetterTime{1000};
+
     /// Adds a key sequence that the terminal's own description names (a terminfo key), read
     /// before the common xterm forms. Sequences that do not start with Esc are ignored: single
     /// bytes keep their one meaning.
     void addSequence(const std::string& bytes, const KeyEvent& key);
-    /// Takes the next byte read from the terminal; finished events are queued for `next`.
-    void feed(std::uint8_t byte);
-    /// Takes several bytes in order.
-    void feed(const std::string& bytes);
+    /// Takes the next byte read from the terminal, which arrived `at`; finished events are
+    /// queued for `next`.
+    void feed(std::uint8_t byte, Clock::time_point at = {});
+    /// Takes several bytes in order, all arrived `at`.
+    void feed(const std::string& bytes, Clock::time_point at = {});
     /// True while a sequence is begun but not finished (a lone Esc, a partial report): the
     /// caller then waits only briefly for more bytes before calling `timeoutElapsed`.
     bool pending() const { return state_ != State::Ground; }
-    /// No more bytes came in time: a lone Esc becomes the Esc key, Esc with one introducer byte
-    /// becomes Alt with that character, and any other unfinished sequence is dropped.
-    void timeoutElapsed();
-    /// True after a lone Esc has become the Esc key: a letter typed now is still Alt+letter,
-    /// until the caller says with `escapeExpired` that the wait for it has passed.
+    /// No more bytes came in time, as found `at`: a lone Esc becomes the Esc key, Esc with one
+    /// introducer byte becomes Alt with that character, and any other unfinished sequence is
+    /// dropped.
+    void timeoutElapsed(Clock::time_point at = {});
+    /// True after a lone Esc has become the Esc key and no byte came since: a letter that comes
+    /// within kEscapeLetterTime of it is still Alt+letter, a later one a plain letter.
     bool escapeHeld() const { return escapeHeld_; }
-    /// The wait for the letter after Esc has passed: a letter typed now is a plain letter.
-    void escapeExpired() { escapeHeld_ = false; }
     /// The oldest decoded event, if any.
     std::optional<Event> next();
 
@@ -62,6 +67,7 @@ class InputDecoder {
     std::string raw_;         ///< the bytes of the sequence so far, from its Esc
     bool altPrefix_ = false;  ///< an Esc came before the sequence's own: the key is Alt+key
     bool escapeHeld_ = false;
+    Clock::time_point escapeAt_;  ///< when the held Esc became the Esc key
     std::vector<std::pair<std::string, KeyEvent>> sequences_;  ///< the terminal's own keys
     std::string mouseBytes_;    ///< the three bytes of an older-form mouse report
     char32_t utf8Value_ = 0;    ///< the character being assembled from UTF-8 bytes

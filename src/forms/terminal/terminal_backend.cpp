@@ -31,8 +31,6 @@ namespace {
 // slow link, short enough that a lone Esc still answers at once.
 constexpr int kDefaultEscDelayMs = 100;
 constexpr int kMaxEscDelayMs = 10000;
-// How long after a lone Esc a letter is still taken as Alt+letter.
-constexpr std::chrono::milliseconds kEscapeLetterTime{1000};
 
 // xterm's mode 1036: Meta sends Esc before the key, so that Alt+letter arrives as Esc and the
 // letter rather than as the letter with its eighth bit set. The mode the terminal had is
@@ -479,8 +477,9 @@ bool TerminalBackend::readInput() {
     if (n <= 0) {
         return false;
     }
+    const auto at = InputDecoder::Clock::now();
     for (ssize_t i = 0; i < n; ++i) {
-        decoder_.feed(bytes[i]);
+        decoder_.feed(bytes[i], at);
     }
     return true;
 }
@@ -502,14 +501,9 @@ Event TerminalBackend::nextEvent() {
             }
             return event;
         }
-        int timeout = -1;
-        if (decoder_.pending()) {
-            timeout = escDelayMs_;
-        } else if (decoder_.escapeHeld()) {
-            const auto left =
-                std::chrono::ceil<std::chrono::milliseconds>(escapeEnds_ - Clock::now());
-            timeout = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
-        }
+        // Only a sequence begun waits for its end; whether a letter after Esc is Alt+letter
+        // the decoder judges by the time the letter comes.
+        const int timeout = decoder_.pending() ? escDelayMs_ : -1;
         pollfd fds[2] = {{device_->inFd(), POLLIN, 0}, {curses_->resizeFd, POLLIN, 0}};
         const int ready = ::poll(fds, 2, timeout);
         if (ready < 0) {
@@ -519,14 +513,7 @@ Event TerminalBackend::nextEvent() {
             throw std::runtime_error("the terminal cannot be read");
         }
         if (ready == 0) {
-            if (decoder_.pending()) {
-                decoder_.timeoutElapsed();
-                if (decoder_.escapeHeld()) {
-                    escapeEnds_ = Clock::now() + kEscapeLetterTime;
-                }
-            } else {
-                decoder_.escapeExpired();
-            }
+            decoder_.timeoutElapsed(InputDecoder::Clock::now());
             continue;
         }
         if ((fds[1].revents & POLLIN) != 0) {

@@ -94,7 +94,6 @@ class TerminalBackend : public Backend {
     bool shownValid_ = false;          ///< the terminal shows `shown_` (not the notice, not stale)
     std::array<Glyph, 256> glyphs_{};
     int escDelayMs_ = 0;                 ///< the longest pause inside one key's sequence
-    Clock::time_point escapeEnds_;       ///< when a lone Esc no longer makes the next letter Alt
     std::optional<std::string> notice_;  ///< the notice shown in place of the screen
     InputDecoder decoder_;
     DoubleClickDetector doubleClicks_;
