@@ -225,10 +225,10 @@ TEST_F(Keys, MenuByKeysAndByMouse) {
 }
 
 TEST_F(Keys, MenuColoursComeFromTheSettings) {
-    toolkit_.setScreenSetting(11, 4);
-    toolkit_.setScreenSetting(12, 14);
-    toolkit_.setScreenSetting(9, 1);
-    toolkit_.setScreenSetting(10, 14);
+    toolkit_.setScreenSetting(setting::kMenuHighlightBack, 4);
+    toolkit_.setScreenSetting(setting::kMenuHighlightText, 14);
+    toolkit_.setScreenSetting(setting::kMenuBack, 1);
+    toolkit_.setScreenSetting(setting::kMenuText, 14);
     script()
         .key(K::F10)
         .key(K::Down)

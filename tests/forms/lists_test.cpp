@@ -190,8 +190,8 @@ TEST_F(Lists, DirectoryTreeReadsAsAPicture) {
 }
 
 TEST_F(Lists, CurrentEntryOfAListWithoutFocusInSwappedColours) {
-    toolkit_.setScreenSetting(11, 4);
-    toolkit_.setScreenSetting(12, 14);
+    toolkit_.setScreenSetting(setting::kMenuHighlightBack, 4);
+    toolkit_.setScreenSetting(setting::kMenuHighlightText, 14);
     script()
         .key(K::Tab)
         .key(K::Down)  // File1: a.bat
@@ -207,8 +207,8 @@ TEST_F(Lists, CurrentEntryOfAListWithoutFocusInSwappedColours) {
 }
 
 TEST_F(Lists, EveryFocusedListShowsItsFocus) {
-    toolkit_.setScreenSetting(11, 4);
-    toolkit_.setScreenSetting(12, 14);
+    toolkit_.setScreenSetting(setting::kMenuHighlightBack, 4);
+    toolkit_.setScreenSetting(setting::kMenuHighlightText, 14);
     const std::uint8_t focus = makeAttr(4, 14);
     const std::uint8_t plain = makeAttr(7, 1);
     for (const char* name : {"f1.txt", "f2.txt", "f3.txt", "f4.txt", "f5.txt"}) {

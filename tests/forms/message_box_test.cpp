@@ -11,7 +11,7 @@ using K = KeyEvent::Key;
 using MessageBox = testing::ToolkitTest;
 
 TEST_F(MessageBox, OkBoxReadsAsAPictureAndAnswersOne) {
-    toolkit_.setScreenSetting(3, 0);
+    toolkit_.setScreenSetting(setting::kShadow, 0);
     std::vector<std::string> picture;
     script().check([&] { picture = screen().rows(30, 7, 19, 10); }).key(K::Enter);
     EXPECT_EQ(toolkit_.msgBox("Line one\rSecond line", 0, "Note"), answer::kOk);
@@ -34,8 +34,8 @@ TEST_F(MessageBox, OkBoxReadsAsAPictureAndAnswersOne) {
 }
 
 TEST_F(MessageBox, BoxFrameTakesSettingsOneAndTwoAndAnEmptyTitleShowsNoText) {
-    toolkit_.setScreenSetting(1, 1);
-    toolkit_.setScreenSetting(2, 14);
+    toolkit_.setScreenSetting(setting::kPlainFrameBack, 1);
+    toolkit_.setScreenSetting(setting::kPlainFrameFore, 14);
     script()
         .check([&] {
             EXPECT_EQ(screen().rows(31, 8, 17, 1)[0], std::string(17, ' '));

@@ -11,9 +11,15 @@ namespace {
 
 TEST(ScreenSettings, DefaultsOfTheNamedSettings) {
     const ScreenSettings settings;
-    const std::pair<int, int> defaults[] = {{0, 15}, {1, 7},  {2, 0},   {3, 255}, {4, 0},
-                                            {5, 0},  {6, 7},  {7, 176}, {8, 8},   {9, 7},
-                                            {10, 0}, {11, 0}, {12, 7},  {16, 0},  {17, 15}};
+    const std::pair<int, int> defaults[] = {
+        {setting::kAccessKey, 15},        {setting::kPlainFrameBack, 7},
+        {setting::kPlainFrameFore, 0},    {setting::kShadow, 255},
+        {setting::kButtonText, 0},        {setting::kDesktopBack, 0},
+        {setting::kDesktopFore, 7},       {setting::kDesktopFill, 176},
+        {setting::kDisabledText, 8},      {setting::kMenuBack, 7},
+        {setting::kMenuText, 0},          {setting::kMenuHighlightBack, 0},
+        {setting::kMenuHighlightText, 7}, {setting::kBoxFrameBack, 0},
+        {setting::kBoxFrameFore, 15}};
     for (const auto& [index, value] : defaults) {
         EXPECT_EQ(settings.get(index), value) << "setting " << index;
     }
@@ -44,25 +50,26 @@ TEST(ScreenSettings, RefusedValuesRaiseTheirErrors) {
 
 TEST(ScreenSettings, SwitchesTakeAnyNonzeroValueAsOn) {
     ScreenSettings settings;
-    settings.set(3, 0, 80);
+    settings.set(setting::kShadow, 0, 80);
     EXPECT_FALSE(settings.shadowOn());
-    settings.set(3, 5, 80);
+    settings.set(setting::kShadow, 5, 80);
     EXPECT_TRUE(settings.shadowOn());
-    EXPECT_EQ(settings.get(3), 255);
-    EXPECT_FALSE(settings.set(3, -1, 80)) << "-1 is the same 'on' as 5";
-    EXPECT_TRUE(settings.set(7, 0, 80)) << "fill character 0 is allowed on 80 columns";
+    EXPECT_EQ(settings.get(setting::kShadow), 255);
+    EXPECT_FALSE(settings.set(setting::kShadow, -1, 80)) << "-1 is the same 'on' as 5";
+    EXPECT_TRUE(settings.set(setting::kDesktopFill, 0, 80))
+        << "fill character 0 is allowed on 80 columns";
 }
 
 using ScreenSettingRepaint = testing::ToolkitTest;
 
 TEST_F(ScreenSettingRepaint, OnlyAChangedValueRepaintsExceptTheFillCharacter) {
     const auto before = toolkit_.repaintCount();
-    toolkit_.setScreenSetting(1, 7);
-    toolkit_.setScreenSetting(3, 5);  // already on
+    toolkit_.setScreenSetting(setting::kPlainFrameBack, 7);
+    toolkit_.setScreenSetting(setting::kShadow, 5);  // already on
     EXPECT_EQ(toolkit_.repaintCount(), before);
-    toolkit_.setScreenSetting(1, 1);
+    toolkit_.setScreenSetting(setting::kPlainFrameBack, 1);
     EXPECT_EQ(toolkit_.repaintCount(), before + 1);
-    toolkit_.setScreenSetting(7, 176);
+    toolkit_.setScreenSetting(setting::kDesktopFill, 176);
     EXPECT_EQ(toolkit_.repaintCount(), before + 2);
     EXPECT_EQ(toolkit_.screen().at(0, 0).ch, 176);
     EXPECT_EQ(toolkit_.screen().at(0, 0).attr, makeAttr(0, 7));
@@ -77,7 +84,7 @@ TEST_F(ScreenSettingRepaint, TheLoopSendsOnlyChangedCells) {
         .check([&] {
             EXPECT_EQ(screen().lastCellsSent(), 0u);
             EXPECT_EQ(toolkit_.repaintCount(), repaints);
-            toolkit_.setScreenSetting(5, 4);
+            toolkit_.setScreenSetting(setting::kDesktopBack, 4);
             EXPECT_EQ(toolkit_.repaintCount(), repaints + 1);
         })
         .key(KeyEvent::Key::F12)
@@ -94,19 +101,19 @@ TEST_F(ScreenSettingRepaint, TheLoopSendsOnlyChangedCells) {
 TEST_F(ScreenSettingRepaint, ARefusedValueLeavesTheSettingAndNamesTheCaller) {
     const int line = __LINE__ + 2;
     try {
-        toolkit_.setScreenSetting(4, 16);
+        toolkit_.setScreenSetting(setting::kButtonText, 16);
         FAIL();
     } catch (const RuntimeError& error) {
         EXPECT_EQ(error.number(), 380);
         EXPECT_EQ(static_cast<int>(error.where().line()), line);
     }
-    EXPECT_EQ(toolkit_.screenSetting(4), 0);
+    EXPECT_EQ(toolkit_.screenSetting(setting::kButtonText), 0);
 }
 
 TEST_F(ScreenSettingRepaint, BackgroundFollowsSettingsFiveToSeven) {
-    toolkit_.setScreenSetting(5, 1);
-    toolkit_.setScreenSetting(6, 14);
-    toolkit_.setScreenSetting(7, '#');
+    toolkit_.setScreenSetting(setting::kDesktopBack, 1);
+    toolkit_.setScreenSetting(setting::kDesktopFore, 14);
+    toolkit_.setScreenSetting(setting::kDesktopFill, '#');
     EXPECT_EQ(toolkit_.screen().at(40, 12).ch, '#');
     EXPECT_EQ(toolkit_.screen().at(40, 12).attr, makeAttr(1, 14));
 }

@@ -29,10 +29,10 @@ class StatusLineTest : public testing::ToolkitTest {
   protected:
     StatusLineTest() {
         toolkit_.define(bottomWindow());
-        toolkit_.setScreenSetting(9, 1);
-        toolkit_.setScreenSetting(10, 14);
-        toolkit_.setScreenSetting(11, 4);
-        toolkit_.setScreenSetting(12, 15);
+        toolkit_.setScreenSetting(setting::kMenuBack, 1);
+        toolkit_.setScreenSetting(setting::kMenuText, 14);
+        toolkit_.setScreenSetting(setting::kMenuHighlightBack, 4);
+        toolkit_.setScreenSetting(setting::kMenuHighlightText, 15);
         toolkit_.start("Low");
         toolkit_.present();
     }

@@ -57,7 +57,7 @@ class Drawing : public testing::ToolkitTest {
 };
 
 TEST_F(Drawing, WindowReadsAsAPicture) {
-    toolkit_.setScreenSetting(3, 0);
+    toolkit_.setScreenSetting(setting::kShadow, 0);
     toolkit_.start("Demo");
     toolkit_.repaint();
     std::vector<std::string> rows;
@@ -82,11 +82,11 @@ TEST_F(Drawing, WindowReadsAsAPicture) {
 }
 
 TEST_F(Drawing, ColoursComeFromTheWindowTheControlsAndTheSettings) {
-    toolkit_.setScreenSetting(16, 1);
-    toolkit_.setScreenSetting(17, 15);
-    toolkit_.setScreenSetting(9, 1);
-    toolkit_.setScreenSetting(10, 14);
-    toolkit_.setScreenSetting(4, 1);
+    toolkit_.setScreenSetting(setting::kBoxFrameBack, 1);
+    toolkit_.setScreenSetting(setting::kBoxFrameFore, 15);
+    toolkit_.setScreenSetting(setting::kMenuBack, 1);
+    toolkit_.setScreenSetting(setting::kMenuText, 14);
+    toolkit_.setScreenSetting(setting::kButtonText, 1);
     toolkit_.start("Demo");
     toolkit_.repaint();
     const CellScreen& screen = toolkit_.screen();
@@ -108,8 +108,8 @@ TEST_F(Drawing, WindowWithoutControlBoxTakesSettingsOneAndTwo) {
     plain.name = "Plain";
     plain.controlBox = false;
     toolkit_.define(plain);
-    toolkit_.setScreenSetting(1, 1);
-    toolkit_.setScreenSetting(2, 14);
+    toolkit_.setScreenSetting(setting::kPlainFrameBack, 1);
+    toolkit_.setScreenSetting(setting::kPlainFrameFore, 14);
     toolkit_.start("Plain");
     toolkit_.repaint();
     EXPECT_EQ(toolkit_.screen().at(10, 5).attr, makeAttr(1, 14));
@@ -121,7 +121,8 @@ TEST_F(Drawing, ShadowFallsOneRowDownAndTwoColumnsRight) {
     toolkit_.start("Demo");
     toolkit_.repaint();
     const CellScreen& screen = toolkit_.screen();
-    const std::uint8_t shade = makeAttr(toolkit_.screenSetting(13), toolkit_.screenSetting(14));
+    const std::uint8_t shade = makeAttr(toolkit_.screenSetting(setting::kShadowBack),
+                                        toolkit_.screenSetting(setting::kShadowFore));
     // The window covers columns 10..33 and rows 5..12.
     struct Cell {
         int x;
@@ -136,7 +137,7 @@ TEST_F(Drawing, ShadowFallsOneRowDownAndTwoColumnsRight) {
         EXPECT_EQ(screen.at(c.x, c.y).attr == shade, c.shaded) << c.x << "," << c.y;
         EXPECT_EQ(screen.at(c.x, c.y).ch, 176) << "the shadow keeps the characters under it";
     }
-    toolkit_.setScreenSetting(3, 0);
+    toolkit_.setScreenSetting(setting::kShadow, 0);
     EXPECT_NE(screen.at(34, 6).attr, shade);
 }
 

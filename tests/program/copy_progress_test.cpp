@@ -144,10 +144,12 @@ TEST_F(CopyProgressTest, RowShowsTheFileItsBytesTheBarAndTheRateOfTheWholeCopy) 
     EXPECT_EQ(screen_->row(24),
               "Copying FIRST.DAT  1,000,000 of 1,000,000 bytes [███████████████████]  1.9 MiB/s");
     EXPECT_EQ(screen_->attrAt(49, 24),
-              forms::makeAttr(toolkit_.screenSetting(11), toolkit_.screenSetting(12)))
+              forms::makeAttr(toolkit_.screenSetting(forms::setting::kMenuHighlightBack),
+                              toolkit_.screenSetting(forms::setting::kMenuHighlightText)))
         << "the filled bar in the highlight colours";
     EXPECT_EQ(screen_->attrAt(0, 24),
-              forms::makeAttr(toolkit_.screenSetting(9), toolkit_.screenSetting(10)));
+              forms::makeAttr(toolkit_.screenSetting(forms::setting::kMenuBack),
+                              toolkit_.screenSetting(forms::setting::kMenuText)));
 
     // The next file reuses the handles; its count starts over, the rate runs on from the
     // first file's first write: 2,048,576 bytes in 1 s.
@@ -156,7 +158,8 @@ TEST_F(CopyProgressTest, RowShowsTheFileItsBytesTheBarAndTheRateOfTheWholeCopy) 
     EXPECT_EQ(screen_->row(24),
               "Copying SECOND.DAT  1,048,576 of 4,000,000 bytes [████░░░░░░░░░░░░░░]  2.0 MiB/s");
     EXPECT_EQ(screen_->attrAt(54, 24),
-              forms::makeAttr(toolkit_.screenSetting(9), toolkit_.screenSetting(10)))
+              forms::makeAttr(toolkit_.screenSetting(forms::setting::kMenuBack),
+                              toolkit_.screenSetting(forms::setting::kMenuText)))
         << "the bar's empty part in the row's colours";
 }
 
