@@ -131,6 +131,9 @@ Outcome Dos::Impl::createCopyFile(std::string_view path, Handle sourceHandle, bo
     file.dosName = located.components.back();
     file.hostName = copy.targetName;
     file.stream = FileStream(0, false, source->holes);
+    if (copy.replaces || keepOwner) {
+        file.stream.startWritingBack();  // synced before it takes the name
+    }
     file.copy = std::move(copy);
     auto handle = handles.add(std::move(file));
     if (!handle) {

@@ -205,6 +205,9 @@ int FileStream::writeOut(int fd, HostCalls& host) {
         if (error != 0) {
             return error;
         }
+        if (writesBack_) {
+            host::startWriteBack(fd, gatheredStart_, gathered_);
+        }
         hostEnd_ = std::max(hostEnd_, dataEnd());
         gatheredStart_ = dataEnd();
         gathered_ = 0;

@@ -68,6 +68,10 @@ class FileStream {
     void seek(std::uint64_t position) { position_ = position; }
     /// Where the bytes acknowledged but not written out end (0 when there are none).
     std::uint64_t pendingEnd() const { return pending() ? holeEnd_ : 0; }
+    /// The file will be put on the disk when it is complete (a copy that replaces a file, a
+    /// Move's): every write-out also starts the disk's writing of its bytes, so that the sync
+    /// at the end finds little left to do.
+    void startWritingBack() { writesBack_ = true; }
     /// Forgets the bytes read ahead (another handle wrote the file).
     void dropReadAhead() { readLength_ = 0; }
     /// Whether acknowledged bytes are not written out yet.
@@ -106,6 +110,7 @@ class FileStream {
     bool keepHoles_ = false;
     /// The disk was found full: writes go straight to the host.
     bool writeThrough_ = false;
+    bool writesBack_ = false;
 };
 
 }  // namespace dos

@@ -105,6 +105,9 @@ void folderEvents(int watcher, std::vector<FolderEvent>& events);
 int unlinkAt(int folderFd, const char* name);
 /// fdatasync(2); 0 or errno.
 int syncData(int fd);
+/// Starts the disk's writing of [offset, offset + length) without waiting for it
+/// (sync_file_range); nothing is promised until a sync.
+void startWriteBack(int fd, std::uint64_t offset, std::uint64_t length);
 /// fsync(2), for a folder whose entries must be on the disk; 0 or errno.
 int syncAll(int fd);
 
