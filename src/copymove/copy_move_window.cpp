@@ -14,6 +14,7 @@
 #include "forms/label.h"
 #include "forms/list_source.h"
 #include "frame/file_delete.h"
+#include "frame/main_lists.h"
 #include "frame/refusal.h"
 #include "frame/upcase.h"
 #include "frame/window_names.h"
@@ -66,8 +67,9 @@ void CopyOrMove(frame::Program& program, bool move, const ProgressClock& clock) 
     // The source goes only after a copy that reported no error (a refused or failed copy,
     // onto the file itself, a full disk, leaves the file where it was), and only the very
     // file that was copied: one that another program saved anew or wrote to meanwhile stays,
-    // and the operation is logged as the copy it was. A source that cannot be deleted (53,
-    // 75) stays beside its copy too, and is a copy's log line and a message.
+    // and the operation is logged as the copy it was. A source that cannot be deleted (gone,
+    // refused, on a read-only file system) stays beside its copy too, and is a copy's log line
+    // and a message.
     std::vector<std::string> changed;
     int deleteRefused = 0;
     if (move && program.files().ErrPending() == 0) {
@@ -87,8 +89,11 @@ void CopyOrMove(frame::Program& program, bool move, const ProgressClock& clock) 
     toolkit.control<forms::ComboBox>(kMainWindow, frame::kMainUsageLog)
         .addItem(name + done + frame::upcase(Dir1.path()));
 
+    // The main window's folder may have gone meanwhile: its lists then move up to the nearest
+    // folder that opens, and a box says so once this window is gone.
+    int folderRefused = 0;
     if (move) {
-        File1.refresh();
+        folderRefused = frame::rereadMainLists(toolkit, [&] { File1.refresh(); });
     }
     window.unload();
 
@@ -97,6 +102,10 @@ void CopyOrMove(frame::Program& program, bool move, const ProgressClock& clock) 
                        forms::boxtype::kOkOnly, "");
     }
 
+    // A refused delete that met the same refusal says it already.
+    if (folderRefused != 0 && folderRefused != deleteRefused) {
+        frame::showRefusal(toolkit, folderRefused);
+    }
     // The box comes after the window is gone, over the main window.
     if (deleteRefused != 0) {
         frame::showRefusal(toolkit, deleteRefused);

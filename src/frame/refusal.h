@@ -17,9 +17,13 @@ namespace frame {
 inline constexpr std::array kFolderRefusals = {
     forms::rt::kDeviceUnavailable, forms::rt::kDiskNotReady, forms::rt::kPathFileAccessError,
     forms::rt::kPathNotFound};
-/// How it refuses a delete: 53 no such file, 75 the file cannot be deleted.
-inline constexpr std::array kDeleteRefusals = {forms::rt::kFileNotFound,
-                                               forms::rt::kPathFileAccessError};
+/// How it refuses a delete (Delete's, and Move's of its source): 53 no such file, 75 the file
+/// cannot be deleted, 70 a read-only file system, 76 a folder on the way gone, 57 a device
+/// error, 68 and 71 a drive gone or not ready.
+inline constexpr std::array kDeleteRefusals = {
+    forms::rt::kFileNotFound,     forms::rt::kDeviceIoError, forms::rt::kDeviceUnavailable,
+    forms::rt::kPermissionDenied, forms::rt::kDiskNotReady,  forms::rt::kPathFileAccessError,
+    forms::rt::kPathNotFound};
 
 /// Whether run-time error `number` is one of `refusals`.
 bool isRefusal(int number, std::span<const int> refusals);

@@ -623,6 +623,31 @@ INSTANTIATE_TEST_SUITE_P(
                                     "File not found"}),
     [](const auto& info) { return std::string(info.param.title); });
 
+// DOS's current directory, where the window's Dir1 starts, was taken away by another program
+// (as File info makes it the folder the main window showed): a box says so, and the window
+// opens on the folder's nearest ancestor that is there.
+TEST_F(CopyMoveTest, WindowOpensAboveACurrentFolderThatIsGone) {
+    writeFile(hostC() / "README.TXT", "read me");
+    writeFile(hostC() / "work" / "plans" / "PLAN.TXT", "plan");
+    Disk expected;
+    script().check([&] {
+        ASSERT_FALSE(dos().changeDirectory("C:\\work\\plans").carry);
+        fs::rename(hostC() / "work" / "plans", hostC() / "work" / "moved");
+        expected = disk();
+    });
+    openOn(Driving::Keys, 0);
+    expectBox("Path not found");
+    script().check([this] {
+        ASSERT_TRUE(toolkit().isLoaded(frame::kCopyMoveWindow));
+        auto& window = toolkit().window(frame::kCopyMoveWindow);
+        EXPECT_EQ(window.control<forms::DirList>("Dir1").path(), "C:\\work");
+    });
+    script().alt('e');
+    expectNoBox();
+    exitAndRun();
+    expectDisk(expected);
+}
+
 // A destination folder that the file system refuses is a message over the window, whose Dir1
 // stays where it was.
 TEST_F(CopyMoveTest, RefusedDestinationFolderIsAMessageAndTheWindowStays) {

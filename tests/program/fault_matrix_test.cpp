@@ -859,9 +859,9 @@ TEST_P(FaultMatrix, LeavesTheDrivesAsTheJourneyAsked) {
     }
 }
 
-// The search of Move's delete fails (a folder on the way gone, 3): the report gives that
-// failure, not "File not found"; the copy stays and so does the source.
-TEST_F(FaultMatrix, AFailedSearchInMovesDeleteReportsItsOwnError) {
+// The search of Move's delete fails (a folder on the way gone, 3): the box gives that
+// failure, not "File not found"; the copy stays, so does the source, and the log says so.
+TEST_F(FaultMatrix, AFailedSearchInMovesDeleteIsABoxOfItsOwnError) {
     fileAndDest("README.TXT", "read me")(hostC());
     const Disk before = disk();
     script().key(KeyEvent::Key::Tab).key(KeyEvent::Key::Home).key(KeyEvent::Key::Enter);
@@ -873,8 +873,17 @@ TEST_F(FaultMatrix, AFailedSearchInMovesDeleteReportsItsOwnError) {
                            .code = dos::err::kPathNotFound});
     });
     script().alt('m');
-    EXPECT_EQ(run(), 255);
-    EXPECT_EQ(reportText().rfind("\nPath not found in module ", 0), 0u) << reportText();
+    script().check([this] {
+        bool shown = false;
+        for (int y = 0; y < 25; ++y) {
+            shown = shown || row(y).find("Path not found") != std::string::npos;
+        }
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(usageLines(), std::vector<std::string>{"README.TXT copied to C:\\DEST"});
+    });
+    script().key(KeyEvent::Key::Enter).alt('x');
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(reportText(), "");
     Disk expected = before;
     arrives("DEST/README.TXT", "read me")(expected);
     expectDisk(expected);
