@@ -39,11 +39,14 @@ std::span<std::uint8_t> Bytes(std::string& buffer, std::size_t count) {
 
 }  // namespace
 
-void FileServices::CopyOneFile(const std::string& source, const std::string& destination,
-                               std::string& buffer, std::int16_t& stage, dos::FileIdentity* moved) {
+CopySide FileServices::CopyOneFile(const std::string& source, const std::string& destination,
+                                   std::string& buffer, std::int16_t& stage,
+                                   dos::FileIdentity* moved) {
     EnterService(Service::CopyOneFile);
     bool breakChecking = true;
     std::int16_t reached = kNothingAttempted;
+    // The side that the request being made works on: a failure concerns that side.
+    CopySide working = CopySide::Source;
     dos::Handle sourceHandle = 0;
     dos::Handle destinationHandle = 0;
     dos::DateTime stamp;
@@ -84,6 +87,7 @@ void FileServices::CopyOneFile(const std::string& source, const std::string& des
         }
 
         reached = kAtDestination;
+        working = CopySide::Destination;
         if (!PutName(buffer, destination)) {
             MapDosError(condition::kBadName);
             return;
@@ -108,12 +112,14 @@ void FileServices::CopyOneFile(const std::string& source, const std::string& des
 
         const std::size_t transfer = std::min(buffer.size(), kLargestTransfer);
         for (;;) {
+            working = CopySide::Source;
             const auto read =
                 DosCall([&] { return dos_.read(sourceHandle, Bytes(buffer, transfer)); });
             if (read.carry) {
                 MapDosError(read.ax);
                 return;
             }
+            working = CopySide::Destination;
             if (read.ax == 0) {
                 break;
             }
@@ -162,27 +168,33 @@ void FileServices::CopyOneFile(const std::string& source, const std::string& des
 
     // The clean-up runs on every path; a critical error inside it starts it again. Each
     // handle is marked closed before its close is issued, so nothing is closed twice; the
-    // close of a copy that never got its name discards it.
+    // close of a copy that never got its name discards it. A critical error there is the one
+    // that stands, on the side of the handle being closed.
+    CopySide closing = working;
     for (;;) {
         try {
             if (destinationHandle != 0) {
                 const dos::Handle handle = destinationHandle;
                 destinationHandle = 0;
+                closing = CopySide::Destination;
                 DosCall([&] { return dos_.close(handle); });
             }
             if (sourceHandle != 0) {
                 const dos::Handle handle = sourceHandle;
                 sourceHandle = 0;
+                closing = CopySide::Source;
                 DosCall([&] { return dos_.close(handle); });
             }
             stage = reached;
             DosCall([&] { dos_.setBreakChecking(breakChecking); });
             break;
         } catch (const RecoveryPointReached&) {
+            working = closing;
             continue;
         }
     }
     LeaveService();
+    return working;
 }
 
 }  // namespace filesvc

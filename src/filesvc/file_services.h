@@ -13,6 +13,11 @@
 
 namespace filesvc {
 
+/// The side of a one-file copy that a failure concerns: the source (the buffer too, and a
+/// copy that did not fail) or the destination (its name, create, writes, date and time,
+/// placing and close).
+enum class CopySide : std::int16_t { Source = 1, Destination = 2 };
+
 /// The library's state and its service routines: one object per program, built on the
 /// program's DOS. The routines never raise an error and never show anything: each clears
 /// the error number when it starts and sets it when something fails. It must not outlive
@@ -61,9 +66,10 @@ class FileServices {
     /// caller makes sure that the two names are different files. Ctrl-Break checking is as
     /// before on every way out. For a Move, `moved` receives what the source was when it was
     /// opened (for the delete that follows), and the copy and its name are on the disk before
-    /// the call returns.
-    void CopyOneFile(const std::string& source, const std::string& destination, std::string& buffer,
-                     std::int16_t& stage, dos::FileIdentity* moved = nullptr);
+    /// the call returns. Returns the side that a failure concerns.
+    CopySide CopyOneFile(const std::string& source, const std::string& destination,
+                         std::string& buffer, std::int16_t& stage,
+                         dos::FileIdentity* moved = nullptr);
 
   private:
     // The service routines, each with its recovery point after a critical error.

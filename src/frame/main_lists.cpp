@@ -45,8 +45,7 @@ bool openNearestAncestor(forms::Toolkit& toolkit, std::string_view folder) {
 }
 
 int rereadMainLists(forms::Toolkit& toolkit, const std::function<void()>& reread) {
-    const std::string folder =
-        toolkit.control<forms::FileList>(kMainWindow, kMainFileList).path();
+    const std::string folder = toolkit.control<forms::FileList>(kMainWindow, kMainFileList).path();
     const int refused = refusalOf(kFolderRefusals, reread);
     if (refused != 0) {
         openNearestAncestor(toolkit, folder);

@@ -521,7 +521,7 @@ TEST_F(CopyMoveTest, MoveIntoARemovedFolderKeepsTheSource) {
     script().check([this] { fs::remove(hostC() / "DEST"); });
     const Disk expected = disk();
     press(Operation::Move, Driving::Keys);
-    expectBox("Error 76 occurred on the source drive or path.");
+    expectBox("Error 76 occurred on the destination drive or path.");
     expectUsage({"README.TXT moved to C:\\DEST"});
     script().check([this] { EXPECT_EQ(listedFiles(), std::vector<std::string>{"README.TXT"}); });
     exitAndRun();
@@ -567,7 +567,7 @@ TEST_F(CopyMoveTest, MoveWhoseCopyFailsKeepsTheSource) {
     openOn(Driving::Keys, 0);
     openDirectory(Driving::Keys, 1);
     press(Operation::Move, Driving::Keys);
-    expectBox("Error 61 occurred on the source drive or path.");
+    expectBox("Error 61 occurred on the destination drive or path.");
     expectUsage({"BIG.DAT moved to C:\\DEST"});
     script().check([this] { EXPECT_THAT(listedFiles(), ElementsAre("BIG.DAT")); });
     exitAndRun();

@@ -27,8 +27,8 @@ class ReadOnlyMount {
             return;
         }
         mounted_ = true;
-        if (::mount(nullptr, folder_.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
-                    nullptr) != 0) {
+        if (::mount(nullptr, folder_.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) !=
+            0) {
             refused_ = std::string("the read-only remount was refused: ") + std::strerror(errno);
         }
     }

@@ -93,9 +93,10 @@ void CopyFiles(filesvc::FileServices& services, dos::Dos& dos, std::string& sour
             return;
         }
         dos::FileIdentity identity;
-        services.CopyOneFile(sourceName, destinationName, buffer, stage,
-                             moved != nullptr ? &identity : nullptr);
+        const filesvc::CopySide failed = services.CopyOneFile(
+            sourceName, destinationName, buffer, stage, moved != nullptr ? &identity : nullptr);
         if (services.ErrPending() != 0) {
+            side = static_cast<std::int16_t>(failed);
             return;
         }
         if (moved != nullptr) {
