@@ -16,24 +16,23 @@ cd "$(dirname "$0")/.."
 readonly layers='
 # module          level   may include
 dos               0       -
-forms_error       0       -
-forms             1       dos forms_error
-forms_terminal    2       forms forms_error dos
-filesvc           1       dos
-frame             3       forms forms_error filesvc dos
-filecopy          2       filesvc forms_error dos
-mainwin           4       frame forms forms_error filesvc dos
-copymove          4       filecopy frame forms forms_error filesvc dos
-info              4       frame forms forms_error filesvc dos
-program           5       *
+errors            1       dos
+forms             2       dos errors
+forms_terminal    3       forms errors dos
+filesvc           2       dos errors
+frame             4       forms errors filesvc dos
+filecopy          3       filesvc errors dos
+mainwin           5       frame forms errors filesvc dos
+copymove          5       filecopy frame forms errors filesvc dos
+info              5       frame forms errors filesvc dos
+program           6       *
 '
 
 # Which module a path of the sources folder belongs to, the first pattern that matches
 # winning: a source file by where it lies, a header also as an include line spells it.
 readonly places='
 # path                    module
-forms/error.h             forms_error
-forms/error_numbers.h     forms_error
+errors/*                  errors
 forms/terminal/*          forms_terminal
 forms/*                   forms
 dos/*                     dos

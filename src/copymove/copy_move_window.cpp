@@ -8,6 +8,7 @@
 
 #include "copymove/copy_progress.h"
 #include "copymove/filecopy/filecopy.h"
+#include "errors/numbers.h"
 #include "forms/combo_box.h"
 #include "forms/dir_list.h"
 #include "forms/file_list.h"
@@ -28,10 +29,7 @@ using frame::kMainWindow;
 constexpr int kCopy = 0;
 constexpr int kMove = 1;
 constexpr int kExit = 2;
-constexpr std::int16_t kSourceSide = 1;
-// The error number of a copy whose destination name was free when it began and that another
-// program took meanwhile ("File already exists"): the newcomer stays, the copy went.
-constexpr std::int16_t kNameTakenMeanwhile = 58;
+constexpr auto kSourceSide = static_cast<std::int16_t>(filesvc::CopySide::Source);
 
 // A number as the language's number text gives it: a blank for the sign of a positive
 // number, then its decimal digits.
@@ -73,7 +71,7 @@ void CopyOrMove(frame::Program& program, bool move, const ProgressClock& clock) 
     std::vector<std::string> changed;
     int deleteRefused = 0;
     if (move && program.files().ErrPending() == 0) {
-        deleteRefused = frame::refusalOf(frame::kDeleteRefusals, [&] {
+        deleteRefused = frame::refusalOf(errors::kDeleteRefusals, [&] {
             changed = frame::deleteCopiedFiles(program.dos(), source, copied);
         });
     }
@@ -82,7 +80,10 @@ void CopyOrMove(frame::Program& program, bool move, const ProgressClock& clock) 
     // because another file took it says so.
     auto& File1 = toolkit.control<forms::FileList>(kMainWindow, frame::kMainFileList);
     const std::string name = frame::upcase(File1.fileName());
-    const bool nameTaken = program.files().DOSError() == kNameTakenMeanwhile;
+    // A copy whose destination name was free when it began and that another program took
+    // meanwhile ("File already exists"): the newcomer stays, the copy went.
+    const bool nameTaken =
+        program.files().DOSError() == errors::number(errors::ServiceError::FileAlreadyExists);
     const char* const done = nameTaken ? (move ? " not moved to " : " not copied to ")
                              : move && changed.empty() && deleteRefused == 0 ? " moved to "
                                                                              : " copied to ";
@@ -178,7 +179,7 @@ forms::WindowDef CopyMoveDefinition(frame::Program& program, ProgressClock clock
     def.errorTraps = {
         {"Dir1",
          [&program](int number) {
-             return frame::showIfRefusal(program.toolkit(), number, frame::kFolderRefusals);
+             return frame::showIfRefusal(program.toolkit(), number, errors::kFolderRefusals);
          }},
     };
     return def;

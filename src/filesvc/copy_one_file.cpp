@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <span>
 
-#include "filesvc/error_tables.h"
 #include "filesvc/file_services.h"
 
 namespace filesvc {
@@ -57,13 +56,13 @@ CopySide FileServices::CopyOneFile(const std::string& source, const std::string&
         DosCall([&] { dos_.setBreakChecking(false); });
 
         if (buffer.size() <= kLongestCopyName) {
-            MapDosError(condition::kStringTooShort);
+            Record(errors::ServiceError::StringTooShort);
             return;
         }
 
         reached = kAtSource;
         if (!PutName(buffer, source)) {
-            MapDosError(condition::kBadName);
+            Record(errors::ServiceError::BadFileName);
             return;
         }
         const auto opened = DosCall([&] { return dos_.open(NameText(buffer), 0); });
@@ -89,7 +88,7 @@ CopySide FileServices::CopyOneFile(const std::string& source, const std::string&
         reached = kAtDestination;
         working = CopySide::Destination;
         if (!PutName(buffer, destination)) {
-            MapDosError(condition::kBadName);
+            Record(errors::ServiceError::BadFileName);
             return;
         }
         // A name that would refuse the finished copy refuses it before anything is written.
@@ -97,7 +96,7 @@ CopySide FileServices::CopyOneFile(const std::string& source, const std::string&
         if (const auto there =
                 DosCall([&] { return dos_.getAttributes(NameText(buffer), attributes); });
             !there.carry && (attributes & (dos::attr::kReadOnly | dos::attr::kDirectory)) != 0) {
-            MapDosError(RefineAccessDenied(dos::err::kAccessDenied, NameText(buffer)));
+            Record(RefineAccessDenied(dos::err::kAccessDenied, NameText(buffer)));
             return;
         }
         // The copy goes to a new file beside the destination and takes its name only when it
@@ -105,7 +104,7 @@ CopySide FileServices::CopyOneFile(const std::string& source, const std::string&
         const auto created = DosCall(
             [&] { return dos_.createCopy(NameText(buffer), sourceHandle, moved != nullptr); });
         if (created.carry) {
-            MapDosError(RefineAccessDenied(created.ax, NameText(buffer)));
+            Record(RefineAccessDenied(created.ax, NameText(buffer)));
             return;
         }
         destinationHandle = created.ax;
@@ -131,7 +130,7 @@ CopySide FileServices::CopyOneFile(const std::string& source, const std::string&
                 return;
             }
             if (written.ax < read.ax) {
-                MapDosError(condition::kShortWrite);
+                Record(errors::ServiceError::DiskFull);
                 return;
             }
         }
@@ -147,10 +146,10 @@ CopySide FileServices::CopyOneFile(const std::string& source, const std::string&
         if (const auto placed =
                 DosCall([&] { return dos_.placeCopy(destinationHandle, moved != nullptr); });
             placed.carry) {
-            MapDosError(placed.ax == dos::err::kFileExists ? condition::kNameTaken
-                        : placed.ax == dos::err::kInsufficientDiskSpace
-                            ? condition::kShortWrite
-                            : RefineAccessDenied(placed.ax, NameText(buffer)));
+            Record(placed.ax == dos::err::kFileExists ? errors::ServiceError::FileAlreadyExists
+                   : placed.ax == dos::err::kInsufficientDiskSpace
+                       ? errors::ServiceError::DiskFull
+                       : RefineAccessDenied(placed.ax, NameText(buffer)));
             return;
         }
         const dos::Handle handle = destinationHandle;

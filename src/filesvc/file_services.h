@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dos/dos.h"
+#include "errors/numbers.h"
 
 namespace filesvc {
 
@@ -36,6 +37,7 @@ class FileServices {
     std::int16_t DOSError() const;
     /// Records `number` as the error number (callers record conditions they detect).
     void SetDOSError(std::int16_t number);
+    void SetDOSError(errors::ServiceError error);
 
     // --- Directory services -----------------------------------------------------------
     /// The number of files (hidden and system ones included, no directories) that match
@@ -103,9 +105,14 @@ class FileServices {
     // recovery point instead of returning.
     template <typename Request>
     auto DosCall(Request request) -> decltype(request());
+    // Record the error number: the one named, the one of a DOS error code, the one of a
+    // critical-error code (errors/dos_mapping.h).
+    void Record(errors::ServiceError error);
     void MapDosError(std::uint16_t code);
     void MapCriticalError(std::uint16_t code);
-    std::uint16_t RefineAccessDenied(std::uint16_t code, std::string_view name);
+    // The number of a refused create (or placing) of `name`: access denied is told apart by
+    // what the name holds (no file 67, a read-only file 87, else 75); other codes as they map.
+    errors::ServiceError RefineAccessDenied(std::uint16_t code, std::string_view name);
     dos::CriticalAction CriticalErrorHandler(std::uint8_t code);
     bool LoadSearchName(const std::string& name);
     // The text that a name was copied into for DOS: up to its 0 byte.

@@ -31,7 +31,7 @@ bool openNearestAncestor(forms::Toolkit& toolkit, std::string_view folder) {
     for (std::string at = parentOf(folder); !at.empty(); at = parentOf(at)) {
         // The file list follows the directory list through its Change, except while the main
         // window puts its lists back itself: then it is moved here.
-        const int refused = refusalOf(kFolderRefusals, [&] {
+        const int refused = refusalOf(errors::kFolderRefusals, [&] {
             dirList.setPath(at);
             if (fileList.path() != dirList.path()) {
                 fileList.setPath(dirList.path());
@@ -46,7 +46,7 @@ bool openNearestAncestor(forms::Toolkit& toolkit, std::string_view folder) {
 
 int rereadMainLists(forms::Toolkit& toolkit, const std::function<void()>& reread) {
     const std::string folder = toolkit.control<forms::FileList>(kMainWindow, kMainFileList).path();
-    const int refused = refusalOf(kFolderRefusals, reread);
+    const int refused = refusalOf(errors::kFolderRefusals, reread);
     if (refused != 0) {
         openNearestAncestor(toolkit, folder);
     }
@@ -56,7 +56,7 @@ int rereadMainLists(forms::Toolkit& toolkit, const std::function<void()>& reread
 int keepCurrentDirectory(dos::Dos& dos) {
     // The read a directory list makes of its folder.
     const auto opens = [&dos](const std::string& folder) {
-        return refusalOf(kFolderRefusals, [&] {
+        return refusalOf(errors::kFolderRefusals, [&] {
             const auto here = std::source_location::current();
             forms::readDirectory(dos, forms::qualifyDirectory(dos, folder, here), "*.*",
                                  dos::EntryKind::Directories, here);

@@ -32,7 +32,7 @@ void DeleteSelectedFile(frame::Program& program) {
     // A file that is gone (53), one that cannot be deleted (75, 70 on a read-only file system),
     // a folder that is gone (76) is a message; the list stays.
     if (const int refused = frame::refusalOf(
-            frame::kDeleteRefusals, [&] { frame::deleteFiles(program.dos(), fullPath); })) {
+            errors::kDeleteRefusals, [&] { frame::deleteFiles(program.dos(), fullPath); })) {
         frame::showRefusal(program.toolkit(), refused);
         return;
     }

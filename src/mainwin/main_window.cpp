@@ -131,7 +131,7 @@ void Dir1_Change(frame::Program& program, const ListsState& lists) {
 // the file list still shows (the file list is the last to follow, so it is never left on the
 // refused folder), the drive list to its drive, and the message is shown in a box.
 bool Lists_Refused(frame::Program& program, ListsState& lists, int number) {
-    if (!frame::isRefusal(number, frame::kFolderRefusals)) {
+    if (!errors::isRefusal(number, errors::kFolderRefusals)) {
         return false;
     }
     auto& window = Me(program);

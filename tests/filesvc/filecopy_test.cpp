@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "forms/error.h"
+#include "errors/runtime_error.h"
 #include "temp_drives.h"
 
 namespace filesvc_test {
@@ -251,7 +251,7 @@ TEST_F(FileCopy, LowMemory) {
         try {
             copyFiles("C:\\DOCS\\*.TXT", "D:\\");
             ADD_FAILURE() << "no error raised for " << freeMemory;
-        } catch (const forms::RuntimeError& error) {
+        } catch (const errors::RuntimeError& error) {
             EXPECT_EQ(error.number(), 5);
         }
         EXPECT_EQ(side_, 1);
