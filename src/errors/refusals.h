@@ -22,8 +22,8 @@ inline constexpr std::array kFolderRefusals = {rt::kDeviceUnavailable, rt::kDisk
 /// deleted, 70 a read-only file system, 76 a folder on the way gone, 57 a device error, 68
 /// and 71 a drive gone or not ready).
 inline constexpr std::array kDeleteRefusals = {
-    rt::kFileNotFound,     rt::kDeviceIoError, rt::kDeviceUnavailable,   rt::kPermissionDenied,
-    rt::kDiskNotReady,     rt::kPathFileAccessError, rt::kPathNotFound};
+    rt::kFileNotFound, rt::kDeviceIoError,       rt::kDeviceUnavailable, rt::kPermissionDenied,
+    rt::kDiskNotReady, rt::kPathFileAccessError, rt::kPathNotFound};
 
 /// Whether run-time error `number` is one of `refusals`.
 constexpr bool isRefusal(int number, std::span<const int> refusals) {
