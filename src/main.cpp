@@ -42,6 +42,11 @@ int main(int argc, char** argv) {
         return kUsageError;
     }
     dos::Dos dos;
+#ifdef TANDRIL_FREE_STRING_MEMORY
+    // The build for the terminal tests of the error report: free string memory too low for
+    // a copy buffer, so that a Copy ends the program through the report.
+    dos.setFreeStringMemory(TANDRIL_FREE_STRING_MEMORY);
+#endif
     std::unique_ptr<forms::terminal::TerminalBackend> terminal;
     try {
         terminal = std::make_unique<forms::terminal::TerminalBackend>();

@@ -28,9 +28,9 @@
 #include "bench_support.h"
 #include "copymove/filecopy/filecopy.h"
 #include "dos/dos.h"
+#include "errors/runtime_error.h"
 #include "figure.h"
 #include "filesvc/file_services.h"
-#include "forms/error.h"
 #include "frame/file_delete.h"
 #include "raw_copy.h"
 
@@ -141,7 +141,7 @@ class Program {
         }
         try {
             return frame::deleteCopiedFiles(dos_, source, copied).empty();
-        } catch (const forms::RuntimeError&) {
+        } catch (const errors::RuntimeError&) {
             return false;
         }
     }

@@ -8,12 +8,14 @@
 
 #include "copymove/copy_progress.h"
 #include "copymove/filecopy/filecopy.h"
+#include "errors/numbers.h"
 #include "forms/combo_box.h"
 #include "forms/dir_list.h"
 #include "forms/file_list.h"
 #include "forms/label.h"
 #include "forms/list_source.h"
 #include "frame/file_delete.h"
+#include "frame/main_lists.h"
 #include "frame/refusal.h"
 #include "frame/upcase.h"
 #include "frame/window_names.h"
@@ -27,10 +29,7 @@ using frame::kMainWindow;
 constexpr int kCopy = 0;
 constexpr int kMove = 1;
 constexpr int kExit = 2;
-constexpr std::int16_t kSourceSide = 1;
-// The error number of a copy whose destination name was free when it began and that another
-// program took meanwhile ("File already exists"): the newcomer stays, the copy went.
-constexpr std::int16_t kNameTakenMeanwhile = 58;
+constexpr auto kSourceSide = static_cast<std::int16_t>(filesvc::CopySide::Source);
 
 // A number as the language's number text gives it: a blank for the sign of a positive
 // number, then its decimal digits.
@@ -66,12 +65,13 @@ void CopyOrMove(frame::Program& program, bool move, const ProgressClock& clock) 
     // The source goes only after a copy that reported no error (a refused or failed copy,
     // onto the file itself, a full disk, leaves the file where it was), and only the very
     // file that was copied: one that another program saved anew or wrote to meanwhile stays,
-    // and the operation is logged as the copy it was. A source that cannot be deleted (53,
-    // 75) stays beside its copy too, and is a copy's log line and a message.
+    // and the operation is logged as the copy it was. A source that cannot be deleted (gone,
+    // refused, on a read-only file system) stays beside its copy too, and is a copy's log line
+    // and a message.
     std::vector<std::string> changed;
     int deleteRefused = 0;
     if (move && program.files().ErrPending() == 0) {
-        deleteRefused = frame::refusalOf(frame::kDeleteRefusals, [&] {
+        deleteRefused = frame::refusalOf(errors::kDeleteRefusals, [&] {
             changed = frame::deleteCopiedFiles(program.dos(), source, copied);
         });
     }
@@ -80,15 +80,21 @@ void CopyOrMove(frame::Program& program, bool move, const ProgressClock& clock) 
     // because another file took it says so.
     auto& File1 = toolkit.control<forms::FileList>(kMainWindow, frame::kMainFileList);
     const std::string name = frame::upcase(File1.fileName());
-    const bool nameTaken = program.files().DOSError() == kNameTakenMeanwhile;
+    // A copy whose destination name was free when it began and that another program took
+    // meanwhile ("File already exists"): the newcomer stays, the copy went.
+    const bool nameTaken =
+        program.files().DOSError() == errors::number(errors::ServiceError::FileAlreadyExists);
     const char* const done = nameTaken ? (move ? " not moved to " : " not copied to ")
                              : move && changed.empty() && deleteRefused == 0 ? " moved to "
                                                                              : " copied to ";
     toolkit.control<forms::ComboBox>(kMainWindow, frame::kMainUsageLog)
         .addItem(name + done + frame::upcase(Dir1.path()));
 
+    // The main window's folder may have gone meanwhile: its lists then move up to the nearest
+    // folder that opens, and a box says so once this window is gone.
+    int folderRefused = 0;
     if (move) {
-        File1.refresh();
+        folderRefused = frame::rereadMainLists(toolkit, [&] { File1.refresh(); });
     }
     window.unload();
 
@@ -97,6 +103,10 @@ void CopyOrMove(frame::Program& program, bool move, const ProgressClock& clock) 
                        forms::boxtype::kOkOnly, "");
     }
 
+    // A refused delete that met the same refusal says it already.
+    if (folderRefused != 0 && folderRefused != deleteRefused) {
+        frame::showRefusal(toolkit, folderRefused);
+    }
     // The box comes after the window is gone, over the main window.
     if (deleteRefused != 0) {
         frame::showRefusal(toolkit, deleteRefused);
@@ -169,7 +179,7 @@ forms::WindowDef CopyMoveDefinition(frame::Program& program, ProgressClock clock
     def.errorTraps = {
         {"Dir1",
          [&program](int number) {
-             return frame::showIfRefusal(program.toolkit(), number, frame::kFolderRefusals);
+             return frame::showIfRefusal(program.toolkit(), number, errors::kFolderRefusals);
          }},
     };
     return def;

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <span>
 
-#include "filesvc/error_tables.h"
 #include "filesvc/file_services.h"
 
 namespace filesvc {
@@ -39,11 +38,14 @@ std::span<std::uint8_t> Bytes(std::string& buffer, std::size_t count) {
 
 }  // namespace
 
-void FileServices::CopyOneFile(const std::string& source, const std::string& destination,
-                               std::string& buffer, std::int16_t& stage, dos::FileIdentity* moved) {
+CopySide FileServices::CopyOneFile(const std::string& source, const std::string& destination,
+                                   std::string& buffer, std::int16_t& stage,
+                                   dos::FileIdentity* moved) {
     EnterService(Service::CopyOneFile);
     bool breakChecking = true;
     std::int16_t reached = kNothingAttempted;
+    // The side that the request being made works on: a failure concerns that side.
+    CopySide working = CopySide::Source;
     dos::Handle sourceHandle = 0;
     dos::Handle destinationHandle = 0;
     dos::DateTime stamp;
@@ -54,13 +56,13 @@ void FileServices::CopyOneFile(const std::string& source, const std::string& des
         DosCall([&] { dos_.setBreakChecking(false); });
 
         if (buffer.size() <= kLongestCopyName) {
-            MapDosError(condition::kStringTooShort);
+            Record(errors::ServiceError::StringTooShort);
             return;
         }
 
         reached = kAtSource;
         if (!PutName(buffer, source)) {
-            MapDosError(condition::kBadName);
+            Record(errors::ServiceError::BadFileName);
             return;
         }
         const auto opened = DosCall([&] { return dos_.open(NameText(buffer), 0); });
@@ -84,8 +86,9 @@ void FileServices::CopyOneFile(const std::string& source, const std::string& des
         }
 
         reached = kAtDestination;
+        working = CopySide::Destination;
         if (!PutName(buffer, destination)) {
-            MapDosError(condition::kBadName);
+            Record(errors::ServiceError::BadFileName);
             return;
         }
         // A name that would refuse the finished copy refuses it before anything is written.
@@ -93,7 +96,7 @@ void FileServices::CopyOneFile(const std::string& source, const std::string& des
         if (const auto there =
                 DosCall([&] { return dos_.getAttributes(NameText(buffer), attributes); });
             !there.carry && (attributes & (dos::attr::kReadOnly | dos::attr::kDirectory)) != 0) {
-            MapDosError(RefineAccessDenied(dos::err::kAccessDenied, NameText(buffer)));
+            Record(RefineAccessDenied(dos::err::kAccessDenied, NameText(buffer)));
             return;
         }
         // The copy goes to a new file beside the destination and takes its name only when it
@@ -101,19 +104,21 @@ void FileServices::CopyOneFile(const std::string& source, const std::string& des
         const auto created = DosCall(
             [&] { return dos_.createCopy(NameText(buffer), sourceHandle, moved != nullptr); });
         if (created.carry) {
-            MapDosError(RefineAccessDenied(created.ax, NameText(buffer)));
+            Record(RefineAccessDenied(created.ax, NameText(buffer)));
             return;
         }
         destinationHandle = created.ax;
 
         const std::size_t transfer = std::min(buffer.size(), kLargestTransfer);
         for (;;) {
+            working = CopySide::Source;
             const auto read =
                 DosCall([&] { return dos_.read(sourceHandle, Bytes(buffer, transfer)); });
             if (read.carry) {
                 MapDosError(read.ax);
                 return;
             }
+            working = CopySide::Destination;
             if (read.ax == 0) {
                 break;
             }
@@ -125,7 +130,7 @@ void FileServices::CopyOneFile(const std::string& source, const std::string& des
                 return;
             }
             if (written.ax < read.ax) {
-                MapDosError(condition::kShortWrite);
+                Record(errors::ServiceError::DiskFull);
                 return;
             }
         }
@@ -141,10 +146,10 @@ void FileServices::CopyOneFile(const std::string& source, const std::string& des
         if (const auto placed =
                 DosCall([&] { return dos_.placeCopy(destinationHandle, moved != nullptr); });
             placed.carry) {
-            MapDosError(placed.ax == dos::err::kFileExists ? condition::kNameTaken
-                        : placed.ax == dos::err::kInsufficientDiskSpace
-                            ? condition::kShortWrite
-                            : RefineAccessDenied(placed.ax, NameText(buffer)));
+            Record(placed.ax == dos::err::kFileExists ? errors::ServiceError::FileAlreadyExists
+                   : placed.ax == dos::err::kInsufficientDiskSpace
+                       ? errors::ServiceError::DiskFull
+                       : RefineAccessDenied(placed.ax, NameText(buffer)));
             return;
         }
         const dos::Handle handle = destinationHandle;
@@ -162,27 +167,33 @@ void FileServices::CopyOneFile(const std::string& source, const std::string& des
 
     // The clean-up runs on every path; a critical error inside it starts it again. Each
     // handle is marked closed before its close is issued, so nothing is closed twice; the
-    // close of a copy that never got its name discards it.
+    // close of a copy that never got its name discards it. A critical error there is the one
+    // that stands, on the side of the handle being closed.
+    CopySide closing = working;
     for (;;) {
         try {
             if (destinationHandle != 0) {
                 const dos::Handle handle = destinationHandle;
                 destinationHandle = 0;
+                closing = CopySide::Destination;
                 DosCall([&] { return dos_.close(handle); });
             }
             if (sourceHandle != 0) {
                 const dos::Handle handle = sourceHandle;
                 sourceHandle = 0;
+                closing = CopySide::Source;
                 DosCall([&] { return dos_.close(handle); });
             }
             stage = reached;
             DosCall([&] { dos_.setBreakChecking(breakChecking); });
             break;
         } catch (const RecoveryPointReached&) {
+            working = closing;
             continue;
         }
     }
     LeaveService();
+    return working;
 }
 
 }  // namespace filesvc

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "filesvc/error_tables.h"
 #include "filesvc/file_services.h"
 #include "filesvc/listing_line.h"
 
@@ -20,9 +19,6 @@ constexpr std::size_t kLongestSearchName = 78;
 
 // Shortest element that takes a name.
 constexpr std::size_t kNameElementLength = 12;
-
-// "Too many files": more matches than the 16-bit count holds.
-constexpr std::int16_t kTooManyFiles = 67;
 
 }  // namespace
 
@@ -43,7 +39,7 @@ std::int16_t FileServices::FileCount(const std::string& specification) {
     try {
         DosCall([&] { dos_.setDiskTransferArea(&findRecord_); });
         if (!LoadSearchName(specification)) {
-            MapDosError(condition::kBadName);
+            Record(errors::ServiceError::BadFileName);
         } else if (auto status =
                        DosCall([&] { return dos_.findFirst(SearchText(), kSearchAttributes); });
                    status.carry) {
@@ -55,7 +51,7 @@ std::int16_t FileServices::FileCount(const std::string& specification) {
             std::int16_t found = 1;
             while (!DosCall([&] { return dos_.findNext(); }).carry) {
                 if (found == std::numeric_limits<std::int16_t>::max()) {
-                    SetDOSError(kTooManyFiles);
+                    SetDOSError(errors::ServiceError::TooManyFiles);  // more than the count holds
                     found = 0;
                     break;
                 }
@@ -77,7 +73,7 @@ void FileServices::FillElements(Service service, std::vector<std::string>& eleme
     try {
         DosCall([&] { dos_.setDiskTransferArea(&findRecord_); });
         if (elements.empty() || !LoadSearchName(elements[0])) {
-            MapDosError(condition::kBadName);
+            Record(errors::ServiceError::BadFileName);
         } else if (auto status =
                        DosCall([&] { return dos_.findFirst(SearchText(), kSearchAttributes); });
                    status.carry) {
@@ -87,7 +83,7 @@ void FileServices::FillElements(Service service, std::vector<std::string>& eleme
             // One element per file found; a search that outlasts the array stops at its end.
             for (std::size_t i = 1; i < elements.size(); ++i) {
                 if (elements[i].size() < minimumLength) {
-                    MapDosError(condition::kStringTooShort);
+                    Record(errors::ServiceError::StringTooShort);
                     break;
                 }
                 fill(elements[i]);
@@ -124,14 +120,14 @@ std::string FileServices::FullName(const std::string& name) {
     try {
         std::string qualified;
         if (!LoadSearchName(name)) {
-            MapDosError(condition::kBadName);
+            Record(errors::ServiceError::BadFileName);
         } else if (auto status = DosCall([&] { return dos_.qualify(SearchText(), qualified); });
                    status.carry) {
             MapDosError(status.ax);
         } else if (qualified.size() >= qualificationBuffer_.size()) {
             // A qualified form that the buffer cannot hold is refused rather than cut short
             // into the name of another file.
-            MapDosError(condition::kBadName);
+            Record(errors::ServiceError::BadFileName);
         } else {
             std::copy(qualified.begin(), qualified.end(), qualificationBuffer_.begin());
             qualificationBuffer_[qualified.size()] = '\0';

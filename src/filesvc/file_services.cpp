@@ -2,7 +2,7 @@
 // the wrapper of DOS requests, the critical-error handler and the error translation.
 #include "filesvc/file_services.h"
 
-#include "filesvc/error_tables.h"
+#include "errors/dos_mapping.h"
 
 namespace filesvc {
 
@@ -23,6 +23,8 @@ std::int16_t FileServices::DOSError() const { return ErrorNumber_; }
 
 void FileServices::SetDOSError(std::int16_t number) { ErrorNumber_ = number; }
 
+void FileServices::SetDOSError(errors::ServiceError error) { Record(error); }
+
 void FileServices::EnterService(Service recoveryPoint) {
     RecoveryPoint_ = recoveryPoint;
     SavedCriticalHandler_ = dos_.criticalVector();
@@ -34,39 +36,36 @@ void FileServices::EnterService(Service recoveryPoint) {
 
 void FileServices::LeaveService() { dos_.setCriticalVector(SavedCriticalHandler_); }
 
-void FileServices::MapDosError(std::uint16_t code) {
-    const std::size_t index = code < DosErrorTable.size() - 1 ? code : DosErrorTable.size() - 1;
-    ErrorNumber_ = DosErrorTable[index];
-}
+void FileServices::Record(errors::ServiceError error) { ErrorNumber_ = errors::number(error); }
+
+void FileServices::MapDosError(std::uint16_t code) { Record(errors::serviceErrorFor(code)); }
 
 void FileServices::MapCriticalError(std::uint16_t code) {
-    const std::size_t index =
-        code < CriticalErrorTable.size() - 1 ? code : CriticalErrorTable.size() - 1;
-    ErrorNumber_ = CriticalErrorTable[index];
+    Record(errors::serviceErrorForCritical(code));
 }
 
-std::uint16_t FileServices::RefineAccessDenied(std::uint16_t code, std::string_view name) {
+errors::ServiceError FileServices::RefineAccessDenied(std::uint16_t code, std::string_view name) {
     if (code != dos::err::kAccessDenied) {
-        return code;
+        return errors::serviceErrorFor(code);
     }
     std::uint8_t attributes = 0;
     if (dos_.getAttributes(name, attributes).carry) {
-        return condition::kNoSuchFile;
+        return errors::ServiceError::TooManyFiles;  // no file of that name
     }
     if ((attributes & dos::attr::kReadOnly) != 0) {
-        return condition::kReadOnlyDestination;
+        return errors::ServiceError::ReadOnlyDestination;
     }
-    return dos::err::kAccessDenied;
+    return errors::ServiceError::PathFileAccessError;
 }
 
 dos::CriticalAction FileServices::CriticalErrorHandler(std::uint8_t code) {
     if (DosMajorVersion_ >= 3) {
         switch (dos_.extendedError().code) {
             case dos::err::kSharingViolation:
-                MapDosError(condition::kSharingViolation);
+                Record(errors::ServiceError::SharingViolation);
                 break;
             case dos::err::kLockViolation:
-                MapDosError(condition::kLockViolation);
+                Record(errors::ServiceError::LockViolation);
                 break;
             default:
                 MapCriticalError(code);

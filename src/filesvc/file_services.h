@@ -10,8 +10,14 @@
 #include <vector>
 
 #include "dos/dos.h"
+#include "errors/numbers.h"
 
 namespace filesvc {
+
+/// The side of a one-file copy that a failure concerns: the source (the buffer too, and a
+/// copy that did not fail) or the destination (its name, create, writes, date and time,
+/// placing and close).
+enum class CopySide : std::int16_t { Source = 1, Destination = 2 };
 
 /// The library's state and its service routines: one object per program, built on the
 /// program's DOS. The routines never raise an error and never show anything: each clears
@@ -31,6 +37,7 @@ class FileServices {
     std::int16_t DOSError() const;
     /// Records `number` as the error number (callers record conditions they detect).
     void SetDOSError(std::int16_t number);
+    void SetDOSError(errors::ServiceError error);
 
     // --- Directory services -----------------------------------------------------------
     /// The number of files (hidden and system ones included, no directories) that match
@@ -61,9 +68,10 @@ class FileServices {
     /// caller makes sure that the two names are different files. Ctrl-Break checking is as
     /// before on every way out. For a Move, `moved` receives what the source was when it was
     /// opened (for the delete that follows), and the copy and its name are on the disk before
-    /// the call returns.
-    void CopyOneFile(const std::string& source, const std::string& destination, std::string& buffer,
-                     std::int16_t& stage, dos::FileIdentity* moved = nullptr);
+    /// the call returns. Returns the side that a failure concerns.
+    CopySide CopyOneFile(const std::string& source, const std::string& destination,
+                         std::string& buffer, std::int16_t& stage,
+                         dos::FileIdentity* moved = nullptr);
 
   private:
     // The service routines, each with its recovery point after a critical error.
@@ -97,9 +105,14 @@ class FileServices {
     // recovery point instead of returning.
     template <typename Request>
     auto DosCall(Request request) -> decltype(request());
+    // Record the error number: the one named, the one of a DOS error code, the one of a
+    // critical-error code (errors/dos_mapping.h).
+    void Record(errors::ServiceError error);
     void MapDosError(std::uint16_t code);
     void MapCriticalError(std::uint16_t code);
-    std::uint16_t RefineAccessDenied(std::uint16_t code, std::string_view name);
+    // The number of a refused create (or placing) of `name`: access denied is told apart by
+    // what the name holds (no file 67, a read-only file 87, else 75); other codes as they map.
+    errors::ServiceError RefineAccessDenied(std::uint16_t code, std::string_view name);
     dos::CriticalAction CriticalErrorHandler(std::uint8_t code);
     bool LoadSearchName(const std::string& name);
     // The text that a name was copied into for DOS: up to its 0 byte.

@@ -1,9 +1,9 @@
 // What every control shares.
 #include "forms/control.h"
 
+#include "errors/numbers.h"
+#include "errors/runtime_error.h"
 #include "forms/cell_screen.h"
-#include "forms/error.h"
-#include "forms/error_numbers.h"
 #include "forms/window.h"
 
 namespace forms {
@@ -11,7 +11,7 @@ namespace {
 
 int checkedColor(int color, std::source_location where) {
     if (color < 0 || color > 15) {
-        throw RuntimeError(rt::kInvalidPropertyValue, where);
+        throw errors::RuntimeError(errors::rt::kInvalidPropertyValue, where);
     }
     return color;
 }
@@ -53,10 +53,10 @@ int Control::screenY() const { return window_->interiorArea().y + area_.y; }
 void Control::raise(EventKind event) { window_->raise(name_, index_, event); }
 
 void Control::userChoice(const std::function<void()>& choice) {
-    std::optional<RuntimeError> refused;
+    std::optional<errors::RuntimeError> refused;
     try {
         choice();
-    } catch (const RuntimeError& error) {
+    } catch (const errors::RuntimeError& error) {
         refused = error;
     }
     // The trap runs once the choice has unwound, so that it may open a message box.

@@ -4,10 +4,10 @@
 #include <algorithm>
 
 #include "dos/path.h"
+#include "errors/numbers.h"
+#include "errors/runtime_error.h"
 #include "forms/cell_screen.h"
 #include "forms/entry_list.h"
-#include "forms/error.h"
-#include "forms/error_numbers.h"
 #include "forms/list_source.h"
 #include "forms/toolkit.h"
 #include "forms/window.h"
@@ -37,14 +37,14 @@ std::string DriveList::drive() const {
 
 void DriveList::setDrive(std::string_view drive, std::source_location where) {
     if (drive.empty()) {
-        throw RuntimeError(rt::kDeviceUnavailable, where);
+        throw errors::RuntimeError(errors::rt::kDeviceUnavailable, where);
     }
     const char letter = dos::upperAscii(drive[0]);
     const auto found = std::find(letters_.begin(), letters_.end(), letter);
     dos::Dos& dos = window().toolkit().dos();
     checkDrive(dos, letter, where);
     if (found == letters_.end()) {
-        throw RuntimeError(rt::kDeviceUnavailable, where);
+        throw errors::RuntimeError(errors::rt::kDeviceUnavailable, where);
     }
     dos.selectDrive(static_cast<std::uint8_t>(letter - 'A'));
     const int entry = static_cast<int>(found - letters_.begin());

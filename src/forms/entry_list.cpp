@@ -1,14 +1,14 @@
 // The entries of a list box or a combo box.
 #include "forms/entry_list.h"
 
-#include "forms/error.h"
-#include "forms/error_numbers.h"
+#include "errors/numbers.h"
+#include "errors/runtime_error.h"
 
 namespace forms {
 
 void EntryList::remove(int index, std::source_location where) {
     if (index < 0 || index >= count()) {
-        throw RuntimeError(rt::kIllegalFunctionCall, where);
+        throw errors::RuntimeError(errors::rt::kIllegalFunctionCall, where);
     }
     entries_.erase(entries_.begin() + index);
 }
@@ -27,13 +27,13 @@ int currentAfterRemoval(int current, int removed) {
 
 void checkEntryIndex(int index, int count, std::source_location where) {
     if (index < 0 || index >= count) {
-        throw RuntimeError(rt::kInvalidPropertyArrayIndex, where);
+        throw errors::RuntimeError(errors::rt::kInvalidPropertyArrayIndex, where);
     }
 }
 
 void checkListIndexValue(int index, int count, std::source_location where) {
     if (index < -1 || index >= count) {
-        throw RuntimeError(rt::kInvalidPropertyValue, where);
+        throw errors::RuntimeError(errors::rt::kInvalidPropertyValue, where);
     }
 }
 

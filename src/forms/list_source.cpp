@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "dos/path.h"
-#include "forms/dos_error.h"
-#include "forms/error.h"
-#include "forms/error_numbers.h"
+#include "errors/dos_mapping.h"
+#include "errors/numbers.h"
+#include "errors/runtime_error.h"
 
 namespace forms {
 namespace {
@@ -20,7 +20,8 @@ bool hasDrive(std::string_view path) {
 }
 
 [[noreturn]] void raiseReadError(std::uint16_t code, std::source_location where) {
-    throw RuntimeError(runtimeErrorFor(code, DosRequest::ReadDirectory), where);
+    throw errors::RuntimeError(errors::runtimeErrorFor(code, errors::DosRequest::ReadDirectory),
+                               where);
 }
 
 }  // namespace
@@ -29,10 +30,10 @@ void checkDrive(const dos::Dos& dos, char letter, std::source_location where) {
     const char drive = dos::upperAscii(letter);
     const auto letters = dos.driveLetters();
     if (std::find(letters.begin(), letters.end(), drive) == letters.end()) {
-        throw RuntimeError(rt::kDeviceUnavailable, where);
+        throw errors::RuntimeError(errors::rt::kDeviceUnavailable, where);
     }
     if (!dos.driveReady(drive)) {
-        throw RuntimeError(rt::kDiskNotReady, where);
+        throw errors::RuntimeError(errors::rt::kDiskNotReady, where);
     }
 }
 
@@ -65,7 +66,7 @@ std::string qualifyDirectory(const dos::Dos& dos, std::string_view path,
         // A bare drive means that drive's current directory.
         std::string below;
         if (!dos.currentDirectory(static_cast<std::uint8_t>(drive - 'A' + 1), below)) {
-            throw RuntimeError(rt::kPathNotFound, where);
+            throw errors::RuntimeError(errors::rt::kPathNotFound, where);
         }
         qualified = std::string(1, drive) + ":\\" + below;
     } else {
@@ -87,7 +88,7 @@ std::string qualifyDirectory(const dos::Dos& dos, std::string_view path,
         }
         const std::string component = qualified.substr(start, end - start);
         if (component.find_first_of("*?") != std::string::npos) {
-            throw RuntimeError(rt::kPathNotFound, where);
+            throw errors::RuntimeError(errors::rt::kPathNotFound, where);
         }
         std::vector<dos::DirEntry> found;
         const dos::Status status =
@@ -96,7 +97,7 @@ std::string qualifyDirectory(const dos::Dos& dos, std::string_view path,
             raiseReadError(status.ax, where);
         }
         if (found.empty()) {
-            throw RuntimeError(rt::kPathNotFound, where);
+            throw errors::RuntimeError(errors::rt::kPathNotFound, where);
         }
         spelled = joinPath(spelled, found.front().name);
         start = end + 1;

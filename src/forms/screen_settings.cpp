@@ -1,8 +1,8 @@
 // Defaults and checks of the screen settings.
 #include "forms/screen_settings.h"
 
-#include "forms/error.h"
-#include "forms/error_numbers.h"
+#include "errors/numbers.h"
+#include "errors/runtime_error.h"
 
 namespace forms {
 
@@ -11,22 +11,22 @@ ScreenSettings::ScreenSettings()
 
 bool ScreenSettings::set(int index, int value, int screenWidth, std::source_location where) {
     if (index < 0 || index >= setting::kCount) {
-        throw RuntimeError(rt::kPropertyNotFound, where);
+        throw errors::RuntimeError(errors::rt::kPropertyNotFound, where);
     }
     std::uint8_t stored = 0;
     if (index == setting::kShadow || index == setting::kSwitch15) {
         stored = value != 0 ? 255 : 0;
     } else if (index == setting::kDesktopFill) {
         if (value < 0 || value > 255) {
-            throw RuntimeError(rt::kInvalidPropertyValue, where);
+            throw errors::RuntimeError(errors::rt::kInvalidPropertyValue, where);
         }
         if (value == 0 && screenWidth != 80) {
-            throw RuntimeError(rt::kInvalidScreenMode, where);
+            throw errors::RuntimeError(errors::rt::kInvalidScreenMode, where);
         }
         stored = static_cast<std::uint8_t>(value);
     } else {
         if (value < 0 || value > 15) {
-            throw RuntimeError(rt::kInvalidPropertyValue, where);
+            throw errors::RuntimeError(errors::rt::kInvalidPropertyValue, where);
         }
         stored = static_cast<std::uint8_t>(value);
     }

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "dos/path.h"
-#include "forms/error.h"
-#include "forms/error_numbers.h"
+#include "errors/numbers.h"
+#include "errors/runtime_error.h"
 #include "forms/message_box.h"
 
 namespace forms {
@@ -77,7 +77,7 @@ Window& Toolkit::load(std::string_view name, std::source_location where) {
         return dos::equalIgnoringCase(d.name, name);
     });
     if (def == defs_.end()) {
-        throw RuntimeError(rt::kObjectRequired, where);
+        throw errors::RuntimeError(errors::rt::kObjectRequired, where);
     }
     auto window = std::make_shared<Window>(*this, *def);
     windows_.insert(windows_.begin(), window);
@@ -153,7 +153,7 @@ void Toolkit::raiseToTop(Window& window) {
 int Toolkit::msgBox(std::string_view message, int type, std::string_view title,
                     std::source_location where) {
     if (type != boxtype::kOkOnly && type != boxtype::kYesNo) {
-        throw RuntimeError(rt::kIllegalFunctionCall, where);
+        throw errors::RuntimeError(errors::rt::kIllegalFunctionCall, where);
     }
     int result = 0;
     Window* box = nullptr;

@@ -5,11 +5,11 @@
 #include <algorithm>
 
 #include "dos/path.h"
+#include "errors/numbers.h"
 #include "forms/combo_box.h"
 #include "forms/command_button.h"
 #include "forms/dir_list.h"
 #include "forms/drive_list.h"
-#include "forms/error_numbers.h"
 #include "forms/file_list.h"
 #include "forms/label.h"
 #include "forms/list_box.h"
@@ -60,17 +60,17 @@ Window::~Window() = default;
 
 void Window::setWindowState(int state, std::source_location where) {
     if (state < 0 || state > 2) {
-        throw RuntimeError(rt::kInvalidPropertyValue, where);
+        throw errors::RuntimeError(errors::rt::kInvalidPropertyValue, where);
     }
     windowState_ = state;
 }
 
 void Window::move(int left, int top, std::source_location where) {
     if (windowState_ != 0) {
-        throw RuntimeError(rt::kFormMinimizedOrMaximized, where);
+        throw errors::RuntimeError(errors::rt::kFormMinimizedOrMaximized, where);
     }
     if (left < 0 || left > 255 || top < 0 || top > 255) {
-        throw RuntimeError(rt::kInvalidPropertyValue, where);
+        throw errors::RuntimeError(errors::rt::kInvalidPropertyValue, where);
     }
     left_ = left;
     top_ = top;
@@ -78,14 +78,14 @@ void Window::move(int left, int top, std::source_location where) {
 
 void Window::show(int modal, std::source_location where) {
     if (modal != 0 && modal != 1) {
-        throw RuntimeError(rt::kIllegalFunctionCall, where);
+        throw errors::RuntimeError(errors::rt::kIllegalFunctionCall, where);
     }
     if (!loaded_) {
-        throw RuntimeError(rt::kObjectUnloaded, where);
+        throw errors::RuntimeError(errors::rt::kObjectUnloaded, where);
     }
     if (modal == 1) {
         if (shown_) {
-            throw RuntimeError(rt::kFormAlreadyDisplayed, where);
+            throw errors::RuntimeError(errors::rt::kFormAlreadyDisplayed, where);
         }
         markShown(true, true);
         toolkit_->raiseToTop(*this);
@@ -94,7 +94,7 @@ void Window::show(int modal, std::source_location where) {
     }
     for (Window* other : toolkit_->windows()) {
         if (other != this && other->shown() && other->modal()) {
-            throw RuntimeError(rt::kModalFormDisplayed, where);
+            throw errors::RuntimeError(errors::rt::kModalFormDisplayed, where);
         }
     }
     markShown(true, false);
@@ -124,16 +124,16 @@ Control& Window::control(std::string_view name, int index, std::source_location 
         }
     }
     if (!found) {
-        throw RuntimeError(rt::kPropertyOrControlNotFound, where);
+        throw errors::RuntimeError(errors::rt::kPropertyOrControlNotFound, where);
     }
     if (array && index < 0) {
-        throw RuntimeError(rt::kArrayIndexRequired, where);
+        throw errors::RuntimeError(errors::rt::kArrayIndexRequired, where);
     }
     if (!array && index >= 0) {
-        throw RuntimeError(rt::kNotAnArray, where);
+        throw errors::RuntimeError(errors::rt::kNotAnArray, where);
     }
     if (element == nullptr) {
-        throw RuntimeError(rt::kNoSuchArrayElement, where);
+        throw errors::RuntimeError(errors::rt::kNoSuchArrayElement, where);
     }
     return *element;
 }

@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
+#include "errors/numbers.h"
+#include "errors/runtime_error.h"
 #include "forms/control.h"
-#include "forms/error.h"
-#include "forms/error_numbers.h"
 #include "forms/event.h"
 #include "forms/geometry.h"
 #include "forms/menu_bar.h"
@@ -84,7 +84,7 @@ class Window {
                std::source_location where = std::source_location::current()) const {
         auto* typed = dynamic_cast<T*>(&control(name, index, where));
         if (typed == nullptr) {
-            throw RuntimeError(rt::kInvalidObjectUse, where);
+            throw errors::RuntimeError(errors::rt::kInvalidObjectUse, where);
         }
         return *typed;
     }

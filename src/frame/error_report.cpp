@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "dos/path.h"
-#include "frame/error_messages.h"
+#include "errors/messages.h"
 
 namespace frame {
 namespace {
@@ -138,7 +138,7 @@ std::string codeLocation(const std::source_location& where) {
 }
 
 std::string reportLine(int number, const std::source_location& where) {
-    std::string line(errorMessage(number));
+    std::string line(errors::message(number));
     line += " in module ";
     line += unitName(where.file_name());
     line += " at address ";

@@ -5,16 +5,16 @@
 #include <utility>
 #include <vector>
 
-#include "forms/dos_error.h"
-#include "forms/error.h"
-#include "forms/error_numbers.h"
+#include "errors/dos_mapping.h"
+#include "errors/numbers.h"
+#include "errors/runtime_error.h"
 
 namespace frame {
 namespace {
 
 // The run-time error of a file request that DOS refused.
 [[noreturn]] void raiseFor(const dos::Status& status, std::source_location where) {
-    throw forms::RuntimeError(forms::runtimeErrorFor(status.ax, forms::DosRequest::File), where);
+    throw errors::RuntimeError(errors::runtimeErrorFor(status.ax, errors::DosRequest::File), where);
 }
 
 // The qualified directory of `specification` and the DOS names of the files that match it,
@@ -31,7 +31,7 @@ std::pair<std::string, std::vector<std::string>> matches(dos::Dos& dos,
     std::string directory = qualified.substr(0, qualified.find_last_of('\\') + 1);
     // A specification that ends at a directory names no file: nothing matches it.
     if (directory.size() == qualified.size()) {
-        throw forms::RuntimeError(forms::rt::kFileNotFound, where);
+        throw errors::RuntimeError(errors::rt::kFileNotFound, where);
     }
 
     dos::FindRecord record;
@@ -47,7 +47,7 @@ std::pair<std::string, std::vector<std::string>> matches(dos::Dos& dos,
         raiseFor(status, where);
     }
     if (names.empty()) {
-        throw forms::RuntimeError(forms::rt::kFileNotFound, where);
+        throw errors::RuntimeError(errors::rt::kFileNotFound, where);
     }
     return {std::move(directory), std::move(names)};
 }

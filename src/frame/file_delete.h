@@ -14,8 +14,9 @@ namespace frame {
 /// Deletes every ordinary, read-only or archive file that matches `specification` (a path
 /// whose last component may hold wildcards; the current drive and directory fill in what is
 /// missing). Hidden and system files and directories are not matched. Raises run-time error
-/// 53 when nothing matches and 75 when a matching file cannot be deleted; a search that
-/// fails raises the error of its own failure, before anything is deleted. Files deleted
+/// 53 when nothing matches, and the error of a file request (errors::DosRequest::File) that
+/// DOS refused: the search's, before anything is deleted, or the delete's (75 for a file that
+/// cannot be deleted, 70 on a read-only file system). Files deleted
 /// before a failure stay deleted.
 void deleteFiles(dos::Dos& dos, std::string_view specification,
                  std::source_location where = std::source_location::current());

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <new>
 
-#include "forms/error.h"
-#include "forms/error_numbers.h"
+#include "errors/numbers.h"
+#include "errors/runtime_error.h"
 #include "frame/error_report.h"
 
 namespace frame {
@@ -34,10 +34,10 @@ int Program::run(std::string_view startWindow) {
     } catch (const ProgramEnd&) {
         toolkit_.backend().shutdown();
         return 0;
-    } catch (const forms::RuntimeError& error) {
+    } catch (const errors::RuntimeError& error) {
         return report(error.number(), error.where());
     } catch (const std::bad_alloc&) {
-        return report(forms::rt::kOutOfMemory, std::source_location::current());
+        return report(errors::rt::kOutOfMemory, std::source_location::current());
     }
 }
 

@@ -8,6 +8,7 @@
 #include "forms/list_source.h"
 #include "forms/toolkit.h"
 #include "frame/file_delete.h"
+#include "frame/main_lists.h"
 #include "frame/refusal.h"
 #include "frame/upcase.h"
 #include "frame/window_names.h"
@@ -28,13 +29,17 @@ void DeleteSelectedFile(frame::Program& program) {
     if (answer != forms::answer::kYes) {
         return;
     }
-    // A file that is gone (53) or cannot be deleted (75) is a message; the list stays.
+    // A file that is gone (53), one that cannot be deleted (75, 70 on a read-only file system),
+    // a folder that is gone (76) is a message; the list stays.
     if (const int refused = frame::refusalOf(
-            frame::kDeleteRefusals, [&] { frame::deleteFiles(program.dos(), fullPath); })) {
+            errors::kDeleteRefusals, [&] { frame::deleteFiles(program.dos(), fullPath); })) {
         frame::showRefusal(program.toolkit(), refused);
         return;
     }
-    fileList.refresh();
+    if (const int refused =
+            frame::rereadMainLists(program.toolkit(), [&] { fileList.refresh(); })) {
+        frame::showRefusal(program.toolkit(), refused);
+    }
 }
 
 }  // namespace mainwin

@@ -3,8 +3,8 @@
 
 #include <vector>
 
+#include "errors/dos_mapping.h"
 #include "forms/dir_list.h"
-#include "forms/dos_error.h"
 #include "forms/file_list.h"
 #include "forms/message_box.h"
 #include "frame/refusal.h"
@@ -54,7 +54,7 @@ void ShowFileInfo(frame::Program& program) {
     if (const auto status = program.dos().changeDirectory(path); status.carry) {
         // A refused folder (75, 76) is a message; the box is not shown.
         frame::showRefusal(program.toolkit(),
-                           forms::runtimeErrorFor(status.ax, forms::DosRequest::ChangeDirectory));
+                           errors::runtimeErrorFor(status.ax, errors::DosRequest::ChangeDirectory));
         return;
     }
     const std::string specification = window.control<forms::FileList>("File1").fileName();

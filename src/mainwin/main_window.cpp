@@ -10,6 +10,7 @@
 #include "forms/file_list.h"
 #include "forms/label.h"
 #include "forms/screen_settings.h"
+#include "frame/main_lists.h"
 #include "frame/refusal.h"
 #include "frame/window_names.h"
 #include "mainwin/delete_command.h"
@@ -130,7 +131,7 @@ void Dir1_Change(frame::Program& program, const ListsState& lists) {
 // the file list still shows (the file list is the last to follow, so it is never left on the
 // refused folder), the drive list to its drive, and the message is shown in a box.
 bool Lists_Refused(frame::Program& program, ListsState& lists, int number) {
-    if (!frame::isRefusal(number, frame::kFolderRefusals)) {
+    if (!errors::isRefusal(number, errors::kFolderRefusals)) {
         return false;
     }
     auto& window = Me(program);
@@ -154,14 +155,25 @@ bool Lists_Refused(frame::Program& program, ListsState& lists, int number) {
     return true;
 }
 
+// A folder that is gone (or refused otherwise) when the file list reads it with the new
+// pattern: the lists move up to its nearest ancestor that opens, and a box says why.
 void Combo1_Click(frame::Program& program) {
     auto& window = Me(program);
     const int row = window.control<forms::ComboBox>("Combo1").listIndex();
-    window.control<forms::FileList>("File1").setPattern(PatternForRow(row));
+    if (const int refused = frame::rereadMainLists(program.toolkit(), [&] {
+            window.control<forms::FileList>("File1").setPattern(PatternForRow(row));
+        })) {
+        frame::showRefusal(program.toolkit(), refused);
+    }
 }
 
+// The Copy/Move window's directory list starts in DOS's current directory: when another
+// program took that away, a box says so and the window opens on its nearest ancestor.
 void File1_DblClick(frame::Program& program) {
     auto& toolkit = program.toolkit();
+    if (const int refused = frame::keepCurrentDirectory(program.dos())) {
+        frame::showRefusal(toolkit, refused);
+    }
     const std::string name = Me(program).control<forms::FileList>("File1").fileName();
     // Reaching the label loads the Copy/Move window, which runs its Load routine.
     toolkit.control<forms::Label>(frame::kCopyMoveWindow, frame::kCopyMoveLabel).setCaption(name);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "forms/error.h"
+#include "errors/runtime_error.h"
 #include "temp_drives.h"
 
 namespace filesvc_test {
@@ -109,10 +109,24 @@ TEST_F(FileCopy, StopsAtTheFailingFileInDirectoryOrder) {
         f.nth = nth;
         return f;
     };
+    // Requests per file: a write per 4096-byte buffer (TWO.TXT's 5000 bytes take two), a read
+    // more than writes (the one that meets the end), the source's date read and the copy's set.
+    const unsigned firstWrites = order[0] == "TWO.TXT" ? 2 : 1;
+    const unsigned firstReads = firstWrites + 1;
+    // A failure at the source is side 1, one at the destination side 2, whatever the stage.
     const std::vector<Case> cases = {
         {"second source not opened", make(Function::Open, Fault::Kind::DosError, 2, 2), 53, 1, 1},
+        {"second source not read",
+         make(Function::Read, Fault::Kind::DosError, dos::err::kAccessDenied, firstReads + 1), 75,
+         1, 2},
         {"second destination not created",
-         make(Function::CreateCopy, Fault::Kind::Critical, dos::critical::kNotReady, 2), 71, 1, 2},
+         make(Function::CreateCopy, Fault::Kind::Critical, dos::critical::kNotReady, 2), 71, 2, 2},
+        {"second destination's disk full",
+         make(Function::Write, Fault::Kind::ShortWrite, 0, firstWrites + 1), 61, 2, 2},
+        {"second destination not dated",
+         make(Function::FileTime, Fault::Kind::DosError, dos::err::kAccessDenied, 4), 75, 2, 2},
+        {"second copy not placed",
+         make(Function::PlaceCopy, Fault::Kind::Critical, dos::critical::kWriteFault, 2), 25, 2, 2},
         {"second source name not qualified", make(Function::Qualify, Fault::Kind::DosError, 3, 3),
          76, 1, 2},
         {"second destination name not qualified",
@@ -237,7 +251,7 @@ TEST_F(FileCopy, LowMemory) {
         try {
             copyFiles("C:\\DOCS\\*.TXT", "D:\\");
             ADD_FAILURE() << "no error raised for " << freeMemory;
-        } catch (const forms::RuntimeError& error) {
+        } catch (const errors::RuntimeError& error) {
             EXPECT_EQ(error.number(), 5);
         }
         EXPECT_EQ(side_, 1);

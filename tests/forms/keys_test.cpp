@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "errors/runtime_error.h"
 #include "fixture.h"
 #include "forms/combo_box.h"
 #include "forms/command_button.h"
 #include "forms/cp437.h"
-#include "forms/error.h"
 #include "forms/list_box.h"
 
 namespace forms {
@@ -379,7 +379,7 @@ TEST_F(Keys, ListAndComboIndexesOutOfRangeRaiseTheirErrors) {
         try {
             call();
             ADD_FAILURE() << "no error " << number;
-        } catch (const RuntimeError& error) {
+        } catch (const errors::RuntimeError& error) {
             EXPECT_EQ(error.number(), number);
         }
     }
@@ -518,7 +518,7 @@ TEST_F(Modal, ShowingAShownWindowModallyRaises400AndModelessUnderAModal401) {
             try {
                 toolkit_.window("Main").show(1);
                 ADD_FAILURE();
-            } catch (const RuntimeError& error) {
+            } catch (const errors::RuntimeError& error) {
                 EXPECT_EQ(error.number(), 400);
             }
         })
@@ -527,7 +527,7 @@ TEST_F(Modal, ShowingAShownWindowModallyRaises400AndModelessUnderAModal401) {
             try {
                 toolkit_.window("Other").show(0);
                 ADD_FAILURE();
-            } catch (const RuntimeError& error) {
+            } catch (const errors::RuntimeError& error) {
                 modeless = error.number();
             }
             toolkit_.window("Other").unload();  // a loaded window keeps the loop running

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "errors/runtime_error.h"
 #include "fixture.h"
 #include "forms/dir_list.h"
 #include "forms/drive_list.h"
-#include "forms/error.h"
 #include "forms/file_list.h"
 #include "support/host_files.h"
 
@@ -101,7 +101,7 @@ class Lists : public testing::ToolkitTest {
     static int errorOf(const std::function<void()>& call) {
         try {
             call();
-        } catch (const RuntimeError& error) {
+        } catch (const errors::RuntimeError& error) {
             return error.number();
         }
         return 0;
@@ -380,7 +380,7 @@ TEST_F(Lists, RefusedChoicesOfTheUserGoToTheErrorTrap) {
     try {
         toolkit_.run();
         ADD_FAILURE() << "the error the trap left did not go on";
-    } catch (const RuntimeError& error) {
+    } catch (const errors::RuntimeError& error) {
         EXPECT_EQ(error.number(), 71);
     }
     EXPECT_EQ(trapped_, (std::vector<std::string>{"Dir1 76", "Drive1 71", "Drive1 71"}));

@@ -1,8 +1,8 @@
 // The message box: its look, its answers and its keys.
 #include <gtest/gtest.h>
 
+#include "errors/runtime_error.h"
 #include "fixture.h"
-#include "forms/error.h"
 
 namespace forms {
 namespace {
@@ -110,7 +110,7 @@ TEST_F(MessageBox, UnknownTypeRaisesIllegalFunctionCall) {
     try {
         toolkit_.msgBox("x", 5, "");
         FAIL();
-    } catch (const RuntimeError& error) {
+    } catch (const errors::RuntimeError& error) {
         EXPECT_EQ(error.number(), 5);
     }
 }

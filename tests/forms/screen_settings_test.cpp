@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "errors/runtime_error.h"
 #include "fixture.h"
-#include "forms/error.h"
 
 namespace forms {
 namespace {
@@ -42,7 +42,7 @@ TEST(ScreenSettings, RefusedValuesRaiseTheirErrors) {
         try {
             settings.set(c.index, c.value, c.screenWidth);
             ADD_FAILURE() << "setting " << c.index << " = " << c.value << " was accepted";
-        } catch (const RuntimeError& error) {
+        } catch (const errors::RuntimeError& error) {
             EXPECT_EQ(error.number(), c.error) << "setting " << c.index << " = " << c.value;
         }
     }
@@ -103,7 +103,7 @@ TEST_F(ScreenSettingRepaint, ARefusedValueLeavesTheSettingAndNamesTheCaller) {
     try {
         toolkit_.setScreenSetting(setting::kButtonText, 16);
         FAIL();
-    } catch (const RuntimeError& error) {
+    } catch (const errors::RuntimeError& error) {
         EXPECT_EQ(error.number(), 380);
         EXPECT_EQ(static_cast<int>(error.where().line()), line);
     }

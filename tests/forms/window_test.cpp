@@ -4,10 +4,10 @@
 
 #include <functional>
 
+#include "errors/runtime_error.h"
 #include "fixture.h"
 #include "forms/command_button.h"
 #include "forms/cp437.h"
-#include "forms/error.h"
 #include "forms/label.h"
 
 namespace forms {
@@ -171,12 +171,12 @@ TEST_F(Drawing, MoveKeepsTheSizeAndChecksItsValues) {
     EXPECT_EQ(window.height(), 8);
     toolkit_.repaint();
     EXPECT_EQ(cp437ToUtf8(toolkit_.screen().row(2).substr(14, 4)), " [■]");
-    EXPECT_THROW(window.move(-1, 2), RuntimeError);
+    EXPECT_THROW(window.move(-1, 2), errors::RuntimeError);
     window.setWindowState(2);
     try {
         window.move(1, 1);
         FAIL();
-    } catch (const RuntimeError& error) {
+    } catch (const errors::RuntimeError& error) {
         EXPECT_EQ(error.number(), 384);
     }
 }
@@ -202,7 +202,7 @@ TEST_F(Drawing, ControlsAreReachedByNameIgnoringCase) {
         try {
             call();
             ADD_FAILURE() << "no error " << number;
-        } catch (const RuntimeError& error) {
+        } catch (const errors::RuntimeError& error) {
             EXPECT_EQ(error.number(), number);
         }
     }

@@ -521,7 +521,7 @@ TEST_F(CopyMoveTest, MoveIntoARemovedFolderKeepsTheSource) {
     script().check([this] { fs::remove(hostC() / "DEST"); });
     const Disk expected = disk();
     press(Operation::Move, Driving::Keys);
-    expectBox("Error 76 occurred on the source drive or path.");
+    expectBox("Error 76 occurred on the destination drive or path.");
     expectUsage({"README.TXT moved to C:\\DEST"});
     script().check([this] { EXPECT_EQ(listedFiles(), std::vector<std::string>{"README.TXT"}); });
     exitAndRun();
@@ -567,7 +567,7 @@ TEST_F(CopyMoveTest, MoveWhoseCopyFailsKeepsTheSource) {
     openOn(Driving::Keys, 0);
     openDirectory(Driving::Keys, 1);
     press(Operation::Move, Driving::Keys);
-    expectBox("Error 61 occurred on the source drive or path.");
+    expectBox("Error 61 occurred on the destination drive or path.");
     expectUsage({"BIG.DAT moved to C:\\DEST"});
     script().check([this] { EXPECT_THAT(listedFiles(), ElementsAre("BIG.DAT")); });
     exitAndRun();
@@ -622,6 +622,31 @@ INSTANTIATE_TEST_SUITE_P(
                                     },
                                     "File not found"}),
     [](const auto& info) { return std::string(info.param.title); });
+
+// DOS's current directory, where the window's Dir1 starts, was taken away by another program
+// (as File info makes it the folder the main window showed): a box says so, and the window
+// opens on the folder's nearest ancestor that is there.
+TEST_F(CopyMoveTest, WindowOpensAboveACurrentFolderThatIsGone) {
+    writeFile(hostC() / "README.TXT", "read me");
+    writeFile(hostC() / "work" / "plans" / "PLAN.TXT", "plan");
+    Disk expected;
+    script().check([&] {
+        ASSERT_FALSE(dos().changeDirectory("C:\\work\\plans").carry);
+        fs::rename(hostC() / "work" / "plans", hostC() / "work" / "moved");
+        expected = disk();
+    });
+    openOn(Driving::Keys, 0);
+    expectBox("Path not found");
+    script().check([this] {
+        ASSERT_TRUE(toolkit().isLoaded(frame::kCopyMoveWindow));
+        auto& window = toolkit().window(frame::kCopyMoveWindow);
+        EXPECT_EQ(window.control<forms::DirList>("Dir1").path(), "C:\\work");
+    });
+    script().alt('e');
+    expectNoBox();
+    exitAndRun();
+    expectDisk(expected);
+}
 
 // A destination folder that the file system refuses is a message over the window, whose Dir1
 // stays where it was.

@@ -213,14 +213,14 @@ const Row kRows[] = {
      .prepare = fileAndDest("BIG.DAT", kBig),
      .sourceFolder = {}, .fileEntry = 0, .file = "BIG.DAT", .destination = {1},
      .beforePress = fault(shortWrite(1, 0)),
-     .box = "Error 61 occurred on the source drive or path.",
+     .box = "Error 61 occurred on the destination drive or path.",
      .usageLine = "BIG.DAT copied to C:\\DEST",
      .change = unchanged},
     {.title = "DiskFullInTheMiddleOfAMove", .operation = Operation::Move,
      .prepare = fileAndDest("BIG.DAT", kBig),
      .sourceFolder = {}, .fileEntry = 0, .file = "BIG.DAT", .destination = {1},
      .beforePress = fault(shortWrite(3, 1000)),
-     .box = "Error 61 occurred on the source drive or path.",
+     .box = "Error 61 occurred on the destination drive or path.",
      .usageLine = "BIG.DAT moved to C:\\DEST",
      .change = unchanged},
 
@@ -248,7 +248,7 @@ const Row kRows[] = {
      .prepare = fileAndDest("BIG.DAT", kBig),
      .sourceFolder = {}, .fileEntry = 0, .file = "BIG.DAT", .destination = {1},
      .beforePress = fault(critical(dos::Function::PlaceCopy, 1, dos::critical::kWriteFault)),
-     .box = "Error 25 occurred on the source drive or path.",
+     .box = "Error 25 occurred on the destination drive or path.",
      .usageLine = "BIG.DAT moved to C:\\DEST",
      .change = unchanged},
 
@@ -257,7 +257,7 @@ const Row kRows[] = {
      .prepare = fileAndDest("README.TXT", "read me"),
      .sourceFolder = {}, .fileEntry = 0, .file = "README.TXT", .destination = {1},
      .beforePress = fault(critical(dos::Function::CreateCopy, 1, dos::critical::kWriteProtected)),
-     .box = "Error 70 occurred on the source drive or path.",
+     .box = "Error 70 occurred on the destination drive or path.",
      .usageLine = "README.TXT moved to C:\\DEST",
      .change = unchanged},
     {.title = "ReadOnlyFileOfTheSameNameInTheDestination", .operation = Operation::Copy,
@@ -268,7 +268,7 @@ const Row kRows[] = {
      },
      .sourceFolder = {}, .fileEntry = 0, .file = "README.TXT", .destination = {1},
      .beforePress = nothingMore,
-     .box = "Error 87 occurred on the source drive or path.",
+     .box = "Error 87 occurred on the destination drive or path.",
      .usageLine = "README.TXT copied to C:\\DEST",
      .change = unchanged},
 
@@ -284,7 +284,7 @@ const Row kRows[] = {
      .prepare = fileAndDest("README.TXT", "stays where it is"),
      .sourceFolder = {}, .fileEntry = 0, .file = "README.TXT", .destination = {1},
      .beforePress = [](dos::Dos&, const fs::path& c) { fs::remove_all(c / "DEST"); },
-     .box = "Error 76 occurred on the source drive or path.",
+     .box = "Error 76 occurred on the destination drive or path.",
      .usageLine = "README.TXT copied to C:\\DEST",
      .change = [](Disk& disk) { disk.c.erase("DEST/OLD.TXT"); }},
 
@@ -369,7 +369,7 @@ const Row kRows[] = {
      },
      .sourceFolder = {}, .fileEntry = 0, .file = "PIPE", .destination = {1},
      .beforePress = nothingMore,
-     .box = "Error 67 occurred on the source drive or path.",
+     .box = "Error 67 occurred on the destination drive or path.",
      .usageLine = "PIPE copied to C:\\DEST",
      .change = unchanged,
      .afterRun = [](const fs::path& c) {
@@ -382,7 +382,7 @@ const Row kRows[] = {
      },
      .sourceFolder = {}, .fileEntry = 0, .file = "DANGLING", .destination = {1},
      .beforePress = nothingMore,
-     .box = "Error 67 occurred on the source drive or path.",
+     .box = "Error 67 occurred on the destination drive or path.",
      .usageLine = "DANGLING moved to C:\\DEST",
      .change = unchanged,
      .afterRun = [](const fs::path& c) {
@@ -523,7 +523,7 @@ const Row kRows[] = {
      .prepare = fileAndDest("BIG.DAT", kBig),
      .sourceFolder = {}, .fileEntry = 0, .file = "BIG.DAT", .destination = {1},
      .beforePress = hostFault(dos::HostFault::Call::Sync, ENOSPC),
-     .box = "Error 61 occurred on the source drive or path.",
+     .box = "Error 61 occurred on the destination drive or path.",
      .usageLine = "BIG.DAT moved to C:\\DEST",
      .change = unchanged},
     // A Move has its copy on the disk before the source goes; a Copy to a free name does not
@@ -532,7 +532,7 @@ const Row kRows[] = {
      .prepare = fileAndDest("BIG.DAT", kBig),
      .sourceFolder = {}, .fileEntry = 0, .file = "BIG.DAT", .destination = {1},
      .beforePress = hostFault(dos::HostFault::Call::Sync, EIO),
-     .box = "Error 25 occurred on the source drive or path.",
+     .box = "Error 25 occurred on the destination drive or path.",
      .usageLine = "BIG.DAT moved to C:\\DEST",
      .change = unchanged},
     {.title = "ACopyToAFreeNameMakesNoSync", .operation = Operation::Copy,
@@ -550,7 +550,7 @@ const Row kRows[] = {
      },
      .sourceFolder = {}, .fileEntry = 0, .file = "BIG.DAT", .destination = {1},
      .beforePress = hostFault(dos::HostFault::Call::Sync, EIO),
-     .box = "Error 25 occurred on the source drive or path.",
+     .box = "Error 25 occurred on the destination drive or path.",
      .usageLine = "BIG.DAT copied to C:\\DEST",
      .change = unchanged},
     // A free name that another program takes while the copy is made stays the newcomer's.
@@ -581,7 +581,7 @@ const Row kRows[] = {
      },
      .sourceFolder = {}, .fileEntry = 0, .file = "BIG.DAT", .destination = {1},
      .beforePress = fault(shortWrite(3, 1000)),
-     .box = "Error 61 occurred on the source drive or path.",
+     .box = "Error 61 occurred on the destination drive or path.",
      .usageLine = "BIG.DAT copied to C:\\DEST",
      .change = unchanged},
     {.title = "CriticalReadFaultMovingOverAnOlderFile", .operation = Operation::Move,
@@ -601,7 +601,7 @@ const Row kRows[] = {
      .prepare = fileAndDest("BIG.DAT", kBig),
      .sourceFolder = {}, .fileEntry = 0, .file = "BIG.DAT", .destination = {1},
      .beforePress = [](dos::Dos&, const fs::path&) { limitFileSize(kBig.size() / 2); },
-     .box = "Error 61 occurred on the source drive or path.",
+     .box = "Error 61 occurred on the destination drive or path.",
      .usageLine = "BIG.DAT moved to C:\\DEST",
      .change = unchanged,
      .afterRun = [](const fs::path&) { limitFileSize(RLIM_INFINITY); }},
@@ -666,7 +666,7 @@ Row bigJourney(const char* title, Operation operation,
             .afterRun = std::move(afterRun)};
 }
 
-const char* const kDiskFull = "Error 61 occurred on the source drive or path.";
+const char* const kDiskFull = "Error 61 occurred on the destination drive or path.";
 
 // The disk under the layer's write-behind, and its read-ahead.
 const Row kBufferRows[] = {
@@ -694,7 +694,7 @@ const Row kBufferRows[] = {
         [](dos::Dos& dos, const fs::path&) {
             dos.injectHostFault({.call = dos::HostFault::Call::WriteOut, .nth = 2, .error = EIO});
         },
-        "Error 25 occurred on the source drive or path.", unchanged),
+        "Error 25 occurred on the destination drive or path.", unchanged),
     // The copy is the source as the layer read it, a buffer-full at a time.
     bigJourney("SourceGrowsDuringTheCopy", Operation::Copy,
                duringTheReadAhead([](const fs::path& p) { writeFile(p, kGrown); }), "",
@@ -859,9 +859,9 @@ TEST_P(FaultMatrix, LeavesTheDrivesAsTheJourneyAsked) {
     }
 }
 
-// The search of Move's delete fails (a folder on the way gone, 3): the report gives that
-// failure, not "File not found"; the copy stays and so does the source.
-TEST_F(FaultMatrix, AFailedSearchInMovesDeleteReportsItsOwnError) {
+// The search of Move's delete fails (a folder on the way gone, 3): the box gives that
+// failure, not "File not found"; the copy stays, so does the source, and the log says so.
+TEST_F(FaultMatrix, AFailedSearchInMovesDeleteIsABoxOfItsOwnError) {
     fileAndDest("README.TXT", "read me")(hostC());
     const Disk before = disk();
     script().key(KeyEvent::Key::Tab).key(KeyEvent::Key::Home).key(KeyEvent::Key::Enter);
@@ -873,8 +873,17 @@ TEST_F(FaultMatrix, AFailedSearchInMovesDeleteReportsItsOwnError) {
                            .code = dos::err::kPathNotFound});
     });
     script().alt('m');
-    EXPECT_EQ(run(), 255);
-    EXPECT_EQ(reportText().rfind("\nPath not found in module ", 0), 0u) << reportText();
+    script().check([this] {
+        bool shown = false;
+        for (int y = 0; y < 25; ++y) {
+            shown = shown || row(y).find("Path not found") != std::string::npos;
+        }
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(usageLines(), std::vector<std::string>{"README.TXT copied to C:\\DEST"});
+    });
+    script().key(KeyEvent::Key::Enter).alt('x');
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(reportText(), "");
     Disk expected = before;
     arrives("DEST/README.TXT", "read me")(expected);
     expectDisk(expected);

@@ -291,6 +291,10 @@ void chooseDriveD(forms::Script& s) {
 }
 void fileInfoOnFirstFile(forms::Script& s) { s.key(Key::Tab).key(Key::Home).alt('f'); }
 void deleteFirstFile(forms::Script& s) { s.key(Key::Tab).key(Key::Home).alt('d').type("y"); }
+// The type filter is three Tabs on: its drop-down, then its first type (BAT files).
+void chooseAType(forms::Script& s) {
+    s.key(Key::Tab).key(Key::Tab).key(Key::Tab).key(Key::F4).key(Key::Down).key(Key::Enter);
+}
 
 TEST_P(MainWindowRefusal, ShowsTheMessageAndGoesOn) { expectRefused(GetParam()); }
 
@@ -347,6 +351,49 @@ const Refusal kRefusals[] = {
      .scene = [](const Scene& t) { test_support::fs::remove(t.c / "top.txt"); },
      .keys = deleteFirstFile,
      .message = "File not found",
+     .folder = "C:\\"},
+    {.title = "DeleteInAFolderGone",
+     .scene =
+         [](const Scene& t) {
+             t.dir1.setPath("C:\\work\\gone");
+             test_support::removeTree(t.c / "work" / "gone");
+         },
+     .keys = deleteFirstFile,
+     .message = "Path not found",
+     .folder = "C:\\work\\gone"},
+    // The disk is write-protected (a read-only file system): the delete's critical error.
+    {.title = "DeleteOnAWriteProtectedDisk",
+     .scene =
+         [](const Scene& t) {
+             t.dos.injectFault({.function = dos::Function::Delete,
+                                .nth = 1,
+                                .kind = dos::Fault::Kind::Critical,
+                                .code = dos::critical::kWriteProtected,
+                                .extended = dos::err::kWriteProtect});
+         },
+     .keys = deleteFirstFile,
+     .message = "Permission denied",
+     .folder = "C:\\"},
+    // The type filter re-reads a folder that another program renamed away: the lists move up
+    // to its nearest ancestor that is there, the drive's root when the folder above is gone
+    // too.
+    {.title = "TypeFilterInAFolderRenamedAway",
+     .scene =
+         [](const Scene& t) {
+             t.dir1.setPath("C:\\work\\gone");
+             test_support::fs::rename(t.c / "work" / "gone", t.c / "work" / "elsewhere");
+         },
+     .keys = chooseAType,
+     .message = "Path not found",
+     .folder = "C:\\work"},
+    {.title = "TypeFilterInAFolderWhoseParentIsRenamedAway",
+     .scene =
+         [](const Scene& t) {
+             t.dir1.setPath("C:\\work\\gone");
+             test_support::fs::rename(t.c / "work", t.c / "moved");
+         },
+     .keys = chooseAType,
+     .message = "Path not found",
      .folder = "C:\\"},
 };
 
@@ -407,29 +454,6 @@ TEST_F(MainWindow, DeleteWithNoFileSelectedDoesNothing) {
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(reportText(), "");
     expectDisk(before);
-}
-
-// An error that nothing above names still ends the program through the report: the type
-// filter's re-read of a folder that is gone.
-TEST_F(MainWindow, AnErrorNothingExpectsEndsInTheReport) {
-    writeFile(hostC() / "work" / "plan.txt", "stays");
-    script()
-        .check([&] {
-            dir1().setPath("C:\\work");
-            test_support::fs::rename(hostC() / "work", hostC() / "moved");
-        })
-        .key(Key::Tab)
-        .key(Key::Tab)
-        .key(Key::Tab)
-        .key(Key::F4)
-        .key(Key::Down)
-        .key(Key::Enter);
-    EXPECT_EQ(run(), 255);
-    EXPECT_EQ(readFile(hostC() / "moved" / "plan.txt"), "stays");
-    const std::string report = reportText();
-    EXPECT_EQ(report.rfind("\nPath not found in module ", 0), 0u) << report;
-    EXPECT_NE(report.find(" at address "), std::string::npos);
-    EXPECT_EQ(report.find("Press any key"), std::string::npos);
 }
 
 // The listed alias's file was renamed away by another program, and a newcomer that would

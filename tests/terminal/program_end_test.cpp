@@ -16,7 +16,9 @@ namespace program_terminal {
 namespace {
 
 const std::regex kReportLine(
-    "Path not found in module [A-Z0-9 ]{8} at address [0-9A-F]{4}:[0-9A-F]{4}");
+    "Illegal function call in module [A-Z0-9 ]{8} at address [0-9A-F]{4}:[0-9A-F]{4}");
+// The program with too little free string memory for a copy buffer.
+const std::string kLowMemoryProgram = LOW_MEMORY_PROGRAM_PATH;
 const std::string kPrompt = "Press any key to return to system";
 
 std::string trimmed(std::string text) {
@@ -26,19 +28,14 @@ std::string trimmed(std::string text) {
 
 class TerminalProgramEnd : public ProgramTest {
   protected:
-    /// A folder with a file, for the program to list and another program to take away.
-    void makeVanishingFolder() {
-        test_support::removeTree(folder_.path() / "away");
-        folder_.file("work/plan.txt", 3);
-    }
-    /// Opens the folder in the directory list, has it taken away behind the program's back,
-    /// and chooses a type in the type filter, whose re-read of the folder is an error that
-    /// nothing in the program expects: the default report ends the program.
-    void chooseATypeForTheVanishedFolder() {
-        session_->sendKeys({"End", "Enter"});
+    /// Opens the Copy/Move window on the file the folder holds and presses Copy: with too
+    /// little free string memory for the copy buffer, an error that nothing in the program
+    /// expects, so the default report ends the program.
+    void copyWithTooLittleMemory() {
         ASSERT_TRUE(waitFor("plan.txt"));
-        std::filesystem::rename(folder_.path() / "work", folder_.path() / "away");
-        session_->sendKeys({"Tab", "Tab", "Tab", "F4", "Down", "Enter"});
+        session_->sendKeys({"Tab", "Home", "Enter"});
+        ASSERT_TRUE(waitFor("Move"));
+        session_->sendKeys({"M-c"});
     }
     /// The rows of the screen that hold the report line.
     int reportLines(const std::vector<std::string>& rows) {
@@ -51,10 +48,10 @@ class TerminalProgramEnd : public ProgramTest {
 };
 
 TEST_F(TerminalProgramEnd, ErrorReportAtATerminalWaitsForOneKey) {
-    makeVanishingFolder();
-    startRecorded();
+    folder_.file("plan.txt", 3);
+    startRecorded("", 80, 25, kLowMemoryProgram);
     ASSERT_TRUE(waitFor("+ + + Orvane Software Tandril + + +"));
-    chooseATypeForTheVanishedFolder();
+    copyWithTooLittleMemory();
     ASSERT_TRUE(waitFor(kPrompt));
     const std::vector<std::string> rows = session_->screen();
     EXPECT_EQ(reportLines(rows), 1) << session_->screenText();
@@ -84,7 +81,7 @@ TEST_F(TerminalProgramEnd, ErrorReportAtATerminalWaitsForOneKey) {
     ASSERT_TRUE(ended) << session_->screenText();
     // The prompt's own terminal settings are undone as well.
     expectTerminalGivenBack(255);
-    EXPECT_TRUE(std::filesystem::exists(folder_.path() / "away" / "plan.txt"));
+    EXPECT_TRUE(std::filesystem::exists(folder_.path() / "plan.txt"));
 }
 
 // Whatever ends the prompt, the terminal is as it was before the program started: Ctrl+C is
@@ -103,10 +100,10 @@ TEST_F(TerminalProgramEnd, ErrorReportPromptEndedByCtrlCOrASignal) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        makeVanishingFolder();
-        startRecorded();
+        folder_.file("plan.txt", 3);
+        startRecorded("", 80, 25, kLowMemoryProgram);
         ASSERT_TRUE(waitFor("+ + + Orvane Software Tandril + + +"));
-        chooseATypeForTheVanishedFolder();
+        copyWithTooLittleMemory();
         ASSERT_TRUE(waitFor(kPrompt));
         if (c.signal != 0) {
             session_->signal(c.signal, true);
@@ -123,9 +120,10 @@ TEST_F(TerminalProgramEnd, ErrorReportPromptEndedByCtrlCOrASignal) {
 }
 
 TEST_F(TerminalProgramEnd, ErrorReportToARedirectedOutputHasNoPrompt) {
-    makeVanishingFolder();
+    folder_.file("plan.txt", 3);
     start({"sh", "-c",
-           "ulimit -c 0; " + kProgram + " > out.txt; echo \"Program status $?\"; read line"});
+           "ulimit -c 0; " + kLowMemoryProgram +
+               " > out.txt; echo \"Program status $?\"; read line"});
     // The windows go to the terminal although the output goes to the file.
     session_->waitForScreen([](const std::vector<std::string>& rows) {
         for (const std::string& row : rows) {
@@ -138,7 +136,7 @@ TEST_F(TerminalProgramEnd, ErrorReportToARedirectedOutputHasNoPrompt) {
     });
     const std::string screen = session_->screenText();
     ASSERT_TRUE(screen.find("+ + + Orvane Software Tandril + + +") != std::string::npos) << screen;
-    chooseATypeForTheVanishedFolder();
+    copyWithTooLittleMemory();
     ASSERT_TRUE(waitFor("Program status 255"));
     EXPECT_EQ(session_->screenText().find(kPrompt), std::string::npos);
     std::ifstream in(folder_.path() / "out.txt");
@@ -147,7 +145,7 @@ TEST_F(TerminalProgramEnd, ErrorReportToARedirectedOutputHasNoPrompt) {
     const std::string written = text.str();
     EXPECT_TRUE(std::regex_search(written, kReportLine)) << written;
     EXPECT_EQ(written.find(kPrompt), std::string::npos) << written;
-    EXPECT_TRUE(std::filesystem::exists(folder_.path() / "away" / "plan.txt"));
+    EXPECT_TRUE(std::filesystem::exists(folder_.path() / "plan.txt"));
 }
 
 TEST_F(TerminalProgramEnd, ResizesBelowAndAbove80x25) {

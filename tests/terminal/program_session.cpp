@@ -245,9 +245,10 @@ void ProgramTest::start(std::vector<std::string> argv, std::string term, int wid
     }
 }
 
-void ProgramTest::startRecorded(const std::string& redirect, int width, int height) {
+void ProgramTest::startRecorded(const std::string& redirect, int width, int height,
+                                const std::string& program) {
     const std::string script =
-        "ulimit -c 0; echo 'Before the run'; stty -a > before; " + kProgram + " " + redirect +
+        "ulimit -c 0; echo 'Before the run'; stty -a > before; " + program + " " + redirect +
         "; echo \"Program status $?\"; stty -a > after; echo Done; read line";
     start({"sh", "-c", script}, "xterm-256color", width, height);
 }

@@ -120,9 +120,10 @@ class ProgramTest : public testing::Test {
     void start(std::vector<std::string> argv = {}, std::string term = "xterm-256color",
                int width = 80, int height = 25);
     /// Starts `sh -c`, on a terminal of `width` x `height`, with a command line that records the
-    /// terminal's settings before and after running the program (with `redirect` after its
+    /// terminal's settings before and after running `program` (with `redirect` after its
     /// name) and its exit status.
-    void startRecorded(const std::string& redirect = "", int width = 80, int height = 25);
+    void startRecorded(const std::string& redirect = "", int width = 80, int height = 25,
+                       const std::string& program = kProgram);
     /// After startRecorded: waits for the end and checks that the program ended with
     /// `status` and the terminal is as it was before.
     void expectTerminalGivenBack(int status);

@@ -3,14 +3,14 @@
 
 #include <vector>
 
-#include "forms/error.h"
-#include "forms/error_numbers.h"
+#include "errors/numbers.h"
+#include "errors/runtime_error.h"
 
 namespace filecopy {
 namespace {
 
-constexpr std::int16_t kSourceSide = 1;
-constexpr std::int16_t kDestinationSide = 2;
+constexpr auto kSourceSide = static_cast<std::int16_t>(filesvc::CopySide::Source);
+constexpr auto kDestinationSide = static_cast<std::int16_t>(filesvc::CopySide::Destination);
 
 // Length of a name element: 8, a point and 3.
 constexpr std::size_t kNameElementLength = 12;
@@ -55,7 +55,7 @@ void CopyFiles(filesvc::FileServices& services, dos::Dos& dos, std::string& sour
         return;
     }
     if (count == 0) {
-        services.SetDOSError(forms::rt::kFileNotFound);
+        services.SetDOSError(errors::ServiceError::FileNotFound);
         return;
     }
 
@@ -67,7 +67,7 @@ void CopyFiles(filesvc::FileServices& services, dos::Dos& dos, std::string& sour
 
     const std::int64_t bufferSize = CopyBufferSize(dos.freeStringMemory());
     if (bufferSize < 0) {
-        throw forms::RuntimeError(forms::rt::kIllegalFunctionCall);
+        throw errors::RuntimeError(errors::rt::kIllegalFunctionCall);
     }
     std::string buffer(static_cast<std::size_t>(bufferSize), ' ');
 
@@ -89,13 +89,14 @@ void CopyFiles(filesvc::FileServices& services, dos::Dos& dos, std::string& sour
             sameFile = !dos.sameFile(sourceName, destinationName, linked).carry && linked;
         }
         if (sameFile) {
-            services.SetDOSError(forms::rt::kPermissionDenied);
+            services.SetDOSError(errors::ServiceError::PermissionDenied);
             return;
         }
         dos::FileIdentity identity;
-        services.CopyOneFile(sourceName, destinationName, buffer, stage,
-                             moved != nullptr ? &identity : nullptr);
+        const filesvc::CopySide failed = services.CopyOneFile(
+            sourceName, destinationName, buffer, stage, moved != nullptr ? &identity : nullptr);
         if (services.ErrPending() != 0) {
+            side = static_cast<std::int16_t>(failed);
             return;
         }
         if (moved != nullptr) {

@@ -20,10 +20,11 @@ std::int64_t CopyBufferSize(std::int32_t freeMemory);
 /// `*`) into the directory `destination` (with or without a trailing `\`), in directory
 /// order, stopping at the first failure. The outcome is the library's error number (read
 /// with `ErrPending` / `DOSError`) and `side`: 1 for the source (set at the start), 2 when a
-/// destination name cannot be qualified. `stage` receives the one-file copy's stage of the
-/// last file attempted. A file is never copied onto itself, whether by its own name or
-/// through a link (error 70, side 1). Files matched are listed before the first is copied.
-/// Raises run-time error 5 when free string memory is too low for any buffer.
+/// destination name cannot be qualified or the one-file copy fails at its destination (its
+/// create, a write, its date and time, its placing or close). `stage` receives the one-file
+/// copy's stage of the last file attempted. A file is never copied onto itself, whether by its
+/// own name or through a link (error 70, side 1). Files matched are listed before the first
+/// is copied. Raises run-time error 5 when free string memory is too low for any buffer.
 /// `source` and `destination` are only read, never changed; only `side` and `stage` are
 /// written. For a Move, `moved` receives each source copied, by its full name, with what it
 /// was when the copy read it; each copy is on the disk before it takes its name.

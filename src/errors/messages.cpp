@@ -1,16 +1,14 @@
-// The message texts of the default error report, keyed by error number.
-#include "frame/error_messages.h"
+// The message texts, keyed by error number.
+#include "errors/messages.h"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
-#include "forms/error_numbers.h"
+#include "errors/numbers.h"
 
-namespace frame {
+namespace errors {
 namespace {
-
-namespace rt = forms::rt;
 
 struct Entry {
     int number;
@@ -25,26 +23,26 @@ constexpr std::array kMessages = {
     Entry{9, "Subscript out of range"},
     Entry{14, "Out of string space"},
     Entry{16, "String formula too complex"},
-    Entry{25, "Device fault"},
-    Entry{27, "Out of paper"},
-    Entry{52, "Bad file name or number"},
+    Entry{rt::kDeviceFault, "Device fault"},
+    Entry{rt::kOutOfPaper, "Out of paper"},
+    Entry{rt::kBadFileNameOrNumber, "Bad file name or number"},
     Entry{rt::kFileNotFound, "File not found"},
     Entry{55, "File already open"},
     Entry{rt::kDeviceIoError, "Device I/O error"},
-    Entry{58, "File already exists"},
-    Entry{61, "Disk full"},
-    Entry{62, "Input past end of file"},
-    Entry{64, "Bad file name"},
-    Entry{67, "Too many files"},
+    Entry{rt::kFileAlreadyExists, "File already exists"},
+    Entry{rt::kDiskFull, "Disk full"},
+    Entry{rt::kInputPastEndOfFile, "Input past end of file"},
+    Entry{rt::kBadFileName, "Bad file name"},
+    Entry{rt::kTooManyFiles, "Too many files"},
     Entry{rt::kDeviceUnavailable, "Device unavailable"},
     Entry{rt::kPermissionDenied, "Permission denied"},
     Entry{rt::kDiskNotReady, "Disk not ready"},
-    Entry{72, "Disk-media error"},
-    Entry{73, "Feature unavailable"},
-    Entry{74, "Rename across disks"},
+    Entry{rt::kDiskMediaError, "Disk-media error"},
+    Entry{rt::kFeatureUnavailable, "Feature unavailable"},
+    Entry{rt::kRenameAcrossDisks, "Rename across disks"},
     Entry{rt::kPathFileAccessError, "Path/File access error"},
     Entry{rt::kPathNotFound, "Path not found"},
-    Entry{80, "Feature removed"},
+    Entry{rt::kFeatureRemoved, "Feature removed"},
     Entry{rt::kUnprintableError, "Unprintable error"},
     Entry{rt::kInvalidScreenMode, "Invalid screen mode"},
     Entry{272, "Invalid when forms are showing"},
@@ -86,13 +84,13 @@ static_assert(std::is_sorted(kMessages.begin(), kMessages.end(),
 
 }  // namespace
 
-std::string_view errorMessage(int number) {
+std::string_view message(int number) {
     auto it = std::lower_bound(kMessages.begin(), kMessages.end(), number,
                                [](const Entry& e, int n) { return e.number < n; });
     if (it != kMessages.end() && it->number == number) {
         return it->text;
     }
-    return errorMessage(rt::kUnprintableError);
+    return message(rt::kUnprintableError);
 }
 
-}  // namespace frame
+}  // namespace errors
