@@ -74,6 +74,17 @@ class FileServices {
                          dos::FileIdentity* moved = nullptr);
 
   private:
+    // The steps of CopyOneFile, on the state of one call: each records its failure and says
+    // whether the next may run.
+    struct OneFileCopy;
+    bool OpenSource(OneFileCopy& copy);
+    bool CreateCopy(OneFileCopy& copy);
+    bool CopyBytes(OneFileCopy& copy);
+    bool PlaceCopy(OneFileCopy& copy);
+    // Closes what is open (a copy never placed is discarded), stores the stage and gives
+    // DOS's Ctrl-Break checking back; a critical error there starts it again.
+    void CleanUpCopy(OneFileCopy& copy, std::int16_t& stage);
+
     // The service routines, each with its recovery point after a critical error.
     enum class Service { FileCount, ReadFileNames, ReadFileInfo, FullName, CopyOneFile };
 
