@@ -56,7 +56,7 @@ constexpr int kControlBoxY = 3;
 enum class Operation { Copy, Move };
 enum class Driving { Keys, Mouse };
 
-class CopyMoveTest : public ProgramTest {
+class CopyMoveTest : public HeadlessProgramTest {
   protected:
     forms::ComboBox& usage() {
         return toolkit().control<forms::ComboBox>(frame::kMainWindow, "Usage");

@@ -227,7 +227,8 @@ using test_support::writeFile;
 
 // Each reading of the clock is 10 ms after the one before, so that a copy of a few hundred
 // buffers outlasts the half second of quiet whatever the machine.
-class CopyProgressProgramTest : public ProgramTest, public ::testing::WithParamInterface<char> {
+class CopyProgressProgramTest : public HeadlessProgramTest,
+                                public ::testing::WithParamInterface<char> {
   protected:
     CopyProgressProgramTest() {
         program().define(copymove::CopyMoveDefinition(program(), [this] {

@@ -736,7 +736,7 @@ const Row kBufferRows[] = {
         }),
 };
 
-class FaultMatrix : public ProgramTest, public ::testing::WithParamInterface<Row> {
+class FaultMatrix : public HeadlessProgramTest, public ::testing::WithParamInterface<Row> {
   protected:
     forms::FileList& mainFileList() {
         return toolkit().control<forms::FileList>(frame::kMainWindow, "File1");

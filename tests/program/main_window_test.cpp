@@ -28,7 +28,7 @@ using Key = forms::KeyEvent::Key;
 using test_support::readFile;
 using test_support::writeFile;
 
-class MainWindow : public ProgramTest {
+class MainWindow : public HeadlessProgramTest {
   protected:
     forms::FileList& file1() { return toolkit().control<forms::FileList>("Main", "File1"); }
     forms::DirList& dir1() { return toolkit().control<forms::DirList>("Main", "Dir1"); }
@@ -606,9 +606,9 @@ void PrintTo(const ScreenSize& size, std::ostream* out) {
     *out << size.width << "x" << size.height;
 }
 
-class OnEveryScreen : public ProgramTest, public ::testing::WithParamInterface<ScreenSize> {
+class OnEveryScreen : public HeadlessProgramTest, public ::testing::WithParamInterface<ScreenSize> {
   protected:
-    OnEveryScreen() : ProgramTest(GetParam().width, GetParam().height) {}
+    OnEveryScreen() : HeadlessProgramTest(GetParam().width, GetParam().height) {}
 };
 
 TEST_P(OnEveryScreen, WindowsAreCentredOnTheRealHeightAndWidth) {

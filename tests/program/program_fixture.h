@@ -28,10 +28,10 @@ struct Disk {
     std::map<std::string, std::size_t> d;
 };
 
-class ProgramTest : public ::testing::Test {
+class HeadlessProgramTest : public ::testing::Test {
   protected:
     /// The program on a headless display of `width` x `height` cells.
-    explicit ProgramTest(int width = 80, int height = 25) {
+    explicit HeadlessProgramTest(int width = 80, int height = 25) {
         report_ = std::tmpfile();
         dos_ = std::make_unique<dos::Dos>(
             std::vector<dos::Drive>{{'C', c_.path()}, {'D', d_.path()}}, 'C');
@@ -41,7 +41,7 @@ class ProgramTest : public ::testing::Test {
                                                     frame::ReportConsole{report_, false, -1});
         tandril::DefineWindows(*program_);
     }
-    ~ProgramTest() override {
+    ~HeadlessProgramTest() override {
         program_.reset();
         if (report_ != nullptr) {
             std::fclose(report_);

@@ -28,7 +28,8 @@ std::string Name(const ::testing::TestParamInfo<ReadOnly>& info) {
     return info.param == ReadOnly::Mount ? "Mount" : "WriteProtectFault";
 }
 
-class ReadOnlyFileSystem : public ProgramTest, public ::testing::WithParamInterface<ReadOnly> {
+class ReadOnlyFileSystem : public HeadlessProgramTest,
+                           public ::testing::WithParamInterface<ReadOnly> {
   protected:
     void SetUp() override {
         writeFile(hostC() / "DEST" / "OLD.TXT", "old");

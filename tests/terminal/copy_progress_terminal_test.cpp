@@ -42,7 +42,7 @@ void writeBigFile(const fs::path& path) {
     fs::resize_file(path, kBigFileSize);
 }
 
-class CopyProgressTerminalTest : public ProgramTest {};
+class CopyProgressTerminalTest : public TmuxProgramTest {};
 
 TEST_F(CopyProgressTerminalTest, BottomRowShowsTheCopyWhileItRunsAndGoesAfter) {
     folder_.folder("DEST");

@@ -26,7 +26,7 @@ std::string trimmed(std::string text) {
     return text;
 }
 
-class TerminalProgramEnd : public ProgramTest {
+class TerminalProgramEnd : public TmuxProgramTest {
   protected:
     /// Opens the Copy/Move window on the file the folder holds and presses Copy: with too
     /// little free string memory for the copy buffer, an error that nothing in the program

@@ -30,7 +30,7 @@ constexpr int kUsageRow = 18;
 constexpr int kUsageLeft = 17;
 constexpr int kUsageWidth = 45;
 
-class TerminalEveryTerminal : public ProgramTest {
+class TerminalEveryTerminal : public TmuxProgramTest {
   protected:
     /// Waits until every cell of `width` from (x, y) has the background `back` (or, with
     /// `has` false, until none has).

@@ -13,7 +13,7 @@ namespace {
 
 constexpr DosColours kFocusedEntry{4, 14};
 
-class TerminalProgramKeys : public ProgramTest {
+class TerminalProgramKeys : public TmuxProgramTest {
   protected:
     /// The names the file list shows, top to bottom.
     std::vector<std::string> fileListNames(const StyledScreen& screen) {

@@ -20,7 +20,7 @@ constexpr DosColours kFocusedEntry{4, 14};
 const WindowLook kMainLook{
     layout::kMain, "+ + + Orvane Software Tandril + + +", kActiveFrame, kGreyWindow, true, true};
 
-using TerminalProgramLook = ProgramTest;
+using TerminalProgramLook = TmuxProgramTest;
 
 TEST_F(TerminalProgramLook, MainWindowMenuAndButtons) {
     folder_.file("readme.txt", 10);

@@ -8,7 +8,7 @@
 namespace program_terminal {
 namespace {
 
-using TerminalProgramMouse = ProgramTest;
+using TerminalProgramMouse = TmuxProgramTest;
 
 TEST_F(TerminalProgramMouse, FileInfoDeleteNoAndExit) {
     folder_.file("other.txt", 5);

@@ -222,13 +222,14 @@ void expectButtonCaption(const StyledScreen& screen, const std::string& caption,
     }
 }
 
-void ProgramTest::SetUp() {
+void TmuxProgramTest::SetUp() {
     if (!terminal_test::tmuxAvailable()) {
         GTEST_SKIP() << "tmux is not available";
     }
 }
 
-void ProgramTest::start(std::vector<std::string> argv, std::string term, int width, int height) {
+void TmuxProgramTest::start(std::vector<std::string> argv, std::string term, int width,
+                            int height) {
     const bool program = argv.empty();
     if (program) {
         argv = {kProgram};
@@ -245,15 +246,15 @@ void ProgramTest::start(std::vector<std::string> argv, std::string term, int wid
     }
 }
 
-void ProgramTest::startRecorded(const std::string& redirect, int width, int height,
-                                const std::string& program) {
+void TmuxProgramTest::startRecorded(const std::string& redirect, int width, int height,
+                                    const std::string& program) {
     const std::string script =
         "ulimit -c 0; echo 'Before the run'; stty -a > before; " + program + " " + redirect +
         "; echo \"Program status $?\"; stty -a > after; echo Done; read line";
     start({"sh", "-c", script}, "xterm-256color", width, height);
 }
 
-void ProgramTest::expectTerminalGivenBack(int status) {
+void TmuxProgramTest::expectTerminalGivenBack(int status) {
     ASSERT_TRUE(waitFor("Done"));
     const std::string screen = session_->screenText();
     EXPECT_NE(screen.find("Program status " + std::to_string(status)), std::string::npos) << screen;
@@ -273,7 +274,7 @@ void ProgramTest::expectTerminalGivenBack(int status) {
     EXPECT_EQ(fileText(folder_.path() / "after"), settings);
 }
 
-StyledScreen ProgramTest::settledScreen() {
+StyledScreen TmuxProgramTest::settledScreen() {
     StyledScreen last = session_->styledScreen();
     for (int i = 0; i < 50; ++i) {
         StyledScreen next = session_->styledScreen();
@@ -293,13 +294,13 @@ StyledScreen ProgramTest::settledScreen() {
     return last;
 }
 
-bool ProgramTest::waitFor(const std::string& text) {
+bool TmuxProgramTest::waitFor(const std::string& text) {
     const bool seen = session_->waitForText(text);
     EXPECT_TRUE(seen) << "\"" << text << "\" did not appear:\n" << session_->screenText();
     return seen;
 }
 
-bool ProgramTest::waitForGone(const std::string& text) {
+bool TmuxProgramTest::waitForGone(const std::string& text) {
     const bool gone = session_->waitForScreen([&text](const std::vector<std::string>& rows) {
         for (const std::string& row : rows) {
             if (row.find(text) != std::string::npos) {
@@ -312,12 +313,12 @@ bool ProgramTest::waitForGone(const std::string& text) {
     return gone;
 }
 
-void ProgramTest::click(int x, int y) {
+void TmuxProgramTest::click(int x, int y) {
     const std::string at = std::to_string(x + 1) + ";" + std::to_string(y + 1);
     session_->sendBytes("\x1b[<0;" + at + "M\x1b[<0;" + at + "m");
 }
 
-void ProgramTest::clickText(const std::string& text, std::optional<Rect> area) {
+void TmuxProgramTest::clickText(const std::string& text, std::optional<Rect> area) {
     const auto at = findText(settledScreen(), text, area);
     ASSERT_TRUE(at.has_value()) << "\"" << text << "\" is not on the screen:\n"
                                 << session_->screenText();

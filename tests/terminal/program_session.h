@@ -111,7 +111,7 @@ Rect withShadow(const Rect& rect);
 void expectButtonCaption(const StyledScreen& screen, const std::string& caption, Rect area);
 
 /// The program run in tmux on a folder of the test's own.
-class ProgramTest : public testing::Test {
+class TmuxProgramTest : public testing::Test {
   protected:
     void SetUp() override;
 

@@ -15,7 +15,7 @@ constexpr DosColours kHighlight{4, 14};  // a focused list's current entry and f
 constexpr DosColours kListColours{7, 1};
 const std::string kMainCaption = "+ + + Orvane Software Tandril + + +";
 
-using TerminalProgramSizes = ProgramTest;
+using TerminalProgramSizes = TmuxProgramTest;
 
 TEST_F(TerminalProgramSizes, JourneysOn80x24And100x30) {
     struct Size {

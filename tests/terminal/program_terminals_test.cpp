@@ -20,10 +20,10 @@ namespace {
 const std::string kCaption = "+ + + Orvane Software Tandril + + +";
 constexpr DosColours kFocusedEntry{4, 14};
 
-class TerminalProgramTerminals : public ProgramTest {
+class TerminalProgramTerminals : public TmuxProgramTest {
   protected:
     void SetUp() override {
-        ProgramTest::SetUp();
+        TmuxProgramTest::SetUp();
         folder_.file("alpha.txt", 10);
         folder_.file("beta.txt", 20);
     }
