@@ -155,6 +155,10 @@ Outcome Dos::Impl::placeCopyFile(Handle handle, bool durable) {
     if (int e = file->stream.writeOut(fd, host); e != 0) {
         return diskFull(e) ? placingFailure(e, HostOp::WriteOut) : writeOutFailure(e);
     }
+    // The copy holds no storage past its end when it takes the name.
+    if (int e = file->stream.releasePreallocated(fd); e != 0) {
+        return writeOutFailure(e);
+    }
     // The time set by 5701h stands after the last bytes went out.
     if (file->stampSet) {
         host::setModifiedTime(fd, *file->stampSet);

@@ -201,6 +201,7 @@ int FileStream::writeOut(int fd, HostCalls& host) {
             return e;
         }
         int error = 0;
+        preallocate(fd, dataEnd());
         store(fd, writeBuffer_.data(), gathered_, gatheredStart_, host, error);
         if (error != 0) {
             return error;
@@ -250,9 +251,48 @@ int FileStream::writeOutTail(int fd, HostCalls& host) {
     return 0;
 }
 
+void FileStream::preallocate(int fd, std::uint64_t end) {
+    // Storage placed ahead in large runs makes the write-outs cheaper; it is a help only, so
+    // a file system that cannot, or a disk without the room, just goes without it. A copy
+    // that keeps holes places nothing ahead: its zeros are not written.
+    if (keepHoles_ || !preallocating_ || end <= preallocatedEnd_) {
+        return;
+    }
+    const std::uint64_t from = std::max(preallocatedEnd_, gatheredStart_);
+    const std::uint64_t to = std::min(from + kPreallocateAhead, sizeLimit_);
+    if (to <= from) {
+        return;
+    }
+    preallocatedEnd_ = to;  // also when it failed part-way: given back at the close
+    if (host::reserveSpace(fd, from, to - from) != 0) {
+        preallocating_ = false;
+    }
+}
+
+int FileStream::releasePreallocated(int fd) {
+    if (preallocatedEnd_ == 0) {
+        return 0;
+    }
+    preallocatedEnd_ = 0;
+    preallocating_ = false;
+    // Storage placed past the end goes back: the file holds what its bytes need.
+    host::FileInfo info;
+    if (int e = host::statFd(fd, info); e != 0) {
+        return e;
+    }
+    return host::resizeFd(fd, info.size);
+}
+
 int FileStream::finish(int fd, HostCalls& host, bool& touched) {
     touched = pending();
-    return writeOut(fd, host);
+    const int e = writeOut(fd, host);
+    if (preallocatedEnd_ != 0) {
+        touched = true;
+        if (int released = releasePreallocated(fd); e == 0) {
+            return released;
+        }
+    }
+    return e;
 }
 
 }  // namespace dos

@@ -1,11 +1,14 @@
 // The buffered host I/O of one open file, as DOS kept disk buffers under its programs: reads
 // are answered from a read-ahead buffer filled by one host read, writes are gathered into a
-// write-behind buffer written out in one host call, and the file system's own allocation
-// finds their storage when they go out (nothing is reserved ahead). A file with holes is read
-// without reading its holes. A copy of one keeps them: zeros written at the end of the file
-// are not gathered but make a zero tail, which the write-out leaves a hole by giving the file
-// its size. A full disk met at a write-out is the short count of the write that met it;
-// from then on the file's writes go straight to the host, each meeting the disk itself.
+// write-behind buffer written out in one host call. Storage is placed ahead of the write-outs
+// in large runs (the size kept), as a help to the file system only: where it cannot place
+// it, writes go on without, and what lies past the end goes back at the close and before a
+// copy takes its name. A file with holes is read
+// without reading its holes. A copy of one keeps them, and places nothing ahead: zeros
+// written at the end of the file are not gathered but make a zero tail, which the write-out
+// leaves a hole by giving the file its size. A full disk met at a write-out is the short count of
+// the write that met it; from then on the file's writes go straight to the host, each meeting the
+// disk itself.
 #pragma once
 
 #include <cstddef>
@@ -60,9 +63,12 @@ class FileStream {
     /// Writes out every byte acknowledged, the zero tail included: 0 or the errno. What does
     /// not go out stays gathered, so that writing it out again stores the same bytes.
     int writeOut(int fd, HostCalls& host);
-    /// Writes out at the close: 0 or the errno of the write-out. Whether the file's times may
-    /// have moved is in `touched`.
+    /// Writes out at the close, and gives back the storage placed past the end: 0 or the
+    /// errno. Whether the file's times may have moved is in `touched`.
     int finish(int fd, HostCalls& host, bool& touched);
+    /// Gives back the storage placed ahead past the file's end (the file's size is kept): 0
+    /// or the errno.
+    int releasePreallocated(int fd);
     /// 42h: the position of the next request; what is gathered stays, at its own offset.
     std::uint64_t position() const { return position_; }
     void seek(std::uint64_t position) { position_ = position; }
@@ -80,6 +86,8 @@ class FileStream {
   private:
     std::uint64_t dataEnd() const { return gatheredStart_ + gathered_; }
     Result writeThrough(int fd, std::span<const std::uint8_t> in, HostCalls& host);
+    /// Places storage ahead of a write-out that reaches `end` (fallocate, the size kept).
+    void preallocate(int fd, std::uint64_t end);
     /// What a write reports of a write-out it made that failed: a full disk as a count of 0
     /// (what was gathered is dropped and writes go through from then on), any other error
     /// as met at the write-out.
@@ -111,6 +119,11 @@ class FileStream {
     /// The disk was found full: writes go straight to the host.
     bool writeThrough_ = false;
     bool writesBack_ = false;
+    /// Storage is placed this far ahead of the bytes written out.
+    static constexpr std::uint64_t kPreallocateAhead = std::uint64_t{8} << 20;
+    /// Storage was asked for up to here (0: none), perhaps only in part.
+    std::uint64_t preallocatedEnd_ = 0;
+    bool preallocating_ = true;
 };
 
 }  // namespace dos

@@ -275,6 +275,13 @@ int unlinkAt(int folderFd, const char* name) {
     return ::unlinkat(folderFd, name, 0) == 0 ? 0 : errno;
 }
 
+int reserveSpace(int fd, std::uint64_t offset, std::uint64_t length) {
+    return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
+                       static_cast<off_t>(length)) == 0
+               ? 0
+               : errno;
+}
+
 void startWriteBack(int fd, std::uint64_t offset, std::uint64_t length) {
     ::sync_file_range(fd, static_cast<off64_t>(offset), static_cast<off64_t>(length),
                       SYNC_FILE_RANGE_WRITE);

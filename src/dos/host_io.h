@@ -105,6 +105,9 @@ void folderEvents(int watcher, std::vector<FolderEvent>& events);
 int unlinkAt(int folderFd, const char* name);
 /// fdatasync(2); 0 or errno.
 int syncData(int fd);
+/// Places storage for [offset, offset + length) without changing the size (fallocate,
+/// FALLOC_FL_KEEP_SIZE); 0 or errno (EOPNOTSUPP where the file system cannot).
+int reserveSpace(int fd, std::uint64_t offset, std::uint64_t length);
 /// Starts the disk's writing of [offset, offset + length) without waiting for it
 /// (sync_file_range); nothing is promised until a sync.
 void startWriteBack(int fd, std::uint64_t offset, std::uint64_t length);

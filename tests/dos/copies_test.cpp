@@ -85,6 +85,8 @@ TEST_F(DosCopiesTest, ACopyIsNamelessUntilPlacedAndTakesTheSourcesHostName) {
     EXPECT_TRUE(listed.empty());
     EXPECT_EQ(dos_.placeCopy(copy.second, false).carry, false);
     EXPECT_EQ(dos_.placeCopy(copy.second, false).ax, err::kInvalidFunction);  // placed once
+    // Named, it holds no storage past its end, even while its handle is open.
+    EXPECT_LE(statOf(c_ / "dst" / "My Report.docx").st_blocks * 512, 4096);
     EXPECT_TRUE(dos_.close(copy.second));
     EXPECT_TRUE(dos_.close(copy.first));
     EXPECT_EQ(entriesOf(c_ / "dst"), (std::vector<std::string>{"My Report.docx", "sub"}));
