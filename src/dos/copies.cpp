@@ -18,12 +18,10 @@ constexpr mode_t kAccessBits = 0777;
 constexpr mode_t kOwnerWrite = 0200;
 constexpr mode_t kOwnerOnly = 0700;
 
-bool diskFull(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
-
 // A host error met placing the copy: a full disk is DOS's own code for it, since the copy's
 // last bytes were acknowledged before the disk could refuse them.
 Outcome placingFailure(int error, HostOp op) {
-    if (diskFull(error)) {
+    if (host::diskFull(error)) {
         return Outcome::fail(err::kInsufficientDiskSpace);
     }
     return Outcome::from(mapHostError(error, op, true));
@@ -37,6 +35,17 @@ std::string Dos::Impl::nextHiddenName() {
     char text[16];
     std::snprintf(text, sizeof text, ".%08X", seed);
     return text;
+}
+
+template <class Make>
+int Dos::Impl::underHiddenName(std::string& name, Make make) {
+    constexpr int kTries = 64;
+    int error = EEXIST;
+    for (int tries = 0; tries < kTries && error == EEXIST; ++tries) {
+        name = nextHiddenName();
+        error = make(name.c_str());
+    }
+    return error;
 }
 
 Outcome Dos::Impl::createCopyFile(std::string_view path, Handle sourceHandle, bool keepOwner) {
@@ -92,14 +101,11 @@ Outcome Dos::Impl::createCopyFile(std::string_view path, Handle sourceHandle, bo
         // No unnamed files here: a hidden named one, which no listing of files shows.
         const FolderKey key{copy.folderDevice, copy.folderInode};
         cache.watch(key, copy.folderHost);
-        constexpr int kTries = 64;
-        for (int tries = 0; !fd.valid() && tries < kTries; ++tries) {
-            copy.temporaryName = nextHiddenName();
-            fd = host::openNewAt(copy.folder.get(), copy.temporaryName.c_str(), madeWith, error);
-            if (!fd.valid() && error != EEXIST) {
-                break;
-            }
-        }
+        error = underHiddenName(copy.temporaryName, [&](const char* name) {
+            int made = 0;
+            fd = host::openNewAt(copy.folder.get(), name, madeWith, made);
+            return made;
+        });
         if (fd.valid()) {
             cache.noteAdded(key, copy.folderHost, copy.temporaryName);
         } else if (error == EEXIST) {
@@ -153,17 +159,14 @@ Outcome Dos::Impl::placeCopyFile(Handle handle, bool durable) {
     CopyPlacement& copy = *file->copy;
     const int fd = file->fd.get();
     if (int e = file->stream.writeOut(fd, host); e != 0) {
-        return diskFull(e) ? placingFailure(e, HostOp::WriteOut) : writeOutFailure(e);
+        return host::diskFull(e) ? placingFailure(e, HostOp::WriteOut) : writeOutFailure(e);
     }
     // The copy holds no storage past its end when it takes the name.
     if (int e = file->stream.releasePreallocated(fd); e != 0) {
         return writeOutFailure(e);
     }
-    // The time set by 5701h stands after the last bytes went out.
-    if (file->stampSet) {
-        host::setModifiedTime(fd, *file->stampSet);
-        file->writtenSinceStamp = false;
-    }
+    // The time set by 5701h stands after the last bytes went out and the storage went back.
+    putStampBack(*file, true);
     // The file that is replaced was the only other copy of its bytes, and a Move's source
     // goes after this: either way the bytes are on the disk before the name is.
     if (copy.replaces || durable) {
@@ -178,30 +181,23 @@ Outcome Dos::Impl::placeCopyFile(Handle handle, bool durable) {
     if (copy.replaces) {
         // A file there may still be replaced only by DOS's rules.
         host::FileInfo now;
-        if (host::statAt(folder, target, now) == 0 &&
-            (kindOf(now) != Kind::File || !now.ownerMayWrite() ||
-             handles.holds(now.device, now.inode))) {
+        if (host::statAt(folder, target, now) == 0 && !mayReplace(now)) {
             return Outcome::fail(err::kAccessDenied);
         }
     }
     int e = 0;
     if (!copy.temporaryName.empty()) {
-        e = host::renameAt(folder, copy.temporaryName.c_str(), folder, target, copy.replaces);
+        e = host::renameAt(folder, copy.temporaryName.c_str(), target, copy.replaces);
     } else if (!copy.replaces) {
         e = host::linkUnnamedAt(fd, folder, target);
     } else {
         // An unnamed file cannot be linked over a name: it is linked under a hidden one and
         // renamed over the name in one step.
         std::string hidden;
-        for (int tries = 0; tries < 64; ++tries) {
-            hidden = nextHiddenName();
-            e = host::linkUnnamedAt(fd, folder, hidden.c_str());
-            if (e != EEXIST) {
-                break;
-            }
-        }
+        e = underHiddenName(
+            hidden, [&](const char* name) { return host::linkUnnamedAt(fd, folder, name); });
         if (e == 0) {
-            e = host::renameAt(folder, hidden.c_str(), folder, target, true);
+            e = host::renameAt(folder, hidden.c_str(), target, true);
             if (e != 0) {
                 host::unlinkAt(folder, hidden.c_str());
             }

@@ -148,6 +148,11 @@ struct Dos::Impl {
     /// Whether the file at `hostPath` may be replaced (by a create or a copy): a regular
     /// file, writable, not open in the process. `info` receives what it is.
     bool mayReplace(const std::string& hostPath, host::FileInfo& info) const;
+    /// Whether the file that `info` describes may be replaced, by the same rule.
+    bool mayReplace(const host::FileInfo& info) const;
+    /// After a write-out, puts back the time set by 5701h when bytes went out since it was
+    /// set or `touched` says the time may have moved.
+    static void putStampBack(OpenFile& file, bool touched);
 
     Outcome createFile(std::string_view path, std::uint8_t attributes, bool again = false);
     /// Puts the file's bytes on the disk (fdatasync, under the host fault plan): 0 or errno.
@@ -159,6 +164,10 @@ struct Dos::Impl {
     }
     /// A hidden host name (".XXXXXXXX") unlike every other of the run.
     std::string nextHiddenName();
+    /// Makes an entry under a hidden name (`make` of the name: 0 or errno), a new name each
+    /// time one is taken (EEXIST); 0 or the errno of the last try, `name` the last name.
+    template <class Make>
+    int underHiddenName(std::string& name, Make make);
     Outcome createCopyFile(std::string_view destination, Handle source, bool keepOwner);
     Outcome placeCopyFile(Handle handle, bool durable);
     /// Removes what an unplaced copy left in its folder (a named temporary file).

@@ -23,8 +23,6 @@ bool allZero(std::span<const std::uint8_t> bytes) {
     return true;
 }
 
-bool diskFull(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
-
 }  // namespace
 
 FileStream::FileStream(std::uint64_t hostSize, bool readHoles, bool keepHoles)
@@ -157,7 +155,7 @@ FileStream::Result FileStream::write(int fd, std::span<const std::uint8_t> in, H
 }
 
 FileStream::Result FileStream::writeOutFailed(int error) {
-    if (!diskFull(error)) {
+    if (!host::diskFull(error)) {
         return {0, error, true};
     }
     // The disk is full: what it did not take is dropped (the count of 0 tells the program),

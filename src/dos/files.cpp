@@ -55,6 +55,13 @@ std::optional<Outcome> statOpenFile(HandleTable& handles, Handle handle, host::F
 
 }  // namespace
 
+void Dos::Impl::putStampBack(OpenFile& file, bool touched) {
+    if (file.stampSet && (file.writtenSinceStamp || touched)) {
+        host::setModifiedTime(file.fd.get(), *file.stampSet);
+        file.writtenSinceStamp = false;
+    }
+}
+
 Outcome writeOutFailure(int error) {
     HostFailure failure = mapHostError(error, HostOp::WriteOut, true);
     if (failure.kind != HostFailure::Kind::Critical) {
@@ -111,9 +118,13 @@ Dos::Impl::Placement Dos::Impl::placeFile(const Located& located) const {
     return place;
 }
 
+bool Dos::Impl::mayReplace(const host::FileInfo& info) const {
+    return kindOf(info) == Kind::File && info.ownerMayWrite() &&
+           !handles.holds(info.device, info.inode);
+}
+
 bool Dos::Impl::mayReplace(const std::string& hostPath, host::FileInfo& info) const {
-    return host::statPath(hostPath, info) == 0 && kindOf(info) == Kind::File &&
-           info.ownerMayWrite() && !handles.holds(info.device, info.inode);
+    return host::statPath(hostPath, info) == 0 && mayReplace(info);
 }
 
 Outcome Dos::Impl::createFile(std::string_view path, std::uint8_t attributes, bool again) {
@@ -293,9 +304,7 @@ Status Dos::close(Handle handle) {
             bool touched = false;
             int writeOut = file->stream.finish(file->fd.get(), impl_->host, touched);
             // The time set by 5701h stands, whatever was written or written out after it.
-            if (file->stampSet && (file->writtenSinceStamp || touched)) {
-                host::setModifiedTime(file->fd.get(), *file->stampSet);
-            }
+            Impl::putStampBack(*file, touched);
             int closing = file->fd.close();
             if (writeOut != 0) {
                 return writeOutFailure(writeOut);
@@ -319,10 +328,7 @@ Status Dos::commitFile(Handle handle) {
                 return writeOutFailure(e);
             }
             // The time set by 5701h stands on the disk with the bytes written before it.
-            if (file->stampSet && file->writtenSinceStamp) {
-                host::setModifiedTime(file->fd.get(), *file->stampSet);
-                file->writtenSinceStamp = false;
-            }
+            Impl::putStampBack(*file, false);
             if (file->access != 0) {
                 if (int e = impl_->syncFile(file->fd.get()); e != 0) {
                     return Outcome::from(mapHostError(e, HostOp::WriteOut, true));

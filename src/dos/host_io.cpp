@@ -287,6 +287,8 @@ void startWriteBack(int fd, std::uint64_t offset, std::uint64_t length) {
                       SYNC_FILE_RANGE_WRITE);
 }
 
+bool diskFull(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
+
 int syncAll(int fd) {
     return retried([fd] { return ::fsync(fd); }) == 0 ? 0 : errno;
 }
@@ -315,11 +317,11 @@ int linkUnnamedAt(int fd, int folderFd, const char* name) {
     return ::linkat(fd, "", folderFd, name, AT_EMPTY_PATH) == 0 ? 0 : errno;
 }
 
-int renameAt(int fromFolder, const char* from, int toFolder, const char* to, bool replace) {
+int renameAt(int folderFd, const char* from, const char* to, bool replace) {
     if (replace) {
-        return ::renameat(fromFolder, from, toFolder, to) == 0 ? 0 : errno;
+        return ::renameat(folderFd, from, folderFd, to) == 0 ? 0 : errno;
     }
-    if (::renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0) {
+    if (::renameat2(folderFd, from, folderFd, to, RENAME_NOREPLACE) == 0) {
         return 0;
     }
     if (errno != EINVAL && errno != ENOSYS) {
@@ -327,10 +329,10 @@ int renameAt(int fromFolder, const char* from, int toFolder, const char* to, boo
     }
     // A file system that cannot refuse a taken name in the rename itself: a second link
     // under the new name cannot take one either, and the old name then goes.
-    if (::linkat(fromFolder, from, toFolder, to, 0) != 0) {
+    if (::linkat(folderFd, from, folderFd, to, 0) != 0) {
         return errno;
     }
-    ::unlinkat(fromFolder, from, 0);
+    ::unlinkat(folderFd, from, 0);
     return 0;
 }
 

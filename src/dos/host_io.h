@@ -103,6 +103,8 @@ int watchFolder(int watcher, const std::string& path);
 void folderEvents(int watcher, std::vector<FolderEvent>& events);
 /// unlinkat(2) of `name` in an open folder; 0 or errno.
 int unlinkAt(int folderFd, const char* name);
+/// Whether `error` is one of the errnos of a full disk (no room, a quota, the file-size limit).
+bool diskFull(int error);
 /// fdatasync(2); 0 or errno.
 int syncData(int fd);
 /// Places storage for [offset, offset + length) without changing the size (fallocate,
@@ -122,10 +124,9 @@ FileDescriptor openNewAt(int folderFd, const char* name, mode_t mode, int& error
 /// Gives the unnamed file `fd` the name `name` in the open folder, never over an entry that
 /// is there (EEXIST); 0 or errno.
 int linkUnnamedAt(int fd, int folderFd, const char* name);
-/// renameat(2) of `from` in the open folder `fromFolder` to `to` in `toFolder` (AT_FDCWD:
-/// paths as they are); with `replace` false the rename never takes a name that is there
-/// (EEXIST then). 0 or errno.
-int renameAt(int fromFolder, const char* from, int toFolder, const char* to, bool replace);
+/// renameat(2) of `from` to `to` within one open folder; with `replace` false the rename never
+/// takes a name that is there (EEXIST then). 0 or errno.
+int renameAt(int folderFd, const char* from, const char* to, bool replace);
 /// fchown(2); 0 or errno.
 int changeOwnerFd(int fd, uid_t owner, gid_t group);
 /// Whether the process has the privileges of the superuser (effective user 0).
