@@ -141,13 +141,14 @@ int FolderCache::table(const std::string& hostFolder, const host::FileInfo& info
     std::vector<char> sorted;
     sorted.reserve(fresh->arena.size());
     for (std::string_view name : fresh->hostNames) {
+        sorted.push_back(name.data()[-1]);
         sorted.insert(sorted.end(), name.begin(), name.end());
         sorted.push_back('\0');
     }
     std::size_t at = 0;
     for (std::string_view& name : fresh->hostNames) {
-        name = std::string_view(sorted.data() + at, name.size());
-        at += name.size() + 1;
+        name = std::string_view(sorted.data() + at + 1, name.size());
+        at += name.size() + 2;
     }
     fresh->arena = std::move(sorted);
 
@@ -337,9 +338,10 @@ void FolderCache::noteAdded(const FolderKey& key, const std::string& hostFolder,
             }
         }
     }
-    const std::string& stored = table->addedNames.emplace_back(hostName);
+    const std::string& stored = table->addedNames.emplace_back(
+        static_cast<char>(host::EntryType::Unknown) + hostName);
     auto entry = static_cast<std::uint32_t>(table->hostNames.size());
-    table->hostNames.emplace_back(stored);
+    table->hostNames.emplace_back(stored.data() + 1, stored.size() - 1);
     table->dosNames.push_back(std::move(name));
     table->gone.push_back(false);
     if (!table->dosNames.back().empty()) {

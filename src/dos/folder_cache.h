@@ -32,18 +32,26 @@ struct FolderKey {
 
 /// One folder's entries and their DOS names.
 struct FolderTable {
-    std::vector<char> arena;                  ///< the host names, NUL-terminated
+    /// The host names, NUL-terminated, each after its host::EntryType byte.
+    std::vector<char> arena;
     std::vector<std::string_view> hostNames;  ///< into `arena`, byte order; data() is a C string
     std::vector<std::string> dosNames;        ///< parallel to hostNames; empty: no name left
     NameIndex byDosName;
     /// The entries up to here are the folder as read, in byte order of their host names;
     /// those after it were made by the layer since, in the order made.
     std::size_t sortedCount = 0;
-    std::deque<std::string> addedNames;  ///< the host names of the entries made since
+    /// The host names of the entries made since, each after its (unknown) type byte.
+    std::deque<std::string> addedNames;
     std::vector<bool> gone;              ///< removed by the layer since; parallel to hostNames
     /// Entries whose host name is an 8.3 name that another entry's DOS name took; found on
     /// the first look for an own name, so that a folder only listed never pays for it.
     mutable std::optional<std::vector<std::uint32_t>> displaced;
+
+    /// What the folder's record told of entry `i`'s kind when it was read: an entry that is
+    /// plainly neither a file nor a folder, or plainly not the kind wanted, needs no stat.
+    host::EntryType typeOf(std::size_t i) const {
+        return static_cast<host::EntryType>(hostNames[i].data()[-1]);
+    }
 
     /// The entry whose DOS name is `name` ignoring case (a hash lookup).
     std::optional<std::size_t> findDosName(std::string_view name) const;

@@ -110,6 +110,25 @@ FileDescriptor openFolder(const std::string& path, int& error) {
     return openPath(path, O_RDONLY | O_DIRECTORY, 0, error);
 }
 
+namespace {
+
+EntryType entryType(unsigned char type) {
+    switch (type) {
+        case DT_REG:
+            return EntryType::File;
+        case DT_DIR:
+            return EntryType::Folder;
+        case DT_LNK:
+            return EntryType::Link;
+        case DT_UNKNOWN:
+            return EntryType::Unknown;
+        default:
+            return EntryType::Other;
+    }
+}
+
+}  // namespace
+
 int listFolder(int folderFd, std::vector<char>& arena, std::vector<std::size_t>& starts) {
     arena.clear();
     starts.clear();
@@ -136,6 +155,7 @@ int listFolder(int folderFd, std::vector<char>& arena, std::vector<std::size_t>&
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) {
             continue;
         }
+        arena.push_back(static_cast<char>(entryType(entry->d_type)));
         starts.push_back(arena.size());
         arena.insert(arena.end(), name, name + std::strlen(name) + 1);
     }

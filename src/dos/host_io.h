@@ -62,8 +62,12 @@ int statFd(int fd, FileInfo& info);
 FileDescriptor openPath(const std::string& path, int flags, mode_t mode, int& error);
 /// The folder opened for reading its entries and stat-ing relative to it.
 FileDescriptor openFolder(const std::string& path, int& error);
-/// The names in an open folder, without `.` and `..`, each NUL-terminated in `arena`
-/// and starting at one of `starts`; 0 or errno.
+/// What the folder's own record tells of an entry's kind, before any stat: `Unknown` where
+/// the file system does not say; `Link` for a symbolic link, which may lead to a file, a
+/// folder or nothing.
+enum class EntryType : std::uint8_t { Unknown, File, Folder, Link, Other };
+/// The names in an open folder, without `.` and `..`, each NUL-terminated in `arena` and
+/// starting at one of `starts`; the byte before each name is its EntryType. 0 or errno.
 int listFolder(int folderFd, std::vector<char>& arena, std::vector<std::size_t>& starts);
 
 /// pread(2) until `count` bytes or the end, repeated on EINTR: bytes read, or -errno when

@@ -57,6 +57,24 @@ bool fits(std::uint8_t attributes, std::uint8_t wanted) {
     return (attributes & kAskedFor & ~wanted) == 0;
 }
 
+// Whether an entry whose folder record gives `type` may be of kind `wanted` (Missing: any
+// visible kind); only those are stat-ed. The record is as current as the table's names: an
+// entry cannot change its kind without the folder changing.
+bool mayBe(host::EntryType type, Kind wanted) {
+    switch (type) {
+        case host::EntryType::File:
+            return wanted != Kind::Directory;
+        case host::EntryType::Folder:
+            return wanted != Kind::File;
+        case host::EntryType::Other:
+            return false;
+        case host::EntryType::Unknown:
+        case host::EntryType::Link:
+            break;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool Dos::Impl::advanceSearch(Search& search, FindRecord& record) {
@@ -64,7 +82,8 @@ bool Dos::Impl::advanceSearch(Search& search, FindRecord& record) {
     while (search.next < search.end) {
         std::size_t i = search.next++;
         const std::string& name = folder.dosNames[i];
-        if (name.empty() || !matches(search.pattern, name)) {
+        if (name.empty() || !mayBe(folder.typeOf(i), Kind::Missing) ||
+            !matches(search.pattern, name)) {
             continue;
         }
         host::FileInfo info;
@@ -190,7 +209,8 @@ Status Dos::searchDirectory(std::string_view directory, std::string_view pattern
             Kind wanted = kind == EntryKind::Files ? Kind::File : Kind::Directory;
             for (std::size_t i = 0; i < table->hostNames.size(); ++i) {
                 const std::string& name = table->dosNames[i];
-                if (name.empty() || !matches(*compiled, name)) {
+                if (name.empty() || !mayBe(table->typeOf(i), wanted) ||
+                    !matches(*compiled, name)) {
                     continue;
                 }
                 host::FileInfo info;
