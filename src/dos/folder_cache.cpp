@@ -166,7 +166,8 @@ int FolderCache::table(const std::string& hostFolder, const host::FileInfo& info
     if (found != slots_.end()) {
         reserved = std::move(found->second.reserved);
     }
-    fresh->dosNames = assignDosNames(fresh->hostNames, previous, reserved, fresh->byDosName);
+    fresh->dosNames =
+        assignDosNames(fresh->hostNames, previous, reserved, fresh->byDosName, fresh->tails);
     fresh->sortedCount = fresh->hostNames.size();
     fresh->gone.assign(fresh->hostNames.size(), false);
 
@@ -319,7 +320,7 @@ void FolderCache::noteAdded(const FolderKey& key, const std::string& hostFolder,
     // The DOS name a new read gives it: the alias reserved to it since it went, its own 8.3
     // name when free, else the lowest free tail of its alias.
     ReservedAliases& reserved = slots_[key].reserved;
-    auto free = [&](const std::string& name) {
+    auto free = [&](std::string_view name) {
         return !table->findDosName(name) && !reserved.holds(name);
     };
     std::string name;
@@ -330,19 +331,13 @@ void FolderCache::noteAdded(const FolderKey& key, const std::string& hostFolder,
     } else if (own && free(*own)) {
         name = std::move(*own);
     } else {
-        AliasBasis basis = aliasBasis(hostName);
-        for (std::uint32_t tail = 1;; ++tail) {
-            name = formatAlias(basis, tail);
-            if (name.empty() || free(name)) {
-                break;
-            }
-        }
+        name = table->tails.next(aliasBasis(hostName), free);
     }
-    const std::string& stored = table->addedNames.emplace_back(
-        static_cast<char>(host::EntryType::Unknown) + hostName);
+    const std::string& stored =
+        table->addedNames.emplace_back(static_cast<char>(host::EntryType::Unknown) + hostName);
     auto entry = static_cast<std::uint32_t>(table->hostNames.size());
     table->hostNames.emplace_back(stored.data() + 1, stored.size() - 1);
-    table->dosNames.push_back(std::move(name));
+    table->dosNames.emplace_back(name);
     table->gone.push_back(false);
     if (!table->dosNames.back().empty()) {
         table->byDosName.insert(entry, table->dosNames);
@@ -360,11 +355,16 @@ void FolderCache::noteRemoved(const FolderKey& key, const std::string& hostFolde
         return;
     }
     if (auto entry = table->findHostName(hostName)) {
-        const std::string& name = table->dosNames[*entry];
+        const ShortName name = table->dosNames[*entry];
         if (!name.empty()) {
             table->byDosName.erase(static_cast<std::uint32_t>(*entry), table->dosNames);
-            // An alias stays reserved to its host name, as a new read keeps it.
-            slots_[key].reserved.add(hostName, name);
+            // An alias stays reserved to its host name, as a new read keeps it; an own name
+            // is free again, and may be spelled like an alias that a cursor passed.
+            ReservedAliases& reserved = slots_[key].reserved;
+            reserved.add(hostName, name.str());
+            if (!reserved.holds(name)) {
+                table->tails.clear();
+            }
         }
         table->dosNames[*entry].clear();
         table->gone[*entry] = true;

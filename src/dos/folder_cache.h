@@ -35,14 +35,15 @@ struct FolderTable {
     /// The host names, NUL-terminated, each after its host::EntryType byte.
     std::vector<char> arena;
     std::vector<std::string_view> hostNames;  ///< into `arena`, byte order; data() is a C string
-    std::vector<std::string> dosNames;        ///< parallel to hostNames; empty: no name left
+    std::vector<ShortName> dosNames;          ///< parallel to hostNames; empty: no name left
     NameIndex byDosName;
+    AliasTails tails;  ///< where the next alias of each shape is looked for
     /// The entries up to here are the folder as read, in byte order of their host names;
     /// those after it were made by the layer since, in the order made.
     std::size_t sortedCount = 0;
     /// The host names of the entries made since, each after its (unknown) type byte.
     std::deque<std::string> addedNames;
-    std::vector<bool> gone;              ///< removed by the layer since; parallel to hostNames
+    std::vector<bool> gone;  ///< removed by the layer since; parallel to hostNames
     /// Entries whose host name is an 8.3 name that another entry's DOS name took; found on
     /// the first look for an own name, so that a folder only listed never pays for it.
     mutable std::optional<std::vector<std::uint32_t>> displaced;

@@ -26,7 +26,7 @@ void NameIndex::reserve(std::size_t count) {
     }
 }
 
-std::int64_t NameIndex::find(std::string_view name, const std::vector<std::string>& names) const {
+std::int64_t NameIndex::find(std::string_view name, const std::vector<ShortName>& names) const {
     if (slots_.empty()) {
         return -1;
     }
@@ -51,16 +51,15 @@ void NameIndex::prefetch(std::uint64_t h) const {
     }
 }
 
-bool NameIndex::insert(std::uint32_t index, const std::vector<std::string>& names) {
+bool NameIndex::insert(std::uint32_t index, const std::vector<ShortName>& names) {
     return insert(index, names, hash(names[index]));
 }
 
-bool NameIndex::insert(std::uint32_t index, const std::vector<std::string>& names,
-                       std::uint64_t h) {
+bool NameIndex::insert(std::uint32_t index, const std::vector<ShortName>& names, std::uint64_t h) {
     if ((size_ + 1) * 2 > slots_.size()) {
         grow();
     }
-    const std::string& name = names[index];
+    const std::string_view name = names[index];
     std::uint64_t tag = h & 0xFFFFFFFF00000000ULL;
     std::size_t mask = slots_.size() - 1;
     for (std::size_t at = (h >> 32) & mask;; at = (at + 1) & mask) {
@@ -77,7 +76,7 @@ bool NameIndex::insert(std::uint32_t index, const std::vector<std::string>& name
     }
 }
 
-void NameIndex::erase(std::uint32_t index, const std::vector<std::string>& names) {
+void NameIndex::erase(std::uint32_t index, const std::vector<ShortName>& names) {
     if (slots_.empty()) {
         return;
     }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/short_name.h"
+
 namespace dos {
 
 class NameIndex {
@@ -15,14 +17,14 @@ class NameIndex {
     /// Room for `count` names.
     void reserve(std::size_t count);
     /// The entry whose name in `names` equals `name` ignoring case.
-    std::int64_t find(std::string_view name, const std::vector<std::string>& names) const;
+    std::int64_t find(std::string_view name, const std::vector<ShortName>& names) const;
     /// Adds entry `index` (its name in `names`) unless a name equal ignoring case is there;
     /// false when it is.
-    bool insert(std::uint32_t index, const std::vector<std::string>& names);
+    bool insert(std::uint32_t index, const std::vector<ShortName>& names);
     /// The same, with the name's hash already computed.
-    bool insert(std::uint32_t index, const std::vector<std::string>& names, std::uint64_t hash);
+    bool insert(std::uint32_t index, const std::vector<ShortName>& names, std::uint64_t hash);
     /// Takes entry `index` out (its name in `names`, not yet changed); nothing when absent.
-    void erase(std::uint32_t index, const std::vector<std::string>& names);
+    void erase(std::uint32_t index, const std::vector<ShortName>& names);
     std::size_t size() const { return size_; }
 
     /// The hash a name is placed by (case-insensitive).

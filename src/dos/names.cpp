@@ -123,13 +123,65 @@ bool ReservedAliases::holds(std::string_view name) const {
     return !byUpperAlias_.empty() && byUpperAlias_.count(upperName(name)) != 0;
 }
 
-std::vector<std::string> assignDosNames(
+void AliasTails::clear() {
+    cursors_.clear();
+    lastKey_.clear();
+    last_ = nullptr;
+}
+
+std::uint64_t AliasTails::endOf(int shape) {
+    // Shapes 1 to 6 end at 10, 100, ... 1,000,000; the names past them at 36^7.
+    std::uint64_t end = 1;
+    for (int i = 0; i < (shape < kShapes ? shape : 7); ++i) {
+        end *= shape < kShapes ? 10 : 36;
+    }
+    return end;
+}
+
+std::string AliasTails::aliasOf(const AliasBasis& basis, int shape, std::uint64_t tail) {
+    if (shape < kShapes) {
+        return formatAlias(basis, static_cast<std::uint32_t>(tail));
+    }
+    constexpr std::string_view kDigits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::string alias = "~0000000";
+    for (std::size_t at = 7; at > 0 && tail != 0; --at, tail /= 36) {
+        alias[at] = kDigits[tail % 36];
+    }
+    if (!basis.ext.empty()) {
+        alias.push_back('.');
+        alias.append(basis.ext);
+    }
+    return alias;
+}
+
+std::uint64_t& AliasTails::cursor(const AliasBasis& basis, int shape) {
+    // The shape's text: what its aliases keep of the basis, the extension and the shape.
+    const std::size_t keep =
+        shape < kShapes ? std::min<std::size_t>({basis.base.size(), 6, std::size_t(7 - shape)}) : 0;
+    std::string key;
+    key.reserve(keep + basis.ext.size() + 2);
+    key.append(basis.base, 0, keep);
+    key.push_back('.');
+    key.append(basis.ext);
+    key.push_back(static_cast<char>('0' + shape));
+    // Names in byte order often share their shape with the one before.
+    if (last_ != nullptr && key == lastKey_) {
+        return *last_;
+    }
+    const std::uint64_t first = shape == 1 || shape == kShapes ? 1 : endOf(shape - 1);
+    last_ = &cursors_.try_emplace(key, first).first->second;
+    lastKey_ = std::move(key);
+    return *last_;
+}
+
+std::vector<ShortName> assignDosNames(
     const std::vector<std::string_view>& hostNames,
     const std::unordered_map<std::string_view, std::string_view>& previous,
-    ReservedAliases& reserved, NameIndex& index) {
-    std::vector<std::string> names(hostNames.size());
+    ReservedAliases& reserved, NameIndex& index, AliasTails& tails) {
+    std::vector<ShortName> names(hostNames.size());
     index = NameIndex{};
     index.reserve(hostNames.size());
+    tails.clear();
     // Tries `name` for entry i: kept when no name equal ignoring case is given yet and no gone
     // host name holds it.
     auto take = [&](std::size_t i, std::string_view name) {
@@ -177,73 +229,10 @@ std::vector<std::string> assignDosNames(
             take(i, *own);
         }
     }
-    // The next tail to try per basis: tails are handed out in rising order within one pass.
-    // Entries are taken in batches: the first guess of each entry's alias (the next tail, as
-    // if no guess before it fails) is made and its slot fetched ahead, then the entries are
-    // given their names in order exactly as one at a time, a guess reused only while its tail
-    // is still the basis's next one.
-    struct Guess {
-        std::size_t entry = 0;
-        AliasBasis basis;
-        std::uint32_t* tail = nullptr;
-        std::uint32_t guessedTail = 0;
-        std::string alias;
-        std::uint64_t hash = 0;
-    };
-    std::unordered_map<std::string, std::uint32_t> nextTail;  // nodes never move
-    std::unordered_map<std::uint32_t*, std::uint32_t> guessedNext;
-    std::string lastKey;
-    std::uint32_t* lastTail = nullptr;
-    constexpr std::size_t kBatch = 16;
-    std::vector<Guess> batch;
-    batch.reserve(kBatch);
-    std::size_t i = 0;
-    while (i < hostNames.size()) {
-        batch.clear();
-        guessedNext.clear();
-        for (; i < hostNames.size() && batch.size() < kBatch; ++i) {
-            if (!names[i].empty()) {
-                continue;
-            }
-            Guess g;
-            g.entry = i;
-            g.basis = aliasBasis(hostNames[i]);
-            std::string key = g.basis.base;
-            key.push_back('.');
-            key.append(g.basis.ext);
-            // Names in byte order often share their basis with the one before.
-            if (key != lastKey || lastTail == nullptr) {
-                lastTail = &nextTail.try_emplace(key, 1).first->second;
-                lastKey = std::move(key);
-            }
-            g.tail = lastTail;
-            auto [guess, fresh] = guessedNext.try_emplace(g.tail, *g.tail);
-            g.guessedTail = guess->second++;
-            g.alias = formatAlias(g.basis, g.guessedTail);
-            g.hash = NameIndex::hash(g.alias);
-            index.prefetch(g.hash);
-            batch.push_back(std::move(g));
-        }
-        for (Guess& g : batch) {
-            std::uint32_t& tail = *g.tail;
-            if (tail == g.guessedTail && !g.alias.empty() && !reserved.holds(g.alias)) {
-                names[g.entry] = std::move(g.alias);
-                if (index.insert(static_cast<std::uint32_t>(g.entry), names, g.hash)) {
-                    ++tail;
-                    continue;
-                }
-                names[g.entry].clear();
-            }
-            for (;; ++tail) {
-                std::string alias = formatAlias(g.basis, tail);
-                if (alias.empty()) {
-                    break;
-                }
-                if (take(g.entry, alias)) {
-                    ++tail;
-                    break;
-                }
-            }
+    for (std::size_t i = 0; i < hostNames.size(); ++i) {
+        if (names[i].empty()) {
+            tails.next(aliasBasis(hostNames[i]),
+                       [&](std::string_view alias) { return take(i, alias); });
         }
     }
     return names;

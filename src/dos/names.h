@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dos/name_index.h"
+#include "dos/short_name.h"
 
 namespace dos {
 
@@ -35,6 +36,52 @@ AliasBasis aliasBasis(std::string_view hostName);
 /// "PROGRA~1", "FOOTAR~1.GZ", "PROGR~10": the basis cut back so that the name stays within
 /// eight characters. Empty when `tail` needs more than seven digits.
 std::string formatAlias(const AliasBasis& basis, std::uint32_t tail);
+
+/// The aliases of one folder handed out in rising order. An alias's shape is the basis cut
+/// back for a tail of so many digits, with the extension (`PROGRA~n` for one digit, `PROGR~nn`
+/// for two); each shape keeps the lowest tail not yet found taken, so that each alias is tried
+/// once however many names share a basis, and naming a folder costs one step per name and per
+/// alias found taken.
+///
+/// Past `X~999999`, when every shape of a basis is full (more than 999,999 names sharing their
+/// first character and extension), a name is `~` and seven digits counting in base 36 (0-9,
+/// then A-Z) with the basis's extension: `~0000001.JPG`, the lowest that is free.
+///
+/// The cursors hold while no alias becomes free again: the aliases of names gone stay
+/// reserved, so only a gone own name spelled like an alias frees one (then `clear`).
+class AliasTails {
+  public:
+    /// The first alias for `basis`, in rising order, that `take` (given each candidate as a
+    /// std::string_view) answers it took. Empty only when every name is taken.
+    template <class Take>
+    std::string next(const AliasBasis& basis, Take&& take) {
+        for (int shape = 1; shape <= kShapes; ++shape) {
+            std::uint64_t& tail = cursor(basis, shape);
+            while (tail < endOf(shape)) {
+                std::string alias = aliasOf(basis, shape, tail++);
+                if (take(std::string_view(alias))) {
+                    return alias;
+                }
+            }
+        }
+        return {};
+    }
+    /// Forgets every cursor: an alias may be free again.
+    void clear();
+
+    /// The alias of `basis` in `shape` with `tail`: shapes 1 to 6 are tails of that many
+    /// digits (formatAlias), 7 the names past them.
+    static std::string aliasOf(const AliasBasis& basis, int shape, std::uint64_t tail);
+    static constexpr int kShapes = 7;
+
+  private:
+    static std::uint64_t endOf(int shape);
+    std::uint64_t& cursor(const AliasBasis& basis, int shape);
+
+    std::unordered_map<std::string, std::uint64_t> cursors_;  // nodes never move
+    std::string lastKey_;  // the shape of the last cursor asked for, and that cursor
+    std::uint64_t* last_ = nullptr;
+};
 
 /// The aliases given to host names that a folder no longer holds. Each stays reserved to its
 /// host name for the rest of the run: no other entry takes it, and the host name gets it back
@@ -62,11 +109,11 @@ class ReservedAliases {
 /// kept in byte order (the first of names equal ignoring case keeps it), and the rest get the
 /// lowest free tails of their basis, again in byte order. The aliases in `previous` whose
 /// host name is not in `hostNames` join `reserved`. Returns one DOS name per host name, in
-/// the same order; an empty name only when no tail is left for that basis. `index` receives
-/// every name given, over the returned vector.
-std::vector<std::string> assignDosNames(
+/// the same order (an empty name only when every name is taken). `index` receives every name
+/// given, over the returned vector, and `tails` the cursors for names given later.
+std::vector<ShortName> assignDosNames(
     const std::vector<std::string_view>& hostNames,
     const std::unordered_map<std::string_view, std::string_view>& previous,
-    ReservedAliases& reserved, NameIndex& index);
+    ReservedAliases& reserved, NameIndex& index, AliasTails& tails);
 
 }  // namespace dos

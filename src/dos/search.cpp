@@ -35,7 +35,7 @@ std::optional<std::uint32_t> searchIdOf(const FindRecord& record) {
 }
 
 void fillRecord(FindRecord& record, std::uint8_t attributes, const host::FileInfo& info,
-                const std::string& name) {
+                std::string_view name) {
     record.bytes[21] = attributes;
     DateTime stamp = packLocalTime(info.modified);
     record.bytes[22] = static_cast<std::uint8_t>(stamp.time);
@@ -81,7 +81,7 @@ bool Dos::Impl::advanceSearch(Search& search, FindRecord& record) {
     const FolderTable& folder = *search.folder;
     while (search.next < search.end) {
         std::size_t i = search.next++;
-        const std::string& name = folder.dosNames[i];
+        const ShortName& name = folder.dosNames[i];
         if (name.empty() || !mayBe(folder.typeOf(i), Kind::Missing) ||
             !matches(search.pattern, name)) {
             continue;
@@ -208,9 +208,8 @@ Status Dos::searchDirectory(std::string_view directory, std::string_view pattern
             }
             Kind wanted = kind == EntryKind::Files ? Kind::File : Kind::Directory;
             for (std::size_t i = 0; i < table->hostNames.size(); ++i) {
-                const std::string& name = table->dosNames[i];
-                if (name.empty() || !mayBe(table->typeOf(i), wanted) ||
-                    !matches(*compiled, name)) {
+                const ShortName& name = table->dosNames[i];
+                if (name.empty() || !mayBe(table->typeOf(i), wanted) || !matches(*compiled, name)) {
                     continue;
                 }
                 host::FileInfo info;

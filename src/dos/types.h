@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "dos/short_name.h"
+
 namespace dos {
 
 /// DOS's result of a request: the carry flag and AX. With carry set, AX is the DOS error code.
@@ -123,7 +125,7 @@ struct DateTime {
 
 /// One entry of a directory search for the toolkit's lists.
 struct DirEntry {
-    std::string name;  ///< the DOS name (own 8.3 name or alias)
+    ShortName name;  ///< the DOS name (own 8.3 name or alias)
     std::uint8_t attributes = 0;
     std::uint64_t size = 0;
     DateTime stamp;

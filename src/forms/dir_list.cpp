@@ -50,7 +50,7 @@ void DirList::read(std::string directory, std::source_location where) {
     names.reserve(entries.size());
     for (dos::DirEntry& entry : entries) {
         if ((entry.attributes & (dos::attr::kHidden | dos::attr::kSystem)) == 0) {
-            names.push_back(std::move(entry.name));
+            names.push_back(entry.name.str());
         }
     }
     if (!std::is_sorted(names.begin(), names.end(), dos::lessIgnoringCase)) {

@@ -34,7 +34,7 @@ void FileList::setPattern(std::string_view pattern, std::source_location where) 
 
 std::string FileList::fileName() const {
     const int current = view_.current();
-    return current >= 0 ? names_[static_cast<std::size_t>(current)] : std::string();
+    return current >= 0 ? names_[static_cast<std::size_t>(current)].str() : std::string();
 }
 
 void FileList::refresh(std::source_location where) {
@@ -50,9 +50,9 @@ void FileList::refresh(std::source_location where) {
     view_.select(keep);
 }
 
-const std::string& FileList::list(int index, std::source_location where) const {
+std::string FileList::list(int index, std::source_location where) const {
     checkEntryIndex(index, listCount(), where);
-    return names_[static_cast<std::size_t>(index)];
+    return names_[static_cast<std::size_t>(index)].str();
 }
 
 void FileList::setListIndex(int index, std::source_location where) {
@@ -63,13 +63,13 @@ void FileList::setListIndex(int index, std::source_location where) {
 void FileList::read(std::string directory, std::source_location where) {
     std::vector<dos::DirEntry> entries =
         readDirectory(window().toolkit().dos(), directory, pattern_, dos::EntryKind::Files, where);
-    std::vector<std::string> names;
+    std::vector<dos::ShortName> names;
     names.reserve(entries.size());
     for (dos::DirEntry& entry : entries) {
         // Archive, normal and read-only files only.
         if ((entry.attributes & (dos::attr::kHidden | dos::attr::kSystem | dos::attr::kDirectory |
                                  dos::attr::kVolume)) == 0) {
-            names.push_back(std::move(entry.name));
+            names.push_back(entry.name);
         }
     }
     if (!std::is_sorted(names.begin(), names.end(), dos::lessIgnoringCase)) {

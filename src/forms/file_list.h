@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/short_name.h"
 #include "forms/list_control.h"
 
 namespace forms {
@@ -33,8 +34,7 @@ class FileList : public ListControl {
 
     int listCount() const { return static_cast<int>(names_.size()); }
     /// Entry `index`; raises 381 for an index out of range.
-    const std::string& list(int index,
-                            std::source_location where = std::source_location::current()) const;
+    std::string list(int index, std::source_location where = std::source_location::current()) const;
     /// Selects entry `index` (-1: none); raises 380 out of range.
     void setListIndex(int index, std::source_location where = std::source_location::current());
 
@@ -48,7 +48,7 @@ class FileList : public ListControl {
 
     std::string path_;
     std::string pattern_;
-    std::vector<std::string> names_;
+    std::vector<dos::ShortName> names_;  // a million in a large folder: 13 bytes each
 };
 
 }  // namespace forms

@@ -33,7 +33,7 @@ class FolderCacheTest : public ::testing::Test {
         EXPECT_FALSE(dos.searchDirectory("C:\\DEST", "*.*", EntryKind::Files, entries).carry);
         std::vector<std::string> out;
         for (const DirEntry& e : entries) {
-            out.push_back(e.name);
+            out.push_back(e.name.str());
         }
         return out;
     }
@@ -117,6 +117,31 @@ class FolderCacheEventsTest : public ::testing::Test {
     TempFolder root_;
     FolderCache cache_;
 };
+
+TEST_F(FolderCacheEventsTest, AnOwnNameSpelledLikeAnAliasIsFreeOnceTheLayerRemovedIt) {
+    const fs::path folder = root_.path() / "reports";
+    testing::writeFile(folder / "MYREPO~1.DOC", "own name");
+    testing::writeFile(folder / "My Report Old.doc", "old");
+    auto read = [&] {
+        host::FileInfo info;
+        EXPECT_EQ(host::statPath(folder.string(), info), 0);
+        std::shared_ptr<const FolderTable> table;
+        EXPECT_EQ(cache_.table(folder.string(), info, table), 0);
+        return table;
+    };
+    auto hostNameOf = [](const FolderTable& table, std::string_view name) {
+        const auto entry = table.findDosName(name);
+        return entry ? std::string(table.hostNames[*entry]) : std::string("(none)");
+    };
+    EXPECT_EQ(hostNameOf(*read(), "MYREPO~2.DOC"), "My Report Old.doc");
+    // The layer removes the own name and makes another long one: its table follows in place,
+    // and the newcomer takes the lowest free tail, as a new read would give it.
+    fs::remove(folder / "MYREPO~1.DOC");
+    cache_.noteRemoved(keyOf(folder), folder.string(), "MYREPO~1.DOC");
+    testing::writeFile(folder / "My Report.docx", "new");
+    cache_.noteAdded(keyOf(folder), folder.string(), "My Report.docx");
+    EXPECT_EQ(hostNameOf(*read(), "MYREPO~1.DOC"), "My Report.docx");
+}
 
 TEST_F(FolderCacheEventsTest, AnOverflowOfTheEventQueueMakesEveryWatchedFolderStale) {
     const fs::path busy = root_.path() / "busy";

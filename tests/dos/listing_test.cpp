@@ -153,7 +153,7 @@ TEST_F(DosListingTest, SearchDirectoryListsFilesOrFolders) {
     ASSERT_TRUE(dos_.searchDirectory("C:\\", "*.TXT", EntryKind::Files, entries));
     std::vector<std::string> names;
     for (const auto& e : entries) {
-        names.push_back(e.name);
+        names.push_back(e.name.str());
     }
     EXPECT_EQ(names,
               (std::vector<std::string>{"README.TXT", "A_B~1.TXT", "CAF_~1.TXT", "README~1.TXT"}));

@@ -13,6 +13,10 @@
 namespace dos {
 namespace {
 
+std::vector<std::string> texts(const std::vector<ShortName>& names) {
+    return {names.begin(), names.end()};
+}
+
 TEST(DosNames, OwnShortNamesAreKeptOnlyWhenValid) {
     struct Case {
         const char* host;
@@ -61,11 +65,12 @@ TEST(DosNames, AssignmentIsByByteOrderWithCaseCollisions) {
     std::vector<std::string_view> hosts = {"PROGRA~1", "Program Data", "Program Files",
                                            "README.TXT", "readme.txt"};
     NameIndex index;
+    AliasTails tails;
     ReservedAliases reserved;
-    auto names = assignDosNames(hosts, {}, reserved, index);
+    auto names = assignDosNames(hosts, {}, reserved, index, tails);
     // The own name PROGRA~1 comes first, so the long names take the next tails.
-    EXPECT_EQ(names, (std::vector<std::string>{"PROGRA~1", "PROGRA~2", "PROGRA~3", "README.TXT",
-                                               "README~1.TXT"}));
+    EXPECT_EQ(texts(names), (std::vector<std::string>{"PROGRA~1", "PROGRA~2", "PROGRA~3",
+                                                      "README.TXT", "README~1.TXT"}));
     EXPECT_EQ(index.size(), hosts.size());
     EXPECT_EQ(index.find("readme.txt", names), 3);
     EXPECT_EQ(index.find("Readme~1.Txt", names), 4);
@@ -75,9 +80,10 @@ TEST(DosNames, AssignmentIsByByteOrderWithCaseCollisions) {
 TEST(DosNames, GivenNamesStayWhenANameThatSortsFirstAppears) {
     std::vector<std::string_view> before = {"Program Files", "readme.txt"};
     NameIndex index;
+    AliasTails tails;
     ReservedAliases reserved;
-    auto first = assignDosNames(before, {}, reserved, index);
-    ASSERT_EQ(first, (std::vector<std::string>{"PROGRA~1", "readme.txt"}));
+    auto first = assignDosNames(before, {}, reserved, index, tails);
+    ASSERT_EQ(texts(first), (std::vector<std::string>{"PROGRA~1", "readme.txt"}));
     std::unordered_map<std::string_view, std::string_view> previous;
     for (std::size_t i = 0; i < before.size(); ++i) {
         previous[before[i]] = first[i];
@@ -85,7 +91,7 @@ TEST(DosNames, GivenNamesStayWhenANameThatSortsFirstAppears) {
 
     std::vector<std::string_view> after = {"PROGRA~1.x", "Program Data", "Program Files",
                                            "README.TXT", "readme.txt"};
-    auto names = assignDosNames(after, previous, reserved, index);
+    auto names = assignDosNames(after, previous, reserved, index, tails);
     EXPECT_EQ(names[2], "PROGRA~1");
     EXPECT_EQ(names[4], "readme.txt");
     EXPECT_EQ(names[3], "README~1.TXT");  // the newcomer yields to the name already given
@@ -100,9 +106,10 @@ TEST(DosNames, ManyNamesOfOneBasisGetDistinctTails) {
     }
     std::sort(hosts.begin(), hosts.end());
     NameIndex index;
+    AliasTails tails;
     ReservedAliases reserved;
     auto names = assignDosNames(std::vector<std::string_view>(hosts.begin(), hosts.end()), {},
-                                reserved, index);
+                                reserved, index, tails);
     std::set<std::string> unique(names.begin(), names.end());
     EXPECT_EQ(unique.size(), hosts.size());
     EXPECT_EQ(names[0], "LONGFI~1");
@@ -113,12 +120,85 @@ TEST(DosNames, ManyNamesOfOneBasisGetDistinctTails) {
     }
 }
 
+TEST(DosNames, TailsRunThroughEveryLengthThenPastTheEnd) {
+    // Every candidate refused until the millionth and some: the order they come in.
+    struct Case {
+        std::size_t at;
+        const char* plain;
+        const char* withExtension;
+    };
+    const Case cases[] = {
+        {0, "PROGRA~1", "REPORT~1.BAC"},         {8, "PROGRA~9", "REPORT~9.BAC"},
+        {9, "PROGR~10", "REPOR~10.BAC"},         {99, "PROG~100", "REPO~100.BAC"},
+        {9'999, "PR~10000", "RE~10000.BAC"},     {99'999, "P~100000", "R~100000.BAC"},
+        {999'998, "P~999999", "R~999999.BAC"},   {999'999, "~0000001", "~0000001.BAC"},
+        {1'000'007, "~0000009", "~0000009.BAC"}, {1'000'008, "~000000A", "~000000A.BAC"},
+        {1'000'033, "~000000Z", "~000000Z.BAC"}, {1'000'034, "~0000010", "~0000010.BAC"},
+    };
+    const std::size_t tried = cases[std::size(cases) - 1].at + 1;
+    for (const char* host : {"Program Files", "report.backup"}) {
+        const bool plain = host[0] == 'P';
+        AliasTails tails;
+        std::vector<std::string> seen;
+        const std::string given = tails.next(aliasBasis(host), [&](std::string_view alias) {
+            seen.emplace_back(alias);
+            return seen.size() == tried;
+        });
+        ASSERT_EQ(seen.size(), tried);
+        for (const Case& c : cases) {
+            EXPECT_EQ(seen[c.at], plain ? c.plain : c.withExtension) << c.at;
+        }
+        EXPECT_EQ(given, seen.back());
+        // Each candidate was tried once: the next name of the basis goes on from there.
+        EXPECT_EQ(tails.next(aliasBasis(host), [](std::string_view) { return true; }),
+                  plain ? "~0000011" : "~0000011.BAC");
+        // A basis of its own still starts at its first tail.
+        EXPECT_EQ(tails.next(aliasBasis("Pictures"), [](std::string_view) { return true; }),
+                  "PICTUR~1");
+    }
+}
+
+TEST(DosNames, AFolderPastTheLastTailStillNamesEveryEntryOnce) {
+    // More names sharing their first letter and extension than P~999999 leaves room for,
+    // with some own names spelled like the aliases they would get.
+    std::vector<std::string> hosts;
+    for (int i = 1; i <= 1'000'004; ++i) {
+        hosts.push_back("Photos " + std::to_string(i) + ".jpeg");
+    }
+    for (const char* own : {"PHOTOS~1.JPE", "P~999999.JPE", "~0000002.JPE", "photo.jpe"}) {
+        hosts.emplace_back(own);
+    }
+    std::sort(hosts.begin(), hosts.end());
+    NameIndex index;
+    AliasTails tails;
+    ReservedAliases reserved;
+    const auto names = assignDosNames(std::vector<std::string_view>(hosts.begin(), hosts.end()), {},
+                                      reserved, index, tails);
+    std::set<std::string> unique;
+    std::vector<std::string> pastTheEnd;
+    for (const ShortName& name : names) {
+        ASSERT_EQ(checkName(name, false), NameCheck::Valid) << name;
+        EXPECT_TRUE(unique.insert(upperName(name)).second) << name;
+        if (name.view().front() == '~') {
+            pastTheEnd.push_back(name.str());
+        }
+    }
+    EXPECT_EQ(index.size(), hosts.size());
+    // 1,000,004 aliases where 999,997 tails of PHOTOS are free (two are own names): seven
+    // go past the end, around the own ~0000002.JPE.
+    std::sort(pastTheEnd.begin(), pastTheEnd.end());
+    EXPECT_EQ(pastTheEnd, (std::vector<std::string>{"~0000001.JPE", "~0000002.JPE", "~0000003.JPE",
+                                                    "~0000004.JPE", "~0000005.JPE", "~0000006.JPE",
+                                                    "~0000007.JPE", "~0000008.JPE"}));
+}
+
 // The DOS name a folder of one entry gives a host name, shown as its characters.
 std::string nameShown(std::string_view host) {
     std::vector<std::string_view> hosts = {host};
     NameIndex index;
+    AliasTails tails;
     ReservedAliases reserved;
-    return oemToHost(assignDosNames(hosts, {}, reserved, index)[0]);
+    return oemToHost(assignDosNames(hosts, {}, reserved, index, tails)[0]);
 }
 
 TEST(DosNames, HostNamesAreReadIntoTheCodePageOneCharacterAtATime) {
@@ -178,8 +258,9 @@ TEST(DosNames, CodePageCaseRule) {
     // own name.
     std::vector<std::string_view> hosts = {"CAFÉ.TXT", "café.txt"};
     NameIndex index;
+    AliasTails tails;
     ReservedAliases reserved;
-    auto names = assignDosNames(hosts, {}, reserved, index);
+    auto names = assignDosNames(hosts, {}, reserved, index, tails);
     EXPECT_EQ(oemToHost(names[0]), "CAFÉ.TXT");
     EXPECT_EQ(oemToHost(names[1]), "CAFÉ~1.TXT");
 }
@@ -197,10 +278,11 @@ TEST(DosNames, EveryCodePageCharacterGoesToTheHostAndBack) {
 
 TEST(DosNames, AnAliasStaysWithItsHostNameAfterItIsGone) {
     NameIndex index;
+    AliasTails tails;
     ReservedAliases reserved;
     std::vector<std::string_view> before = {"Report one.txt", "Report zero.txt"};
-    auto first = assignDosNames(before, {}, reserved, index);
-    ASSERT_EQ(first, (std::vector<std::string>{"REPORT~1.TXT", "REPORT~2.TXT"}));
+    auto first = assignDosNames(before, {}, reserved, index, tails);
+    ASSERT_EQ(texts(first), (std::vector<std::string>{"REPORT~1.TXT", "REPORT~2.TXT"}));
     std::unordered_map<std::string_view, std::string_view> previous;
     for (std::size_t i = 0; i < before.size(); ++i) {
         previous[before[i]] = first[i];
@@ -209,8 +291,8 @@ TEST(DosNames, AnAliasStaysWithItsHostNameAfterItIsGone) {
     // "Report one.txt" is gone and a newcomer of the same basis appears: it takes the lowest
     // tail that no name, present or gone, holds.
     std::vector<std::string_view> after = {"Report two.txt", "Report zero.txt"};
-    auto names = assignDosNames(after, previous, reserved, index);
-    EXPECT_EQ(names, (std::vector<std::string>{"REPORT~3.TXT", "REPORT~2.TXT"}));
+    auto names = assignDosNames(after, previous, reserved, index, tails);
+    EXPECT_EQ(texts(names), (std::vector<std::string>{"REPORT~3.TXT", "REPORT~2.TXT"}));
     EXPECT_TRUE(reserved.holds("report~1.txt"));
     EXPECT_EQ(index.find("REPORT~1.TXT", names), -1);
 
@@ -220,8 +302,9 @@ TEST(DosNames, AnAliasStaysWithItsHostNameAfterItIsGone) {
         previous[after[i]] = names[i];
     }
     std::vector<std::string_view> back = {"Report one.txt", "Report two.txt", "Report zero.txt"};
-    auto again = assignDosNames(back, previous, reserved, index);
-    EXPECT_EQ(again, (std::vector<std::string>{"REPORT~1.TXT", "REPORT~3.TXT", "REPORT~2.TXT"}));
+    auto again = assignDosNames(back, previous, reserved, index, tails);
+    EXPECT_EQ(texts(again),
+              (std::vector<std::string>{"REPORT~1.TXT", "REPORT~3.TXT", "REPORT~2.TXT"}));
     EXPECT_FALSE(reserved.holds("REPORT~1.TXT"));
 }
 

@@ -468,12 +468,12 @@ class Run {
                 continue;
             }
             for (const dos::DirEntry& entry : entries) {
-                auto found = listed.find(upper(entry.name));
+                auto found = listed.find(upper(entry.name.str()));
                 require(found != listed.end(), "directory search found a name find first did not",
-                        entry.name);
+                        entry.name.str());
                 const bool isFolder = (found->second & dos::attr::kDirectory) != 0;
                 require(isFolder == (kind == dos::EntryKind::Directories),
-                        "directory search and find first disagree on the kind", entry.name);
+                        "directory search and find first disagree on the kind", entry.name.str());
                 ++searched;
             }
         }
@@ -563,9 +563,9 @@ class Run {
             require(!fresh.searchDirectory("C:\\", "*.*", kind, entries).carry,
                     "directory search of a drive's root failed", folder.host.string());
             for (const dos::DirEntry& entry : entries) {
-                const auto host = fresh.hostPath("C:\\" + entry.name);
-                require(host.has_value(), "a listed name does not resolve", entry.name);
-                given[host->filename().string()] = entry.name;
+                const auto host = fresh.hostPath("C:\\" + entry.name.str());
+                require(host.has_value(), "a listed name does not resolve", entry.name.str());
+                given[host->filename().string()] = entry.name.str();
             }
         }
         for (const auto& [host, name] : expected) {
