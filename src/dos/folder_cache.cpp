@@ -14,6 +14,36 @@ namespace {
 // again without its time moving, so its table is read again on the next use.
 constexpr long long kTimestampMarginNs = 2'100'000'000LL;
 
+// Sorts host names in byte order, each compared first by its first eight bytes packed into
+// one integer (a name's unused bytes are 0, below any byte a name holds): most names of a
+// large folder differ there, so that few comparisons reach the bytes themselves.
+void sortInByteOrder(std::vector<std::string_view>& names) {
+    struct Keyed {
+        std::uint64_t head = 0;
+        std::string_view name;
+    };
+    std::vector<Keyed> keys(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        keys[i].name = names[i];
+        for (std::size_t at = 0; at < 8; ++at) {
+            const std::uint8_t byte =
+                at < names[i].size() ? static_cast<std::uint8_t>(names[i][at]) : 0;
+            keys[i].head = keys[i].head << 8 | byte;
+        }
+    }
+    std::sort(keys.begin(), keys.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.head != b.head) {
+            return a.head < b.head;
+        }
+        // The same first eight bytes: names of eight or more bytes (shorter ones are equal).
+        return a.name.substr(std::min<std::size_t>(8, a.name.size())) <
+               b.name.substr(std::min<std::size_t>(8, b.name.size()));
+    });
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        names[i] = keys[i].name;
+    }
+}
+
 bool sameTime(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
@@ -136,7 +166,7 @@ int FolderCache::table(const std::string& hostFolder, const host::FileInfo& info
     for (std::size_t start : starts) {
         fresh->hostNames.emplace_back(&fresh->arena[start]);
     }
-    std::sort(fresh->hostNames.begin(), fresh->hostNames.end());
+    sortInByteOrder(fresh->hostNames);
     // Lay the names out in their sorted order, so that naming them reads memory in sequence.
     std::vector<char> sorted;
     sorted.reserve(fresh->arena.size());

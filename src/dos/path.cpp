@@ -87,6 +87,41 @@ bool lessIgnoringCase(std::string_view a, std::string_view b) {
     });
 }
 
+void sortIgnoringCase(std::vector<ShortName>& names) {
+    struct Keyed {
+        std::uint64_t high = 0;  // the first eight bytes of the upper case, the first highest
+        std::uint32_t low = 0;   // the last four; a name's unused bytes are 0, below any byte
+        std::uint32_t index = 0;
+    };
+    std::vector<Keyed> keys(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string_view name = names[i];
+        Keyed& key = keys[i];
+        for (std::size_t at = 0; at < ShortName::kLongest; ++at) {
+            const std::uint8_t byte =
+                at < name.size() ? static_cast<std::uint8_t>(upperName(name[at])) : 0;
+            if (at < 8) {
+                key.high = key.high << 8 | byte;
+            } else {
+                key.low = key.low << 8 | byte;
+            }
+        }
+        key.index = static_cast<std::uint32_t>(i);
+    }
+    std::sort(keys.begin(), keys.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.high != b.high) {
+            return a.high < b.high;
+        }
+        return a.low != b.low ? a.low < b.low : a.index < b.index;
+    });
+    std::vector<ShortName> sorted;
+    sorted.reserve(names.size());
+    for (const Keyed& key : keys) {
+        sorted.push_back(names[key.index]);
+    }
+    names = std::move(sorted);
+}
+
 PathError parsePath(std::string_view text, DosPath& path) {
     path = DosPath{};
     while (!text.empty() && text.back() == ' ') {

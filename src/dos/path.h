@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dos/code_page.h"
+#include "dos/short_name.h"
 
 namespace dos {
 
@@ -42,6 +43,10 @@ bool equalIgnoringCase(std::string_view a, std::string_view b);
 
 /// Whether `a` sorts before `b` by DOS's rule: bytes compared unsigned after upperName.
 bool lessIgnoringCase(std::string_view a, std::string_view b);
+/// Sorts `names` as lessIgnoringCase orders them (names equal ignoring case keep their order),
+/// each compared by its upper case packed into two integers: a listing of a million names
+/// sorts in a fraction of the time name-by-name comparisons take.
+void sortIgnoringCase(std::vector<ShortName>& names);
 
 /// A DOS path taken apart: "C:\DOCS\..\A.TXT" -> drive C, absolute, {"DOCS", "..", "A.TXT"}.
 struct DosPath {

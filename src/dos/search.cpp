@@ -207,6 +207,12 @@ Status Dos::searchDirectory(std::string_view directory, std::string_view pattern
                 return Outcome::from(mapHostError(error, HostOp::Other, false));
             }
             Kind wanted = kind == EntryKind::Files ? Kind::File : Kind::Directory;
+            if (kind == EntryKind::Files) {
+                entries.reserve(table->hostNames.size());  // mostly files: no copies growing
+            }
+            // Files made together share their second: its local time is worked out once.
+            time_t stampSecond = -1;
+            DateTime stamp;
             for (std::size_t i = 0; i < table->hostNames.size(); ++i) {
                 const ShortName& name = table->dosNames[i];
                 if (name.empty() || !mayBe(table->typeOf(i), wanted) || !matches(*compiled, name)) {
@@ -223,7 +229,11 @@ Status Dos::searchDirectory(std::string_view directory, std::string_view pattern
                 entry.name = name;
                 entry.attributes = Impl::attributesOf(table->hostNames[i], info);
                 entry.size = info.size;
-                entry.stamp = packLocalTime(info.modified);
+                if (info.modified.tv_sec != stampSecond) {
+                    stampSecond = info.modified.tv_sec;
+                    stamp = packLocalTime(info.modified);
+                }
+                entry.stamp = stamp;
                 entries.push_back(std::move(entry));
             }
             return Outcome::ok();

@@ -143,6 +143,23 @@ TEST_F(FolderCacheEventsTest, AnOwnNameSpelledLikeAnAliasIsFreeOnceTheLayerRemov
     EXPECT_EQ(hostNameOf(*read(), "MYREPO~1.DOC"), "My Report.docx");
 }
 
+TEST_F(FolderCacheEventsTest, ATableHoldsItsHostNamesInByteOrder) {
+    // Names alike in their first eight bytes and after, shorter ones, bytes past 0x7F.
+    const fs::path folder = root_.path() / "names";
+    for (const char* name : {"abcdefgh2", "abcdefgh10", "abcdefg", "abcdefgh", "abcdefgi",
+                             "\xc3\xa9t\xc3\xa9", "Z", "abcdefgh10.txt", "b"}) {
+        testing::writeFile(folder / name, "");
+    }
+    host::FileInfo info;
+    ASSERT_EQ(host::statPath(folder.string(), info), 0);
+    std::shared_ptr<const FolderTable> table;
+    ASSERT_EQ(cache_.table(folder.string(), info, table), 0);
+    const std::vector<std::string> expected = {
+        "Z",         "abcdefg",  "abcdefgh", "abcdefgh10",       "abcdefgh10.txt",
+        "abcdefgh2", "abcdefgi", "b",        "\xc3\xa9t\xc3\xa9"};
+    EXPECT_EQ(std::vector<std::string>(table->hostNames.begin(), table->hostNames.end()), expected);
+}
+
 TEST_F(FolderCacheEventsTest, AnOverflowOfTheEventQueueMakesEveryWatchedFolderStale) {
     const fs::path busy = root_.path() / "busy";
     const fs::path quiet = root_.path() / "quiet";

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <set>
 
 #include "dos/code_page.h"
@@ -190,6 +191,41 @@ TEST(DosNames, AFolderPastTheLastTailStillNamesEveryEntryOnce) {
     EXPECT_EQ(pastTheEnd, (std::vector<std::string>{"~0000001.JPE", "~0000002.JPE", "~0000003.JPE",
                                                     "~0000004.JPE", "~0000005.JPE", "~0000006.JPE",
                                                     "~0000007.JPE", "~0000008.JPE"}));
+}
+
+TEST(DosNames, ListingsSortAsNamesCompareIgnoringCase) {
+    // Names a listing holds, with bytes past 0x7F, prefixes of one another, twelve
+    // characters and names equal ignoring case (which keep their order).
+    const std::vector<std::string> pool = {"A",
+                                           "A.B",
+                                           "a.b",
+                                           "AB",
+                                           "A~1",
+                                           "\x82T\x82",
+                                           "\x90T\x82",
+                                           "ZZZZZZZZ.ZZZ",
+                                           "zzzzzzzz.zzy",
+                                           "_~1.TXT",
+                                           "~0000001",
+                                           "PROGRA~1",
+                                           "progr~10",
+                                           "PROGRA~2",
+                                           "\x9A",
+                                           "\x81"
+                                           "BER",
+                                           "1",
+                                           "10.TXT"};
+    std::mt19937 random(7);
+    for (int round = 0; round < 20; ++round) {
+        std::vector<ShortName> names;
+        for (int i = 0; i < 40; ++i) {
+            names.emplace_back(pool[random() % pool.size()]);
+        }
+        std::vector<ShortName> expected = names;
+        std::stable_sort(expected.begin(), expected.end(), lessIgnoringCase);
+        sortIgnoringCase(names);
+        EXPECT_EQ(texts(names), texts(expected)) << "round " << round;
+    }
 }
 
 // The DOS name a folder of one entry gives a host name, shown as its characters.
