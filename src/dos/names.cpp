@@ -1,7 +1,9 @@
 #include "dos/names.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
+#include <unordered_set>
 
 #include "dos/code_page.h"
 #include "dos/path.h"
@@ -221,18 +223,62 @@ std::vector<ShortName> assignDosNames(
             reserved.add(std::string(host), std::string(name));
         }
     }
-    for (std::size_t i = 0; i < hostNames.size(); ++i) {
-        if (!names[i].empty()) {
-            continue;
+    // Own names, in byte order: the first of names equal ignoring case keeps its own. Taken a
+    // batch at a time, each batch's slots fetched ahead, as the index of a large folder is
+    // bound by these memory reads; within a batch the names go in in order all the same.
+    constexpr std::size_t kAhead = 16;
+    std::array<std::size_t, kAhead> batch{};
+    std::array<std::uint64_t, kAhead> hashes{};
+    for (std::size_t i = 0; i < hostNames.size();) {
+        std::size_t count = 0;
+        for (; i < hostNames.size() && count < kAhead; ++i) {
+            if (!names[i].empty()) {
+                continue;
+            }
+            std::optional<std::string> own = ownShortName(hostNames[i]);
+            if (own && !reserved.holds(*own)) {
+                names[i] = *own;
+                hashes[count] = NameIndex::hash(names[i]);
+                index.prefetch(hashes[count]);
+                batch[count++] = i;
+            }
         }
-        if (std::optional<std::string> own = ownShortName(hostNames[i])) {
-            take(i, *own);
+        for (std::size_t k = 0; k < count; ++k) {
+            if (!index.insert(static_cast<std::uint32_t>(batch[k]), names, hashes[k])) {
+                names[batch[k]].clear();
+            }
         }
     }
+    // Then aliases. An alias holds a `~`, and the cursors never give one twice: it can only
+    // meet a name given above that holds one, or a reserved alias. So each is checked against
+    // those alone, and the index takes every alias afterwards, its slots fetched ahead.
+    std::unordered_set<std::string> tilded;  // upper case
+    for (const ShortName& name : names) {
+        if (name.view().find('~') != std::string_view::npos) {
+            tilded.insert(upperName(name));
+        }
+    }
+    auto freeAlias = [&](std::string_view alias) {
+        // Aliases are upper case already.
+        return !reserved.holds(alias) && (tilded.empty() || tilded.count(std::string(alias)) == 0);
+    };
+    std::vector<std::uint32_t> aliased;
     for (std::size_t i = 0; i < hostNames.size(); ++i) {
         if (names[i].empty()) {
-            tails.next(aliasBasis(hostNames[i]),
-                       [&](std::string_view alias) { return take(i, alias); });
+            names[i] = tails.next(aliasBasis(hostNames[i]), freeAlias);
+            if (!names[i].empty()) {
+                aliased.push_back(static_cast<std::uint32_t>(i));
+            }
+        }
+    }
+    for (std::size_t k = 0; k < aliased.size(); ++k) {
+        if (k + kAhead < aliased.size()) {
+            index.prefetch(NameIndex::hash(names[aliased[k + kAhead]]));
+        }
+        if (!index.insert(aliased[k], names)) {
+            // Not reached while the above holds; the entry then takes a name checked in full.
+            names[aliased[k]] = tails.next(aliasBasis(hostNames[aliased[k]]),
+                                           [&](std::string_view a) { return take(aliased[k], a); });
         }
     }
     return names;
