@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dos/break_checking.h"
+#include "dos/date_time.h"
 #include "dos/dos.h"
 #include "dos/errno_map.h"
 #include "dos/extended_error.h"
@@ -68,6 +69,7 @@ struct Search {
     std::uint8_t attributes = 0;
     std::size_t next = 0;
     std::size_t end = 0;  ///< the entries searched: from `next` up to here
+    ListingTimes times;
 };
 
 struct Dos::Impl {

@@ -35,9 +35,8 @@ std::optional<std::uint32_t> searchIdOf(const FindRecord& record) {
 }
 
 void fillRecord(FindRecord& record, std::uint8_t attributes, const host::FileInfo& info,
-                std::string_view name) {
+                DateTime stamp, std::string_view name) {
     record.bytes[21] = attributes;
-    DateTime stamp = packLocalTime(info.modified);
     record.bytes[22] = static_cast<std::uint8_t>(stamp.time);
     record.bytes[23] = static_cast<std::uint8_t>(stamp.time >> 8);
     record.bytes[24] = static_cast<std::uint8_t>(stamp.date);
@@ -97,7 +96,7 @@ bool Dos::Impl::advanceSearch(Search& search, FindRecord& record) {
         if (!fits(attributes, search.attributes)) {
             continue;
         }
-        fillRecord(record, attributes, info, name);
+        fillRecord(record, attributes, info, search.times.of(info.modified), name);
         return true;
     }
     return false;
@@ -210,9 +209,7 @@ Status Dos::searchDirectory(std::string_view directory, std::string_view pattern
             if (kind == EntryKind::Files) {
                 entries.reserve(table->hostNames.size());  // mostly files: no copies growing
             }
-            // Files made together share their second: its local time is worked out once.
-            time_t stampSecond = -1;
-            DateTime stamp;
+            ListingTimes times;
             for (std::size_t i = 0; i < table->hostNames.size(); ++i) {
                 const ShortName& name = table->dosNames[i];
                 if (name.empty() || !mayBe(table->typeOf(i), wanted) || !matches(*compiled, name)) {
@@ -229,11 +226,7 @@ Status Dos::searchDirectory(std::string_view directory, std::string_view pattern
                 entry.name = name;
                 entry.attributes = Impl::attributesOf(table->hostNames[i], info);
                 entry.size = info.size;
-                if (info.modified.tv_sec != stampSecond) {
-                    stampSecond = info.modified.tv_sec;
-                    stamp = packLocalTime(info.modified);
-                }
-                entry.stamp = stamp;
+                entry.stamp = times.of(info.modified);
                 entries.push_back(std::move(entry));
             }
             return Outcome::ok();
