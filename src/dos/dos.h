@@ -118,6 +118,12 @@ class Dos {
     /// `..`) of `directory` whose DOS name matches `pattern`, in directory order.
     Status searchDirectory(std::string_view directory, std::string_view pattern, EntryKind kind,
                            std::vector<DirEntry>& entries) const;
+    /// The lists' reading of a directory: the DOS names of the files or subdirectories of
+    /// `directory` that match `pattern` and are neither hidden nor system, in directory order.
+    /// An entry whose kind the folder's own record tells is not stat-ed, so that a folder of a
+    /// million files lists in about the time its names take to read.
+    Status listNames(std::string_view directory, std::string_view pattern, EntryKind kind,
+                     std::vector<ShortName>& names) const;
     /// The drive letters of the table, in order.
     std::vector<char> driveLetters() const;
     /// Whether the drive's host folder is there and readable.

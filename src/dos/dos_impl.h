@@ -177,8 +177,15 @@ struct Dos::Impl {
     Outcome deleteOne(std::string_view path, const FileIdentity* expected, bool& deleted);
     Outcome openFile(std::string_view path, std::uint8_t mode);
     bool advanceSearch(Search& search, FindRecord& record);
+    /// The entries of `directory` of kind `kind` whose DOS names match `pattern`, each given
+    /// to `visit(entry, table, info)` in directory order (search.cpp).
+    template <class Visit>
+    Outcome visitEntries(std::string_view directory, std::string_view pattern, EntryKind kind,
+                         bool needInfo, Visit&& visit);
     static Kind kindOf(const host::FileInfo& info);
     static std::uint8_t attributesOf(std::string_view hostName, const host::FileInfo& info);
+    /// Whether a host name makes its entry hidden (it starts with a period).
+    static bool hiddenName(std::string_view hostName);
 };
 
 /// Runs a request body so that it answers with DOS's result whatever happens, also when the

@@ -129,6 +129,8 @@ EntryType entryType(unsigned char type) {
 
 }  // namespace
 
+bool mayLookIn(int folderFd) { return ::faccessat(folderFd, ".", X_OK, AT_EACCESS) == 0; }
+
 int listFolder(int folderFd, std::vector<char>& arena, std::vector<std::size_t>& starts) {
     arena.clear();
     starts.clear();

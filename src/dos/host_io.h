@@ -58,6 +58,9 @@ int statAt(int folderFd, const char* name, FileInfo& info);
 /// fstat; 0 or errno.
 int statFd(int fd, FileInfo& info);
 
+/// Whether this process may look up names in the open folder (search permission).
+bool mayLookIn(int folderFd);
+
 /// open(2); the descriptor or the errno in `error`.
 FileDescriptor openPath(const std::string& path, int flags, mode_t mode, int& error);
 /// The folder opened for reading its entries and stat-ing relative to it.

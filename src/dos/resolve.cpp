@@ -40,10 +40,14 @@ std::uint8_t Dos::Impl::attributesOf(std::string_view hostName, const host::File
     if (!info.isDirectory() && !info.ownerMayWrite()) {
         a |= attr::kReadOnly;
     }
-    if (!hostName.empty() && hostName.front() == '.') {
+    if (hiddenName(hostName)) {
         a |= attr::kHidden;
     }
     return a;
+}
+
+bool Dos::Impl::hiddenName(std::string_view hostName) {
+    return !hostName.empty() && hostName.front() == '.';
 }
 
 const Drive* Dos::Impl::findDrive(char letter) const {

@@ -181,55 +181,94 @@ Status Dos::findNext() {
     return status;
 }
 
+// `info` is the entry's stat; where `needInfo` is false it is null for an entry whose folder
+// record says it is a plain file or folder, and such an entry is not stat-ed (unless the
+// folder cannot be looked into, where every stat fails and nothing is listed).
+template <class Visit>
+Outcome Dos::Impl::visitEntries(std::string_view directory, std::string_view pattern,
+                                EntryKind kind, bool needInfo, Visit&& visit) {
+    writeOutAll();
+    Located located;
+    if (auto failure = locate(directory, Purpose::Directory, located)) {
+        return Outcome::from(*failure);
+    }
+    std::shared_ptr<const FolderTable> table;
+    if (auto failure =
+            folderTable(located.hostPath, located.info, table, FolderCache::Use::Listing)) {
+        return Outcome::from(*failure);
+    }
+    std::optional<Pattern> compiled = compilePattern(pattern);
+    if (!compiled) {
+        return Outcome::ok();
+    }
+    int error = 0;
+    host::FileDescriptor folderFd = host::openFolder(located.hostPath, error);
+    if (!folderFd.valid()) {
+        return Outcome::from(mapHostError(error, HostOp::Other, false));
+    }
+    const Kind wanted = kind == EntryKind::Files ? Kind::File : Kind::Directory;
+    const host::EntryType sure =
+        kind == EntryKind::Files ? host::EntryType::File : host::EntryType::Folder;
+    const bool statEach = needInfo || !host::mayLookIn(folderFd.get());
+    for (std::size_t i = 0; i < table->hostNames.size(); ++i) {
+        const ShortName& name = table->dosNames[i];
+        const host::EntryType type = table->typeOf(i);
+        if (name.empty() || !mayBe(type, wanted) || !matches(*compiled, name)) {
+            continue;
+        }
+        if (!statEach && type == sure) {
+            visit(i, *table, nullptr);
+            continue;
+        }
+        host::FileInfo info;
+        if (host::statAt(folderFd.get(), table->hostNames[i].data(), info) != 0 ||
+            kindOf(info) != wanted) {
+            continue;
+        }
+        visit(i, *table, &info);
+    }
+    return Outcome::ok();
+}
+
 Status Dos::searchDirectory(std::string_view directory, std::string_view pattern, EntryKind kind,
                             std::vector<DirEntry>& entries) const {
     return guarded([&] {
         return impl_->perform(std::nullopt, [&](const std::optional<Fault>&) {
-            impl_->writeOutAll();
             entries.clear();
-            Located located;
-            if (auto failure = impl_->locate(directory, Purpose::Directory, located)) {
-                return Outcome::from(*failure);
-            }
-            std::shared_ptr<const FolderTable> table;
-            if (auto failure = impl_->folderTable(located.hostPath, located.info, table,
-                                                  FolderCache::Use::Listing)) {
-                return Outcome::from(*failure);
-            }
-            std::optional<Pattern> compiled = compilePattern(pattern);
-            if (!compiled) {
-                return Outcome::ok();
-            }
-            int error = 0;
-            host::FileDescriptor folderFd = host::openFolder(located.hostPath, error);
-            if (!folderFd.valid()) {
-                return Outcome::from(mapHostError(error, HostOp::Other, false));
-            }
-            Kind wanted = kind == EntryKind::Files ? Kind::File : Kind::Directory;
-            if (kind == EntryKind::Files) {
-                entries.reserve(table->hostNames.size());  // mostly files: no copies growing
-            }
             ListingTimes times;
-            for (std::size_t i = 0; i < table->hostNames.size(); ++i) {
-                const ShortName& name = table->dosNames[i];
-                if (name.empty() || !mayBe(table->typeOf(i), wanted) || !matches(*compiled, name)) {
-                    continue;
-                }
-                host::FileInfo info;
-                if (host::statAt(folderFd.get(), table->hostNames[i].data(), info) != 0) {
-                    continue;
-                }
-                if (Impl::kindOf(info) != wanted) {
-                    continue;
-                }
-                DirEntry entry;
-                entry.name = name;
-                entry.attributes = Impl::attributesOf(table->hostNames[i], info);
-                entry.size = info.size;
-                entry.stamp = times.of(info.modified);
-                entries.push_back(std::move(entry));
-            }
-            return Outcome::ok();
+            return impl_->visitEntries(
+                directory, pattern, kind, true,
+                [&](std::size_t i, const FolderTable& table, const host::FileInfo* info) {
+                    if (entries.empty() && kind == EntryKind::Files) {
+                        entries.reserve(table.hostNames.size());  // mostly files: no regrowing
+                    }
+                    DirEntry entry;
+                    entry.name = table.dosNames[i];
+                    entry.attributes = Impl::attributesOf(table.hostNames[i], *info);
+                    entry.size = info->size;
+                    entry.stamp = times.of(info->modified);
+                    entries.push_back(entry);
+                });
+        });
+    });
+}
+
+Status Dos::listNames(std::string_view directory, std::string_view pattern, EntryKind kind,
+                      std::vector<ShortName>& names) const {
+    return guarded([&] {
+        return impl_->perform(std::nullopt, [&](const std::optional<Fault>&) {
+            names.clear();
+            return impl_->visitEntries(
+                directory, pattern, kind, false,
+                [&](std::size_t i, const FolderTable& table, const host::FileInfo*) {
+                    if (names.empty()) {
+                        names.reserve(table.hostNames.size());
+                    }
+                    // Hidden by its name; the layer marks nothing system.
+                    if (!Impl::hiddenName(table.hostNames[i])) {
+                        names.push_back(table.dosNames[i]);
+                    }
+                });
         });
     });
 }

@@ -44,17 +44,10 @@ const std::string& DirList::list(int index, std::source_location where) const {
 }
 
 void DirList::read(std::string directory, std::source_location where) {
-    std::vector<dos::DirEntry> entries = readDirectory(window().toolkit().dos(), directory, "*.*",
-                                                       dos::EntryKind::Directories, where);
-    std::vector<std::string> names;
-    names.reserve(entries.size());
-    for (dos::DirEntry& entry : entries) {
-        if ((entry.attributes & (dos::attr::kHidden | dos::attr::kSystem)) == 0) {
-            names.push_back(entry.name.str());
-        }
-    }
+    std::vector<dos::ShortName> names = readVisibleNames(window().toolkit().dos(), directory, "*.*",
+                                                         dos::EntryKind::Directories, where);
     if (!std::is_sorted(names.begin(), names.end(), dos::lessIgnoringCase)) {
-        std::sort(names.begin(), names.end(), dos::lessIgnoringCase);
+        dos::sortIgnoringCase(names);
     }
 
     std::vector<Row> rows;
@@ -74,9 +67,10 @@ void DirList::read(std::string directory, std::source_location where) {
         ++level;
     }
     const int open = static_cast<int>(rows.size()) - 1;
-    for (const std::string& name : names) {
-        rows.push_back({joinPath(directory, name),
-                        std::string(static_cast<std::size_t>(level), ' ') + kClosedMark + name});
+    for (const dos::ShortName& name : names) {
+        rows.push_back(
+            {joinPath(directory, name),
+             std::string(static_cast<std::size_t>(level), ' ') + kClosedMark + name.str()});
     }
     rows_ = std::move(rows);
     openRow_ = open;

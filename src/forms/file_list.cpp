@@ -61,20 +61,9 @@ void FileList::setListIndex(int index, std::source_location where) {
 }
 
 void FileList::read(std::string directory, std::source_location where) {
-    std::vector<dos::ShortName> names;
-    {
-        // The entries go before the names are sorted: a large folder's would double the peak.
-        const std::vector<dos::DirEntry> entries = readDirectory(
-            window().toolkit().dos(), directory, pattern_, dos::EntryKind::Files, where);
-        names.reserve(entries.size());
-        for (const dos::DirEntry& entry : entries) {
-            // Archive, normal and read-only files only.
-            if ((entry.attributes & (dos::attr::kHidden | dos::attr::kSystem |
-                                     dos::attr::kDirectory | dos::attr::kVolume)) == 0) {
-                names.push_back(entry.name);
-            }
-        }
-    }
+    // Archive, normal and read-only files only.
+    std::vector<dos::ShortName> names = readVisibleNames(window().toolkit().dos(), directory,
+                                                         pattern_, dos::EntryKind::Files, where);
     if (!std::is_sorted(names.begin(), names.end(), dos::lessIgnoringCase)) {
         dos::sortIgnoringCase(names);
     }

@@ -105,18 +105,39 @@ std::string qualifyDirectory(const dos::Dos& dos, std::string_view path,
     return spelled;
 }
 
-std::vector<dos::DirEntry> readDirectory(const dos::Dos& dos, std::string_view directory,
-                                         std::string_view pattern, dos::EntryKind kind,
-                                         std::source_location where) {
+namespace {
+
+// Reads `directory` into `out` by `search`, with the run-time error of a read that fails.
+template <class Out, class Search>
+Out readChecked(const dos::Dos& dos, std::string_view directory, std::source_location where,
+                Search&& search) {
     if (hasDrive(directory)) {
         checkDrive(dos, directory[0], where);
     }
-    std::vector<dos::DirEntry> entries;
-    const dos::Status status = dos.searchDirectory(directory, pattern, kind, entries);
+    Out out;
+    const dos::Status status = search(out);
     if (!status) {
         raiseReadError(status.ax, where);
     }
-    return entries;
+    return out;
+}
+
+}  // namespace
+
+std::vector<dos::DirEntry> readDirectory(const dos::Dos& dos, std::string_view directory,
+                                         std::string_view pattern, dos::EntryKind kind,
+                                         std::source_location where) {
+    return readChecked<std::vector<dos::DirEntry>>(dos, directory, where, [&](auto& entries) {
+        return dos.searchDirectory(directory, pattern, kind, entries);
+    });
+}
+
+std::vector<dos::ShortName> readVisibleNames(const dos::Dos& dos, std::string_view directory,
+                                             std::string_view pattern, dos::EntryKind kind,
+                                             std::source_location where) {
+    return readChecked<std::vector<dos::ShortName>>(dos, directory, where, [&](auto& names) {
+        return dos.listNames(directory, pattern, kind, names);
+    });
 }
 
 }  // namespace forms

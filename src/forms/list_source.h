@@ -26,6 +26,13 @@ std::vector<dos::DirEntry> readDirectory(const dos::Dos& dos, std::string_view d
                                          std::string_view pattern, dos::EntryKind kind,
                                          std::source_location where);
 
+/// The names of the files or subdirectories of `directory` that match `pattern` and are
+/// neither hidden nor system, in directory order, as the file and directory lists show them;
+/// raises 68, 71, 75 or 76 when the directory cannot be read.
+std::vector<dos::ShortName> readVisibleNames(const dos::Dos& dos, std::string_view directory,
+                                             std::string_view pattern, dos::EntryKind kind,
+                                             std::source_location where);
+
 /// `directory` joined with `name` ("C:\\" + "DOCS" = "C:\\DOCS", "C:\\DOCS" + "OLD" =
 /// "C:\\DOCS\\OLD").
 std::string joinPath(std::string_view directory, std::string_view name);

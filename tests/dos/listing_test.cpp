@@ -9,6 +9,7 @@
 #include <map>
 
 #include "dos/dos.h"
+#include "support/without_root.h"
 #include "temp_folder.h"
 
 namespace dos {
@@ -164,6 +165,61 @@ TEST_F(DosListingTest, SearchDirectoryListsFilesOrFolders) {
     EXPECT_EQ(entries[0].name, "PROGRA~1");
     EXPECT_EQ(dos_.searchDirectory("C:\\NOWHERE", "*.*", EntryKind::Files, entries).ax,
               err::kPathNotFound);
+}
+
+// What the lists show: the names of the full search that are neither hidden nor system.
+std::vector<std::string> visibleOfFullSearch(const Dos& dos, std::string_view folder,
+                                             EntryKind kind) {
+    std::vector<DirEntry> entries;
+    EXPECT_TRUE(dos.searchDirectory(folder, "*.*", kind, entries));
+    std::vector<std::string> names;
+    for (const DirEntry& e : entries) {
+        if ((e.attributes & (attr::kHidden | attr::kSystem)) == 0) {
+            names.push_back(e.name.str());
+        }
+    }
+    return names;
+}
+
+std::vector<std::string> listed(const Dos& dos, std::string_view folder, EntryKind kind) {
+    std::vector<ShortName> names;
+    EXPECT_TRUE(dos.listNames(folder, "*.*", kind, names));
+    return {names.begin(), names.end()};
+}
+
+TEST_F(DosListingTest, TheListsNamesAreTheVisibleEntriesOfTheFullSearch) {
+    // Beside the fifo and the dangling link: links to a file and to a folder, which only a
+    // stat tells apart, and a hidden folder.
+    std::filesystem::create_symlink(c_ / "README.TXT", c_ / "to-readme");
+    std::filesystem::create_directory_symlink(c_ / "Program Files", c_ / "to-programs");
+    std::filesystem::create_directory(c_ / ".cache");
+    for (EntryKind kind : {EntryKind::Files, EntryKind::Directories}) {
+        EXPECT_EQ(listed(dos_, "C:\\", kind), visibleOfFullSearch(dos_, "C:\\", kind));
+    }
+    EXPECT_EQ(listed(dos_, "C:\\", EntryKind::Directories),
+              (std::vector<std::string>{"PROGRA~1", "TO-PRO~1"}));
+    std::vector<ShortName> names;
+    EXPECT_EQ(dos_.listNames("C:\\NOWHERE", "*.*", EntryKind::Files, names).ax,
+              err::kPathNotFound);
+}
+
+TEST_F(DosListingTest, AFolderThatCannotBeLookedIntoListsNothing) {
+    // Readable but not searchable: its names can be read, its entries not reached.
+    std::filesystem::create_directory(c_ / "shut");
+    testing::writeFile(c_ / "shut" / "inside.txt", "x");
+    ::chmod((c_ / "shut").c_str(), 0755);
+    ::chmod(c_.path().c_str(), 0755);
+    ::chmod((c_ / "shut").c_str(), 0444);
+    const auto skipped = test_support::runWithoutRoot([&] {
+        Dos dos{{Drive{'C', c_.path()}}, 'C'};
+        EXPECT_EQ(listed(dos, "C:\\SHUT", EntryKind::Files), std::vector<std::string>{});
+        EXPECT_EQ(visibleOfFullSearch(dos, "C:\\SHUT", EntryKind::Files),
+                  std::vector<std::string>{});
+    });
+    ::chmod((c_ / "shut").c_str(), 0755);
+    if (skipped) {
+        GTEST_SKIP() << *skipped;
+    }
 }
 
 TEST_F(DosListingTest, PatternsThatCannotMatchFindNothing) {
