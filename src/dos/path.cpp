@@ -114,12 +114,25 @@ void sortIgnoringCase(std::vector<ShortName>& names) {
         }
         return a.low != b.low ? a.low < b.low : a.index < b.index;
     });
-    std::vector<ShortName> sorted;
-    sorted.reserve(names.size());
-    for (const Keyed& key : keys) {
-        sorted.push_back(names[key.index]);
+    // The names moved to their places along the cycles of the order, without a second copy
+    // of them: entry j takes the name at keys[j].index, which then points at j itself.
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (keys[i].index == i) {
+            continue;
+        }
+        const ShortName first = names[i];
+        std::size_t j = i;
+        for (;;) {
+            const std::size_t from = keys[j].index;
+            keys[j].index = static_cast<std::uint32_t>(j);
+            if (from == i) {
+                names[j] = first;
+                break;
+            }
+            names[j] = names[from];
+            j = from;
+        }
     }
-    names = std::move(sorted);
 }
 
 PathError parsePath(std::string_view text, DosPath& path) {
