@@ -199,8 +199,7 @@ TEST_F(DosListingTest, TheListsNamesAreTheVisibleEntriesOfTheFullSearch) {
     EXPECT_EQ(listed(dos_, "C:\\", EntryKind::Directories),
               (std::vector<std::string>{"PROGRA~1", "TO-PRO~1"}));
     std::vector<ShortName> names;
-    EXPECT_EQ(dos_.listNames("C:\\NOWHERE", "*.*", EntryKind::Files, names).ax,
-              err::kPathNotFound);
+    EXPECT_EQ(dos_.listNames("C:\\NOWHERE", "*.*", EntryKind::Files, names).ax, err::kPathNotFound);
 }
 
 TEST_F(DosListingTest, AFolderThatCannotBeLookedIntoListsNothing) {

@@ -467,6 +467,18 @@ class Run {
                 require(!reachable, "directory search of a known folder failed", directory);
                 continue;
             }
+            // The lists' own reading gives the visible ones among them, in the same order.
+            std::vector<dos::ShortName> visible;
+            require(!dos_.listNames(directory, "*.*", kind, visible).carry,
+                    "the lists' reading failed where the directory search did not", directory);
+            std::vector<dos::ShortName> expectedVisible;
+            for (const dos::DirEntry& entry : entries) {
+                if ((entry.attributes & (dos::attr::kHidden | dos::attr::kSystem)) == 0) {
+                    expectedVisible.push_back(entry.name);
+                }
+            }
+            require(visible == expectedVisible,
+                    "the lists' reading and the directory search disagree", directory);
             for (const dos::DirEntry& entry : entries) {
                 auto found = listed.find(upper(entry.name.str()));
                 require(found != listed.end(), "directory search found a name find first did not",
