@@ -1,6 +1,7 @@
 #include "dos/path.h"
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 
 #include "dos/code_page.h"
@@ -15,16 +16,23 @@ bool isWildcard(char c) { return c == '?' || c == '*'; }
 
 }  // namespace
 
-bool isNameChar(unsigned char c) {
-    if (c >= 0x80) {
-        return c != 0xFF;
-    }
-    if (c <= 0x20 || c == 0x7F) {
-        return false;
-    }
+namespace {
+
+// Which bytes 8.3 names may hold, by byte: every name's every character is asked.
+constexpr std::array<bool, 256> kNameChars = [] {
+    std::array<bool, 256> table{};
     constexpr std::string_view kRefused = "\"*+,./:;<=>?[\\]|";
-    return kRefused.find(static_cast<char>(c)) == std::string_view::npos;
-}
+    for (int c = 0; c < 256; ++c) {
+        table[c] = c >= 0x80 ? c != 0xFF
+                             : c > 0x20 && c != 0x7F &&
+                                   kRefused.find(static_cast<char>(c)) == std::string_view::npos;
+    }
+    return table;
+}();
+
+}  // namespace
+
+bool isNameChar(unsigned char c) { return kNameChars[c]; }
 
 NameCheck checkName(std::string_view name, bool allowWildcards) {
     if (name.empty()) {
