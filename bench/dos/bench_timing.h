@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -22,7 +23,11 @@ using test_support::TempFolder;
 struct Timings {
     std::vector<double> seconds;
 
+    /// The median; not a number when there were no runs.
     double median() const {
+        if (seconds.empty()) {
+            return std::numeric_limits<double>::quiet_NaN();
+        }
         std::vector<double> sorted = seconds;
         std::sort(sorted.begin(), sorted.end());
         return sorted[sorted.size() / 2];
@@ -48,16 +53,22 @@ inline Timings timeRuns(int runs, const std::function<void()>& body) {
     return timings;
 }
 
-/// The value of `--name=value` among the arguments, or `fallback`.
-inline long long flag(int argc, char** argv, std::string_view name, long long fallback) {
+/// The text of `--name=value` among the arguments, or "".
+inline std::string textFlag(int argc, char** argv, std::string_view name) {
     std::string prefix = "--" + std::string(name) + "=";
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         if (arg.starts_with(prefix)) {
-            return std::atoll(arg.substr(prefix.size()).data());
+            return std::string(arg.substr(prefix.size()));
         }
     }
-    return fallback;
+    return "";
+}
+
+/// The value of `--name=value` among the arguments, or `fallback`.
+inline long long flag(int argc, char** argv, std::string_view name, long long fallback) {
+    const std::string text = textFlag(argc, argv, name);
+    return text.empty() ? fallback : std::atoll(text.c_str());
 }
 
 }  // namespace dos_bench
