@@ -1,22 +1,22 @@
 // Timing helpers of the DOS benchmarks: the shared temporary folder, a median of repeated runs and
-// `--name=value` flags.
+// `--name=value` flags (from measure.h).
 #pragma once
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <limits>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "measure.h"
 #include "support/host_files.h"
 
 namespace dos_bench {
 
+using bench::flag;
+using bench::textFlag;
 using test_support::TempFolder;
 
 /// Wall times of repeated runs of one side of a comparison.
@@ -24,14 +24,7 @@ struct Timings {
     std::vector<double> seconds;
 
     /// The median; not a number when there were no runs.
-    double median() const {
-        if (seconds.empty()) {
-            return std::numeric_limits<double>::quiet_NaN();
-        }
-        std::vector<double> sorted = seconds;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted[sorted.size() / 2];
-    }
+    double median() const { return bench::median(seconds); }
     /// The fastest run: the least disturbed by other work on the machine.
     double best() const { return *std::min_element(seconds.begin(), seconds.end()); }
 };
@@ -51,24 +44,6 @@ inline Timings timeRuns(int runs, const std::function<void()>& body) {
         timeOnce(timings, body);
     }
     return timings;
-}
-
-/// The text of `--name=value` among the arguments, or "".
-inline std::string textFlag(int argc, char** argv, std::string_view name) {
-    std::string prefix = "--" + std::string(name) + "=";
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        if (arg.starts_with(prefix)) {
-            return std::string(arg.substr(prefix.size()));
-        }
-    }
-    return "";
-}
-
-/// The value of `--name=value` among the arguments, or `fallback`.
-inline long long flag(int argc, char** argv, std::string_view name, long long fallback) {
-    const std::string text = textFlag(argc, argv, name);
-    return text.empty() ? fallback : std::atoll(text.c_str());
 }
 
 }  // namespace dos_bench

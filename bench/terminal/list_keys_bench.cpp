@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -29,6 +28,7 @@
 #include "dos/path.h"
 #include "figure.h"
 #include "folder_names.h"
+#include "measure.h"
 #include "pty_run.h"
 #include "support/host_files.h"
 #include "tmux_session.h"
@@ -41,21 +41,6 @@ constexpr const char* kTab = "\t";
 constexpr const char* kPageDown = "\x1b[6~";
 constexpr const char* kEnd = "\x1bOF";
 constexpr const char* kLetter = "0";
-
-long long flag(int argc, char** argv, const char* name, long long fallback) {
-    const std::string prefix = std::string("--") + name + "=";
-    for (int i = 3; i < argc; ++i) {
-        if (std::strncmp(argv[i], prefix.c_str(), prefix.size()) == 0) {
-            return std::atoll(argv[i] + prefix.size());
-        }
-    }
-    return fallback;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // The DOS names of the folder's files in the file list's order.
 std::vector<std::string> listedNames(const fs::path& folder) {
@@ -208,8 +193,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s PROGRAM FOLDER [--runs=3] [--cycles=10]\n", argv[0]);
         return 2;
     }
-    const int runs = static_cast<int>(flag(argc, argv, "runs", 3));
-    const int cycles = static_cast<int>(flag(argc, argv, "cycles", 10));
+    const int runs = static_cast<int>(bench::flag(argc, argv, "runs", 3));
+    const int cycles = static_cast<int>(bench::flag(argc, argv, "cycles", 10));
     char program[PATH_MAX];
     const bool found = ::realpath(argv[1], program) != nullptr;
     const test_support::TempFolder small("tandril-keys-");
@@ -254,11 +239,11 @@ int main(int argc, char** argv) {
     for (const FolderKeys* side : {&few, &many}) {
         std::printf("%zu names:", side->names.size());
         for (int j = 0; j < 3; ++j) {
-            std::printf("  %s %.3f ms", keyNames[j], median(side->keyMs[j]));
+            std::printf("  %s %.3f ms", keyNames[j], bench::median(side->keyMs[j]));
         }
         std::printf("  (medians of %zu cycles), a cycle %.3f ms\n", side->cycleMs.size(),
-                    median(side->cycleMs));
+                    bench::median(side->cycleMs));
     }
-    row.print(true, median(many.cycleMs) / median(few.cycleMs));
+    row.print(true, bench::median(many.cycleMs) / bench::median(few.cycleMs));
     return 0;
 }

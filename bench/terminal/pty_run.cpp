@@ -221,6 +221,20 @@ bool typeKeys(int master, const std::string& keys) {
     return ::write(master, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
 }
 
+// Reads the program's output to its end (and lets it go), then waits for the program and
+// closes the terminal; the exit status.
+int awaitEnd(int master, pid_t pid) {
+    std::string rest;
+    while (readSome(master, rest, 1000)) {
+        if (rest.size() > (1u << 24)) {
+            rest.clear();
+        }
+    }
+    const int status = reap(pid);
+    ::close(master);
+    return status;
+}
+
 long peakKibOf(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
@@ -297,13 +311,7 @@ KeysRun runKeysOnPty(const std::vector<std::string>& argv, const std::string& te
             typeKeys(master, quit);
         }
     }
-    while (readSome(master, output, 1000)) {
-        if (output.size() > (1u << 24)) {
-            output.clear();
-        }
-    }
-    run.status = reap(pid);
-    ::close(master);
+    run.status = awaitEnd(master, pid);
     return run;
 }
 
@@ -351,13 +359,7 @@ TimedKeys timeKeysOnPty(const std::vector<std::string>& argv, const std::string&
     } else {
         ::kill(pid, SIGTERM);
     }
-    while (readSome(master, output, 1000)) {
-        if (output.size() > (1u << 24)) {
-            output.clear();
-        }
-    }
-    run.status = reap(pid);
-    ::close(master);
+    run.status = awaitEnd(master, pid);
     return run;
 }
 
