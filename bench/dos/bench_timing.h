@@ -1,32 +1,30 @@
 // Timing helpers of the DOS benchmarks: the shared temporary folder, a median of repeated runs and
-// `--name=value` flags.
+// `--name=value` flags (from measure.h).
 #pragma once
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "measure.h"
 #include "support/host_files.h"
 
 namespace dos_bench {
 
+using bench::flag;
+using bench::textFlag;
 using test_support::TempFolder;
 
 /// Wall times of repeated runs of one side of a comparison.
 struct Timings {
     std::vector<double> seconds;
 
-    double median() const {
-        std::vector<double> sorted = seconds;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted[sorted.size() / 2];
-    }
+    /// The median; not a number when there were no runs.
+    double median() const { return bench::median(seconds); }
     /// The fastest run: the least disturbed by other work on the machine.
     double best() const { return *std::min_element(seconds.begin(), seconds.end()); }
 };
@@ -46,18 +44,6 @@ inline Timings timeRuns(int runs, const std::function<void()>& body) {
         timeOnce(timings, body);
     }
     return timings;
-}
-
-/// The value of `--name=value` among the arguments, or `fallback`.
-inline long long flag(int argc, char** argv, std::string_view name, long long fallback) {
-    std::string prefix = "--" + std::string(name) + "=";
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        if (arg.starts_with(prefix)) {
-            return std::atoll(arg.substr(prefix.size()).data());
-        }
-    }
-    return fallback;
 }
 
 }  // namespace dos_bench

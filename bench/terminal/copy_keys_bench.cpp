@@ -14,12 +14,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "figure.h"
+#include "measure.h"
 #include "pty_run.h"
 #include "support/host_files.h"
 
@@ -28,21 +28,6 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
-
-long long flag(int argc, char** argv, const char* name, long long fallback) {
-    const std::string prefix = std::string("--") + name + "=";
-    for (int i = 2; i < argc; ++i) {
-        if (std::strncmp(argv[i], prefix.c_str(), prefix.size()) == 0) {
-            return std::atoll(argv[i] + prefix.size());
-        }
-    }
-    return fallback;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 void makeFile(const fs::path& path, long long bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -93,8 +78,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no program at %s\n", argv[1]);
         return 1;
     }
-    const long long mib = flag(argc, argv, "size_mib", 1024);
-    const int runs = static_cast<int>(flag(argc, argv, "runs", 5));
+    const long long mib = bench::flag(argc, argv, "size_mib", 1024);
+    const int runs = static_cast<int>(bench::flag(argc, argv, "runs", 5));
     const bench::Row copyRow{
         "the program's Copy of " + bench::sizeText(mib) + ", key press to complete file", "cp",
         "at most 1.1"};
@@ -159,8 +144,8 @@ int main(int argc, char** argv) {
     std::printf(
         "copy of %lld MiB: the program from Alt+C %.3f s, cp %.3f s (medians of %d); "
         "the program's peak memory %.1f MiB\n",
-        mib, median(programs), median(cps), runs, peakKib / 1024.0);
-    copyRow.print(true, median(programs) / median(cps));
+        mib, bench::median(programs), bench::median(cps), runs, peakKib / 1024.0);
+    copyRow.print(true, bench::median(programs) / bench::median(cps));
     memoryRow.print(true, static_cast<double>(peakKib) / 1024.0);
     return 0;
 }

@@ -66,6 +66,38 @@ bool readUntilQuiet(int master, std::string& into, int quietMs) {
     }
 }
 
+// Reads until the output has been quiet for `quietMs` after a first byte, which is awaited
+// for up to `firstMs` (-1: without end). The time of the last byte read is kept in `lastByte`
+// (left as it is when none came); false at the end of the terminal's output.
+bool readUntilSettled(int master, std::string& into, int firstMs, int quietMs,
+                      std::chrono::steady_clock::time_point& lastByte) {
+    const auto start = std::chrono::steady_clock::now();
+    bool any = false;
+    for (;;) {
+        int wait = quietMs;
+        if (!any && firstMs >= 0) {
+            const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - start);
+            if (waited.count() >= firstMs) {
+                return true;  // nothing came
+            }
+            wait = firstMs - static_cast<int>(waited.count());
+        } else if (!any) {
+            wait = -1;
+        }
+        const std::size_t before = into.size();
+        const bool open = readSome(master, into, wait);
+        if (into.size() > before) {
+            lastByte = std::chrono::steady_clock::now();
+            any = true;
+            continue;
+        }
+        if (!open || any) {
+            return open;  // the end of the output, or quiet after it began
+        }
+    }
+}
+
 // In the child: runs `argv` in `directory`; never returns.
 [[noreturn]] void execIn(const std::vector<std::string>& argv, const std::string& directory) {
     std::vector<char*> args;
@@ -117,17 +149,7 @@ PtyRun runUntilQuiet(const std::vector<std::string>& argv, const std::string& te
     }
     PtyRun run;
     auto lastByte = start;
-    while (true) {
-        const std::size_t before = run.output.size();
-        const bool open = readSome(master, run.output, run.output.empty() ? -1 : quietMs);
-        if (run.output.size() > before) {
-            lastByte = std::chrono::steady_clock::now();
-            continue;
-        }
-        if (!open || !run.output.empty()) {
-            break;  // the end of the output, or quiet after it began
-        }
-    }
+    readUntilSettled(master, run.output, -1, quietMs, lastByte);
     ::kill(pid, SIGTERM);
     while (readSome(master, run.output, 1000)) {
         if (run.output.size() > (1u << 24)) {
@@ -197,6 +219,20 @@ namespace {
 
 bool typeKeys(int master, const std::string& keys) {
     return ::write(master, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
+}
+
+// Reads the program's output to its end (and lets it go), then waits for the program and
+// closes the terminal; the exit status.
+int awaitEnd(int master, pid_t pid) {
+    std::string rest;
+    while (readSome(master, rest, 1000)) {
+        if (rest.size() > (1u << 24)) {
+            rest.clear();
+        }
+    }
+    const int status = reap(pid);
+    ::close(master);
+    return status;
 }
 
 long peakKibOf(pid_t pid) {
@@ -275,13 +311,55 @@ KeysRun runKeysOnPty(const std::vector<std::string>& argv, const std::string& te
             typeKeys(master, quit);
         }
     }
-    while (readSome(master, output, 1000)) {
-        if (output.size() > (1u << 24)) {
-            output.clear();
+    run.status = awaitEnd(master, pid);
+    return run;
+}
+
+TimedKeys timeKeysOnPty(const std::vector<std::string>& argv, const std::string& term,
+                        const std::string& directory, const std::string& firstFrame,
+                        const std::vector<std::string>& setup,
+                        const std::vector<std::string>& timed, const std::string& quit, int quietMs,
+                        std::chrono::seconds limit) {
+    int master = -1;
+    const pid_t pid = forkOnPty(master, term);
+    if (pid == 0) {
+        execIn(argv, directory);
+    }
+    const int limitMs = static_cast<int>(std::chrono::milliseconds(limit).count());
+    TimedKeys run;
+    std::string output;
+    auto lastByte = std::chrono::steady_clock::now();
+    bool open = true;
+    // The first frame: bytes may come before the program has read its folder, so the output
+    // is read until it holds `firstFrame` and has then been quiet.
+    const auto started = std::chrono::steady_clock::now();
+    while (open && output.find(firstFrame) == std::string::npos &&
+           std::chrono::steady_clock::now() - started < limit) {
+        open = readUntilSettled(master, output, limitMs, quietMs, lastByte);
+    }
+    bool ready = open && output.find(firstFrame) != std::string::npos;
+    for (std::size_t i = 0; ready && i < setup.size(); ++i) {
+        output.clear();
+        ready = typeKeys(master, setup[i]) &&
+                readUntilSettled(master, output, limitMs, quietMs, lastByte);
+    }
+    for (std::size_t i = 0; ready && i < timed.size(); ++i) {
+        std::string drawn;
+        const auto typed = std::chrono::steady_clock::now();
+        lastByte = typed;
+        ready = typeKeys(master, timed[i]) &&
+                readUntilSettled(master, drawn, limitMs, quietMs, lastByte) && !drawn.empty();
+        if (ready) {
+            run.times.push_back(lastByte - typed);
+            run.drawn.push_back(std::move(drawn));
         }
     }
-    run.status = reap(pid);
-    ::close(master);
+    if (ready) {
+        typeKeys(master, quit);
+    } else {
+        ::kill(pid, SIGTERM);
+    }
+    run.status = awaitEnd(master, pid);
     return run;
 }
 

@@ -61,4 +61,24 @@ KeysRun runKeysOnPty(const std::vector<std::string>& argv, const std::string& te
                      const std::function<bool()>& done, const std::string& quit, int quietMs,
                      std::chrono::seconds limit);
 
+/// What a run of timed keys gave: for each key typed in time, the time from typing it to the
+/// last byte of the drawing it caused, and those bytes; and the program's exit status.
+struct TimedKeys {
+    std::vector<std::chrono::nanoseconds> times;
+    std::vector<std::string> drawn;
+    int status = -1;
+};
+
+/// Runs `argv` in `directory` on a fresh 80x25 pseudo-terminal. Once its output holds
+/// `firstFrame` and has been quiet for `quietMs`, each of `setup` is typed when the output
+/// has been quiet again; then each of `timed`, each timed from typing it until the output
+/// it causes has been quiet for `quietMs` (to its last byte). A key that draws nothing
+/// within `limit` ends the run there (fewer times than keys, the program ended with
+/// SIGTERM); else `quit` is typed and the end of the program awaited.
+TimedKeys timeKeysOnPty(const std::vector<std::string>& argv, const std::string& term,
+                        const std::string& directory, const std::string& firstFrame,
+                        const std::vector<std::string>& setup,
+                        const std::vector<std::string>& timed, const std::string& quit, int quietMs,
+                        std::chrono::seconds limit);
+
 }  // namespace terminal_bench

@@ -18,6 +18,7 @@
 #include "figure.h"
 #include "forms/cell_screen.h"
 #include "forms/terminal/terminal_backend.h"
+#include "measure.h"
 #include "pty_run.h"
 #include "support/host_files.h"
 
@@ -27,11 +28,6 @@ using terminal_bench::runOnPty;
 using terminal_bench::runStepsOnPty;
 
 constexpr int kRuns = 25;
-
-double medianMs(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 forms::CellScreen listScreen(int selectedRow) {
     forms::CellScreen screen(80, 25);
@@ -119,8 +115,8 @@ int main(int argc, char** argv) {
         demoBytes = d.output.size();
         baselineBytes = b.output.size();
     }
-    const double demoMedian = medianMs(demoMs);
-    const double baselineMedian = medianMs(baselineMs);
+    const double demoMedian = bench::median(demoMs);
+    const double baselineMedian = bench::median(baselineMs);
     std::printf(
         "start to first full frame: demo %.2f ms (%zu bytes), baseline %.2f ms (%zu bytes)"
         ", ratio %.2f (target at most 2)\n",
@@ -152,10 +148,10 @@ int main(int argc, char** argv) {
             paintMs.push_back(std::chrono::duration<double, std::milli>(b.elapsed).count());
         }
         std::printf("program start to first full frame: %.2f ms, baseline %.2f ms, ratio %.2f\n",
-                    medianMs(programMs), medianMs(paintMs),
-                    medianMs(programMs) / medianMs(paintMs));
+                    bench::median(programMs), bench::median(paintMs),
+                    bench::median(programMs) / bench::median(paintMs));
         bench::printFigure("program start to its first full frame", "minimal ncursesw program",
-                           medianMs(programMs) / medianMs(paintMs), "at most 2");
+                           bench::median(programMs) / bench::median(paintMs), "at most 2");
 
         // The file list: Tab to it, Down to its first entry, Down to the last of its 12 rows
         // (selection moves), then three Downs that each scroll it by one entry.
