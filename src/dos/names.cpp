@@ -132,7 +132,7 @@ void AliasTails::clear() {
 }
 
 std::uint64_t AliasTails::endOf(int shape) {
-    // Shapes 1 to 6 end at 10, 100, ... 1,000,000; the names past them at 36^7.
+    // Tails of one to six digits end at 10, 100 ... 1,000,000; the names past them at 36^7.
     std::uint64_t end = 1;
     for (int i = 0; i < (shape < kShapes ? shape : 7); ++i) {
         end *= shape < kShapes ? 10 : 36;
