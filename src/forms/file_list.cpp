@@ -14,6 +14,7 @@ namespace forms {
 
 FileList::FileList(Window& window, const ControlDef& def)
     : ListControl(window, def), pattern_(def.pattern) {
+    view_.setSortedByName(true);  // its names are kept in DOS name order
     const dos::Dos& dos = window.toolkit().dos();
     // The start directory spelled as the lists spell every path.
     read(qualifyDirectory(dos, currentDirectoryPath(dos), std::source_location::current()),

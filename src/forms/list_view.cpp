@@ -146,17 +146,7 @@ bool ListView::navigate(const KeyEvent& key, const EntryText& entry, bool& moved
             if (key.ch <= ' ') {
                 return false;
             }
-            // The next entry after the current one that starts with the letter, wrapping.
-            for (int step = 1; step <= count_; ++step) {
-                const int candidate = (std::max(current_, -1) + step) % count_;
-                const std::string_view text = entry(candidate);
-                const auto first = text.find_first_not_of(' ');
-                if (first != std::string_view::npos &&
-                    dos::upperName(text[first]) == dos::upperName(static_cast<char>(key.ch))) {
-                    target = candidate;
-                    break;
-                }
-            }
+            target = nextStartingWith(dos::upperName(static_cast<char>(key.ch)), entry);
             break;
         }
         default:
@@ -169,6 +159,52 @@ bool ListView::navigate(const KeyEvent& key, const EntryText& entry, bool& moved
     moved = target != current_;
     select(target);
     return true;
+}
+
+int ListView::nextStartingWith(char letter, const EntryText& entry) const {
+    // An entry's first character that is not a blank, in upper case (0 for none).
+    const auto initial = [&](int i) {
+        const std::string_view text = entry(i);
+        const auto first = text.find_first_not_of(' ');
+        return first == std::string_view::npos
+                   ? 0
+                   : static_cast<unsigned char>(dos::upperName(text[first]));
+    };
+    const auto wanted = static_cast<unsigned char>(letter);
+    if (sortedByName_) {
+        // The run of entries that start with the letter: [from, to).
+        int from = 0;
+        for (int span = count_; span > 0;) {
+            const int half = span / 2;
+            if (initial(from + half) < wanted) {
+                from += half + 1;
+                span -= half + 1;
+            } else {
+                span = half;
+            }
+        }
+        int to = from;
+        for (int span = count_ - from; span > 0;) {
+            const int half = span / 2;
+            if (initial(to + half) <= wanted) {
+                to += half + 1;
+                span -= half + 1;
+            } else {
+                span = half;
+            }
+        }
+        if (from == to) {
+            return current_;
+        }
+        return current_ >= from && current_ + 1 < to ? current_ + 1 : from;
+    }
+    for (int step = 1; step <= count_; ++step) {
+        const int candidate = (std::max(current_, -1) + step) % count_;
+        if (initial(candidate) == wanted) {
+            return candidate;
+        }
+    }
+    return current_;
 }
 
 int ListView::entryAt(int row) const {

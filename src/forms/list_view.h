@@ -51,6 +51,10 @@ class ListView {
     /// Whether the entries need a scroll bar (more entries than rows, at least 2 rows).
     bool scrollBar() const { return count_ > rows_ && rows_ >= 2; }
 
+    /// The entries are in DOS name order (ignoring case), as the file list keeps them: the
+    /// entries that start with a letter are one run, which a typed letter finds by halving.
+    void setSortedByName(bool sorted) { sortedByName_ = sorted; }
+
     /// Moves the current entry for Up, Down, PgUp, PgDn, Home, End and a typed letter (the
     /// next entry that starts with it, ignoring case). Returns whether the key was one of
     /// these; `moved` tells whether the current entry changed.
@@ -82,11 +86,15 @@ class ListView {
 
   private:
     void keepInView();
+    /// The next entry after the current one that starts with `letter` (upper case), wrapping;
+    /// the current one when none does.
+    int nextStartingWith(char letter, const EntryText& entry) const;
 
     int count_ = 0;
     int current_ = -1;
     int top_ = 0;
     int rows_ = 1;
+    bool sortedByName_ = false;
 };
 
 /// Where a drop-down list of `entries` rows opens under (or, without room, over) a one-row

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <clocale>
 #include <cstdlib>
@@ -9,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "dos/path.h"
 #include "errors/runtime_error.h"
 #include "fixture.h"
 #include "forms/dir_list.h"
 #include "forms/drive_list.h"
 #include "forms/file_list.h"
+#include "forms/list_view.h"
 #include "support/host_files.h"
 
 namespace forms {
@@ -118,6 +121,36 @@ class Lists : public testing::ToolkitTest {
     std::vector<std::string> trapped_;
     bool trapsTake_ = true;
 };
+
+TEST(ListLetters, HalvingASortedListFindsTheEntryTheScanFinds) {
+    // Entries in DOS name order, with runs of one letter in both cases and bytes past 0x7F.
+    std::vector<std::string> names = {"123",       "1A",     "A.TXT",   "ab",      "AC~1",
+                                      "b~1",       "B2",     "bb",      "C",       "CAF~1",
+                                      "\x82T\x82", "\x90TE", "ZZZ.ZZZ", "~0000001"};
+    std::sort(names.begin(), names.end(), dos::lessIgnoringCase);
+    const ListView::EntryText text = [&](int i) {
+        return std::string_view(names[static_cast<std::size_t>(i)]);
+    };
+    std::string letters = "019ABCabcDXZz~_";
+    letters += "\x82\x90";
+    for (const char letter : letters) {
+        const KeyEvent key{.code = K::Char, .ch = static_cast<std::uint8_t>(letter)};
+        for (int current = -1; current < static_cast<int>(names.size()); ++current) {
+            ListView halving;
+            ListView scanning;
+            halving.setSortedByName(true);
+            for (ListView* view : {&halving, &scanning}) {
+                view->setRows(5);
+                view->setCount(static_cast<int>(names.size()));
+                view->select(current);
+                bool moved = false;
+                view->navigate(key, text, moved);
+            }
+            EXPECT_EQ(halving.current(), scanning.current())
+                << "letter " << int(static_cast<unsigned char>(letter)) << " from " << current;
+        }
+    }
+}
 
 TEST_F(Lists, FileListShowsNormalArchiveAndReadOnlyFilesSortedByName) {
     EXPECT_EQ(file().path(), "C:\\");
