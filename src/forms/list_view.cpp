@@ -2,6 +2,7 @@
 #include "forms/list_view.h"
 
 #include <algorithm>
+#include <ranges>
 
 #include "dos/path.h"
 
@@ -173,26 +174,13 @@ int ListView::nextStartingWith(char letter, const EntryText& entry) const {
     const auto wanted = static_cast<unsigned char>(letter);
     if (sortedByName_) {
         // The run of entries that start with the letter: [from, to).
-        int from = 0;
-        for (int span = count_; span > 0;) {
-            const int half = span / 2;
-            if (initial(from + half) < wanted) {
-                from += half + 1;
-                span -= half + 1;
-            } else {
-                span = half;
-            }
-        }
-        int to = from;
-        for (int span = count_ - from; span > 0;) {
-            const int half = span / 2;
-            if (initial(to + half) <= wanted) {
-                to += half + 1;
-                span -= half + 1;
-            } else {
-                span = half;
-            }
-        }
+        const auto entries = std::views::iota(0, count_);
+        const auto runEdge = [&](auto before) {
+            return static_cast<int>(std::ranges::partition_point(entries, before) -
+                                    entries.begin());
+        };
+        const int from = runEdge([&](int i) { return initial(i) < wanted; });
+        const int to = runEdge([&](int i) { return initial(i) <= wanted; });
         if (from == to) {
             return current_;
         }
