@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <random>
 #include <set>
+#include <unordered_set>
 
 #include "dos/code_page.h"
 #include "dos/path.h"
@@ -163,8 +165,11 @@ TEST(DosNames, AFolderPastTheLastTailStillNamesEveryEntryOnce) {
     // More names sharing their first letter and extension than P~999999 leaves room for,
     // with some own names spelled like the aliases they would get.
     std::vector<std::string> hosts;
+    hosts.reserve(1'000'008);
     for (int i = 1; i <= 1'000'004; ++i) {
-        hosts.push_back("Photos " + std::to_string(i) + ".jpeg");
+        char name[32];
+        std::snprintf(name, sizeof name, "Photos %07d.jpeg", i);  // in byte order already
+        hosts.emplace_back(name);
     }
     for (const char* own : {"PHOTOS~1.JPE", "P~999999.JPE", "~0000002.JPE", "photo.jpe"}) {
         hosts.emplace_back(own);
@@ -175,7 +180,8 @@ TEST(DosNames, AFolderPastTheLastTailStillNamesEveryEntryOnce) {
     ReservedAliases reserved;
     const auto names = assignDosNames(std::vector<std::string_view>(hosts.begin(), hosts.end()), {},
                                       reserved, index, tails);
-    std::set<std::string> unique;
+    std::unordered_set<std::string> unique;
+    unique.reserve(names.size());
     std::vector<std::string> pastTheEnd;
     for (const ShortName& name : names) {
         ASSERT_EQ(checkName(name, false), NameCheck::Valid) << name;
