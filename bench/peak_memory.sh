@@ -50,9 +50,9 @@ else
 fi
 # The layer reads a folder changed in the last two seconds again on each use: let its change
 # time fall 2.2 s behind, as in a folder not just written.
-changed=$(stat -c %Z "$folder")
-while [ "$(date +%s)" -le $((changed + 2)) ]; do
-  sleep 0.2
+changed=$(stat -c %.9Z "$folder")
+while awk -v changed="$changed" -v now="$(date +%s.%N)" 'BEGIN { exit !(now < changed + 2.2) }'; do
+  sleep 0.1
 done
 tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 -c "$folder" \
   -e TERM=xterm-256color "$program"

@@ -5,11 +5,11 @@
 //   bench_list_keys PROGRAM FOLDER [--runs=3] [--cycles=10]
 // FOLDER holds names sharing one basis, written by bench_make_folder. Each run starts the
 // program, moves to the file list with Tab and types the three keys `cycles` times: PgDn
-// from the first entry, End, and "0", which goes from the last entry back to the first (every
-// name but the last starts with 0), so that each cycle starts where the one before did. The
-// figure is the ratio of the medians of a cycle's three times. Before the timing, the keys are
-// typed in tmux into each folder's program, whose screen must show them selecting the entries
-// they move to.
+// from the first entry, End, and "0", which goes from the last entry on to the next name
+// starting with 0, the first (wrapping), so that each cycle starts where the one before did.
+// The figure is the ratio of the medians of the cycles' sums of their three times. Before the
+// timing, the keys are typed in tmux into each folder's program, whose screen must show them
+// selecting the entries they move to.
 #include <limits.h>
 #include <stdlib.h>
 
