@@ -12,26 +12,9 @@
 #include <string>
 #include <thread>
 
+#include "dos/host_io.h"
+
 namespace bench {
-
-/// An open file descriptor, closed when it goes (-1: none).
-class OpenFd {
-  public:
-    explicit OpenFd(int fd) : fd_(fd) {}
-    ~OpenFd() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    OpenFd(const OpenFd&) = delete;
-    OpenFd& operator=(const OpenFd&) = delete;
-
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-
-  private:
-    int fd_;
-};
 
 /// How the files of a folder are named.
 enum class Naming {
@@ -58,14 +41,14 @@ inline std::string namingText(Naming naming) {
 /// Creates the empty files 1 to `count` of `naming` in `folder` (which must exist and hold
 /// none of them). False, with the reason on stderr, when one cannot be created.
 inline bool writeFiles(const std::filesystem::path& folder, Naming naming, long long count) {
-    const OpenFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const dos::host::FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir.valid()) {
         std::perror(folder.c_str());
         return false;
     }
     for (long long i = 1; i <= count; ++i) {
         const std::string name = fileName(naming, i);
-        const OpenFd file(
+        const dos::host::FileDescriptor file(
             ::openat(dir.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
         if (!file.valid()) {
             std::perror(name.c_str());

@@ -20,10 +20,10 @@
 #include <iterator>
 #include <memory>
 #include <random>
-#include <thread>
 
 #include "bench_timing.h"
 #include "dos/dos.h"
+#include "dos/host_io.h"
 #include "figure.h"
 #include "folder_names.h"
 
@@ -78,9 +78,7 @@ long long listThroughDos(dos::Dos& dos) {
 void runFolder(long long files, int runs) {
     TempFolder place;
     fillFolder(place.path(), files);
-    // Let the folder's change time fall behind the clock, as in a folder not just written
-    // (the layer reads a folder changed in the last two seconds again on each use).
-    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+    bench::waitUntilSettled(place.path());
     readdirFstatat(place.path());  // warm the host's caches for both sides alike
 
     long long baseCount = 0;
@@ -174,9 +172,9 @@ long long timeFirstListing(const std::filesystem::path& folder, Timings& timings
     if (::pipe(result) != 0) {
         return -1;
     }
-    const bench::OpenFd reading(result[0]);
+    const dos::host::FileDescriptor reading(result[0]);
     const pid_t child = [&] {
-        const bench::OpenFd writing(result[1]);
+        const dos::host::FileDescriptor writing(result[1]);
         const pid_t pid = ::fork();
         if (pid == 0) {
             // The child never returns into the caller's code, also when the layer fails.

@@ -133,9 +133,12 @@ void AliasTails::clear() {
 
 std::uint64_t AliasTails::endOf(int shape) {
     // Tails of one to six digits end at 10, 100 ... 1,000,000; the names past them at 36^7.
+    if (shape == kShapes) {
+        return 78'364'164'096ULL;
+    }
     std::uint64_t end = 1;
-    for (int i = 0; i < (shape < kShapes ? shape : 7); ++i) {
-        end *= shape < kShapes ? 10 : 36;
+    for (int digit = 0; digit < shape; ++digit) {
+        end *= 10;
     }
     return end;
 }

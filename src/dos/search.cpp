@@ -239,9 +239,6 @@ Status Dos::searchDirectory(std::string_view directory, std::string_view pattern
             return impl_->visitEntries(
                 directory, pattern, kind, true,
                 [&](std::size_t i, const FolderTable& table, const host::FileInfo* info) {
-                    if (entries.empty() && kind == EntryKind::Files) {
-                        entries.reserve(table.hostNames.size());  // mostly files: no regrowing
-                    }
                     DirEntry entry;
                     entry.name = table.dosNames[i];
                     entry.attributes = Impl::attributesOf(table.hostNames[i], *info);
@@ -261,9 +258,6 @@ Status Dos::listNames(std::string_view directory, std::string_view pattern, Entr
             return impl_->visitEntries(
                 directory, pattern, kind, false,
                 [&](std::size_t i, const FolderTable& table, const host::FileInfo*) {
-                    if (names.empty()) {
-                        names.reserve(table.hostNames.size());
-                    }
                     // Hidden by its name; the layer marks nothing system.
                     if (!Impl::hiddenName(table.hostNames[i])) {
                         names.push_back(table.dosNames[i]);

@@ -58,8 +58,8 @@ int keepCurrentDirectory(dos::Dos& dos) {
     const auto opens = [&dos](const std::string& folder) {
         return refusalOf(errors::kFolderRefusals, [&] {
             const auto here = std::source_location::current();
-            forms::readDirectory(dos, forms::qualifyDirectory(dos, folder, here), "*.*",
-                                 dos::EntryKind::Directories, here);
+            forms::readVisibleNames(dos, forms::qualifyDirectory(dos, folder, here), "*.*",
+                                    dos::EntryKind::Directories, here);
         });
     };
     const std::string current = forms::currentDirectoryPath(dos);

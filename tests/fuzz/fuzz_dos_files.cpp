@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "dos/dos.h"
+#include "dos/host_io.h"
 #include "fuzz_support.h"
 #include "support/host_files.h"
 
@@ -87,23 +88,10 @@ class Model {
     std::uint64_t size_ = 0;
 };
 
-// A host descriptor of the checks' own, closed when it goes.
-class HostFile {
-  public:
-    explicit HostFile(const fs::path& path, int flags = O_RDONLY)
-        : fd_(::open(path.c_str(), flags | O_CLOEXEC, 0644)) {}
-    ~HostFile() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    HostFile(const HostFile&) = delete;
-    HostFile& operator=(const HostFile&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
+// A host descriptor of the checks' own, opened past the layer.
+dos::host::FileDescriptor openHost(const fs::path& path, int flags = O_RDONLY) {
+    return dos::host::FileDescriptor(::open(path.c_str(), flags | O_CLOEXEC, 0644));
+}
 
 Bytes hostBytes(int fd, std::uint64_t at, std::size_t count) {
     Bytes bytes(count);
@@ -124,7 +112,7 @@ std::string where(std::uint64_t at) { return "at offset " + std::to_string(at); 
 // The host file holds the model's size and bytes: every data region the host reports has the
 // model's bytes, and so has every page the model wrote (zeros in the host's holes included).
 void checkHost(const fs::path& path, const Model& model) {
-    HostFile file(path);
+    const auto file = openHost(path);
     require(file.get() >= 0, "the file cannot be opened on the host");
     struct stat st {};
     require(::fstat(file.get(), &st) == 0, "the file cannot be read on the host");
@@ -295,7 +283,7 @@ class Run {
     // its end or not, opened for reading.
     void makeSource(fuzz::InputReader& in) {
         source_ = folder_.freshName('S');
-        HostFile file(folder_.path() / source_, O_WRONLY | O_CREAT | O_EXCL);
+        const auto file = openHost(folder_.path() / source_, O_WRONLY | O_CREAT | O_EXCL);
         require(file.get() >= 0, "the source cannot be made");
         std::uint64_t at = 0;
         for (unsigned pieces = 1 + in.below(4); pieces > 0; --pieces) {
