@@ -255,14 +255,24 @@ Status Dos::listNames(std::string_view directory, std::string_view pattern, Entr
     return guarded([&] {
         return impl_->perform(std::nullopt, [&](const std::optional<Fault>&) {
             names.clear();
-            return impl_->visitEntries(
+            Outcome outcome = impl_->visitEntries(
                 directory, pattern, kind, false,
                 [&](std::size_t i, const FolderTable& table, const host::FileInfo*) {
+                    // A folder's files are most of its entries: one place for each, so that a
+                    // large listing is not copied as it grows.
+                    if (names.capacity() == 0 && kind == EntryKind::Files) {
+                        names.reserve(table.hostNames.size());
+                    }
                     // Hidden by its name; the layer marks nothing system.
                     if (!Impl::hiddenName(table.hostNames[i])) {
                         names.push_back(table.dosNames[i]);
                     }
                 });
+            // The places a pattern left unused go back.
+            if (names.capacity() > 2 * names.size()) {
+                names.shrink_to_fit();
+            }
+            return outcome;
         });
     });
 }
