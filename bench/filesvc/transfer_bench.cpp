@@ -135,12 +135,15 @@ class Program {
     // A Move as the Copy/Move window makes it: each copy committed to the disk before it takes
     // its name, then the very sources copied deleted.
     bool moveFiles(std::string source, std::string destination) {
-        std::map<std::string, dos::FileIdentity> copied;
-        if (!copy(source, destination, &copied)) {
+        filecopy::MovedFiles moved;
+        if (!copy(source, destination, &moved)) {
             return false;
         }
+        if (moved.copied.empty()) {
+            return true;
+        }
         try {
-            return frame::deleteCopiedFiles(dos_, source, copied).empty();
+            return frame::deleteCopiedFiles(dos_, source, moved.copied).empty();
         } catch (const errors::RuntimeError&) {
             return false;
         }
@@ -149,8 +152,7 @@ class Program {
     dos::Dos& dos() { return dos_; }
 
   private:
-    bool copy(std::string& source, std::string& destination,
-              std::map<std::string, dos::FileIdentity>* copied) {
+    bool copy(std::string& source, std::string& destination, filecopy::MovedFiles* copied) {
         std::int16_t side = 0;
         std::int16_t stage = 0;
         filecopy::CopyFiles(files_, dos_, source, destination, side, stage, copied);

@@ -2,7 +2,6 @@
 #include "copymove/copy_move_window.h"
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -35,6 +34,16 @@ constexpr auto kSourceSide = static_cast<std::int16_t>(filesvc::CopySide::Source
 // number, then its decimal digits.
 std::string NumberText(int number) { return (number < 0 ? "" : " ") + std::to_string(number); }
 
+// The usage log's words for one Copy or Move: whether it `happened` at all (a name taken
+// meanwhile or a stop leaves everything as it was), and for a Move whether its source went
+// (`sourceGone`; else it was a copy).
+const char* LogVerb(bool move, bool happened, bool sourceGone) {
+    if (!happened) {
+        return move ? " not moved to " : " not copied to ";
+    }
+    return move && sourceGone ? " moved to " : " copied to ";
+}
+
 void Form_Load(frame::Program& program) {
     frame::CenterForm(program.toolkit().window(kCopyMoveWindow));
 }
@@ -54,12 +63,12 @@ void CopyOrMove(frame::Program& program, bool move, const ProgressClock& clock) 
     std::string destination = Dir1.path();
     std::int16_t side = 0;
     std::int16_t stage = 0;
-    std::map<std::string, dos::FileIdentity> copied;
+    filecopy::MovedFiles moved;
     {
         // The bottom row shows a long copy's progress; it goes when the copy ends.
         const CopyProgress progress(toolkit, program.dos(), clock);
         filecopy::CopyFiles(program.files(), program.dos(), source, destination, side, stage,
-                            move ? &copied : nullptr);
+                            move ? &moved : nullptr);
     }
 
     // The source goes only after a copy that reported no error (a refused or failed copy,
@@ -67,12 +76,12 @@ void CopyOrMove(frame::Program& program, bool move, const ProgressClock& clock) 
     // file that was copied: one that another program saved anew or wrote to meanwhile stays,
     // and the operation is logged as the copy it was. A source that cannot be deleted (gone,
     // refused, on a read-only file system) stays beside its copy too, and is a copy's log line
-    // and a message.
+    // and a message. A file that was renamed is gone from the source's folder already.
     std::vector<std::string> changed;
     int deleteRefused = 0;
-    if (move && program.files().ErrPending() == 0) {
+    if (move && program.files().ErrPending() == 0 && !moved.copied.empty()) {
         deleteRefused = frame::refusalOf(errors::kDeleteRefusals, [&] {
-            changed = frame::deleteCopiedFiles(program.dos(), source, copied);
+            changed = frame::deleteCopiedFiles(program.dos(), source, moved.copied);
         });
     }
 
@@ -84,11 +93,14 @@ void CopyOrMove(frame::Program& program, bool move, const ProgressClock& clock) 
     // meanwhile ("File already exists"): the newcomer stays, the copy went.
     const bool nameTaken =
         program.files().DOSError() == errors::number(errors::ServiceError::FileAlreadyExists);
-    const char* const done = nameTaken ? (move ? " not moved to " : " not copied to ")
-                             : move && changed.empty() && deleteRefused == 0 ? " moved to "
-                                                                             : " copied to ";
+    // A copy the user stopped (Esc), or that an interrupt signal ended: the file stays where
+    // it was, the destination holds what it held, and nothing is reported as an error.
+    const bool stopped =
+        program.files().DOSError() == errors::number(errors::ServiceError::UserInterrupt);
     toolkit.control<forms::ComboBox>(kMainWindow, frame::kMainUsageLog)
-        .addItem(name + done + frame::upcase(Dir1.path()));
+        .addItem(name +
+                 LogVerb(move, !nameTaken && !stopped, changed.empty() && deleteRefused == 0) +
+                 frame::upcase(Dir1.path()));
 
     // The main window's folder may have gone meanwhile: its lists then move up to the nearest
     // folder that opens, and a box says so once this window is gone.
@@ -115,7 +127,7 @@ void CopyOrMove(frame::Program& program, bool move, const ProgressClock& clock) 
                            " appeared at the destination while it was copied; the copy was not "
                            "put in its place.",
                        forms::boxtype::kOkOnly, "");
-    } else if (program.files().ErrPending() != 0) {
+    } else if (program.files().ErrPending() != 0 && !stopped) {
         toolkit.msgBox("Error" + NumberText(program.files().DOSError()) +
                            (side == kSourceSide ? " occurred on the source drive or path."
                                                 : " occurred on the destination drive or path."),

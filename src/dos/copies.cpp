@@ -236,6 +236,150 @@ void Dos::Impl::discardCopy(OpenFile& file) {
     copy.temporaryName.clear();
 }
 
+bool Dos::Impl::kernelMayCopy() const {
+    return !host.room && !faults.plans(Function::Read) && !faults.plans(Function::Write) &&
+           !host.faults.plans(HostFault::Call::ReadAhead) &&
+           !host.faults.plans(HostFault::Call::WriteOut);
+}
+
+Outcome Dos::Impl::copyInKernel(Handle sourceHandle, Handle destinationHandle,
+                                std::uint64_t& moved) {
+    OpenFile* source = handles.find(sourceHandle);
+    OpenFile* destination = handles.find(destinationHandle);
+    if (source == nullptr || destination == nullptr) {
+        return Outcome::fail(err::kInvalidHandle);
+    }
+    if (source->access == 1 || destination->access == 0) {
+        return Outcome::fail(err::kAccessDenied);
+    }
+    if (!kernelMayCopy() ||
+        (source->device == destination->device && source->inode == destination->inode)) {
+        return Outcome::ok();
+    }
+    // Every handle's bytes reach the files before the kernel reads or writes them; what the
+    // destination could not write out stays for its own next write to meet.
+    writeOutAll();
+    if (destination->stream.pending()) {
+        return Outcome::ok();
+    }
+    dropOthersReadAhead(*destination);
+    moved = destination->stream.copyFrom(destination->fd.get(), source->stream, source->fd.get(),
+                                         kKernelPiece);
+    if (moved > 0) {
+        destination->writtenSinceStamp = true;
+        destination->bytesWritten += moved;
+    }
+    return Outcome::ok();
+}
+
+Outcome Dos::Impl::moveByRename(std::string_view sourcePath, std::string_view destinationPath,
+                                bool& moved) {
+    // Every case the rename is not for answers "not moved", and the copy then gives its own
+    // results: a source it may not delete, a destination it may not take or replace, another
+    // file system, a rename the host refuses.
+    Located source;
+    if (locateFile(sourcePath, source)) {
+        return Outcome::ok();
+    }
+    Located target;
+    if (locateNewName(destinationPath, target, true)) {
+        return Outcome::ok();
+    }
+    if (!source.info.ownerMayWrite() || handles.holds(source.info.device, source.info.inode) ||
+        target.folderInfo.device != source.info.device) {
+        return Outcome::ok();
+    }
+    const std::string sourceName(source.folder->hostNames[*source.entry]);
+    // The moved file keeps its host name where its DOS name is the one asked for, as a copy
+    // of it would.
+    const bool sameDosName = source.components.back() == target.components.back();
+    const Placement place = placeFile(target, sameDosName ? &sourceName : nullptr);
+    std::string targetName =
+        place.target ? std::string(target.folder->hostNames[*place.target]) : place.newHostName;
+    const bool replaces = place.target.has_value();
+
+    int error = 0;
+    host::FileDescriptor from = host::openFolder(source.folderHost, error);
+    host::FileDescriptor to = host::openFolder(target.folderHost, error);
+    if (!from.valid() || !to.valid()) {
+        return Outcome::ok();
+    }
+    // Still the very file located, and a name that may still be replaced, looked at through
+    // the folders the rename works in.
+    host::FileInfo now;
+    if (host::statAt(from.get(), sourceName.c_str(), now) != 0 ||
+        now.device != source.info.device || now.inode != source.info.inode || !mayReplace(now)) {
+        return Outcome::ok();
+    }
+    if (replaces) {
+        host::FileInfo there;
+        if (host::statAt(to.get(), targetName.c_str(), there) != 0 || !mayReplace(there) ||
+            (there.device == now.device && there.inode == now.inode)) {
+            return Outcome::ok();
+        }
+    }
+    const FolderKey sourceKey{source.folderInfo.device, source.folderInfo.inode};
+    const FolderKey targetKey{target.folderInfo.device, target.folderInfo.inode};
+    cache.watch(sourceKey, source.folderHost);
+    cache.watch(targetKey, target.folderHost);
+    const int e =
+        host::renameBetween(from.get(), sourceName.c_str(), to.get(), targetName.c_str(), replaces);
+    if (e == EEXIST) {
+        return Outcome::fail(err::kFileExists);
+    }
+    if (e != 0) {
+        return Outcome::ok();
+    }
+    source.folder.reset();  // the tables are changed in place while no one else holds them
+    target.folder.reset();
+    cache.noteRemoved(sourceKey, source.folderHost, sourceName);
+    cache.noteAdded(targetKey, target.folderHost, targetName);
+    moved = true;
+    // The new name is on the disk before the old one goes from it: after a power cut the file
+    // is at one of its names. The rename is done whatever a sync answers.
+    host::syncAll(to.get());
+    if (!(sourceKey == targetKey)) {
+        host::syncAll(from.get());
+    }
+    return Outcome::ok();
+}
+
+Status Dos::copyInKernel(Handle source, Handle destination, std::uint64_t& moved) {
+    moved = 0;
+    const Status status = guarded([&] {
+        return impl_->perform(Function::KernelCopy, [&](const std::optional<Fault>&) {
+            return impl_->copyInKernel(source, destination, moved);
+        });
+    });
+    if (status.carry) {
+        moved = 0;
+    } else if (moved > 0 && impl_->transferObserver != nullptr) {
+        if (const OpenFile* file = impl_->handles.find(destination)) {
+            impl_->transferObserver->onWrite(destination, file->bytesWritten);
+        }
+    }
+    return status;
+}
+
+Status Dos::moveFile(std::string_view source, std::string_view destination, bool& moved) {
+    moved = false;
+    return guarded([&] {
+        return impl_->perform(Function::MoveFile, [&](const std::optional<Fault>&) {
+            return impl_->moveByRename(source, destination, moved);
+        });
+    });
+}
+
+bool Dos::stopRequested() const {
+    const std::int64_t now = host::coarseMonotonicNs();
+    if (now < impl_->nextStopLook) {
+        return false;
+    }
+    impl_->nextStopLook = now + Impl::kStopLookInterval;
+    return host::interruptPending() ||
+           (impl_->transferObserver != nullptr && impl_->transferObserver->stopRequested());
+}
+
 Status Dos::createCopy(std::string_view destination, Handle source, bool keepOwner) {
     return guarded([&] {
         return impl_->perform(Function::CreateCopy, [&](const std::optional<Fault>&) {

@@ -95,6 +95,28 @@ class Dos {
     /// another program made a file there meanwhile, which stays. A full disk is code 39.
     /// Closing the handle of a copy that was not placed discards it.
     Status placeCopy(Handle handle, bool durable);
+    /// Moves the next bytes of the file open for reading on `source`, from its position, to
+    /// the position of `destination` (not a DOS request), as a read and a write of them would,
+    /// but inside the kernel: the first move into an empty copy from the source's start shares
+    /// every block where the file system can (XFS with reflink, btrfs); later ones copy at most
+    /// kKernelPiece bytes (copy_file_range), a hole kept a hole. `moved` is 0 when the kernel
+    /// moved nothing: at the end, where it cannot, after any host error, and while a test plans
+    /// faults of reads and writes; read and write then carry on from the same positions and meet
+    /// whatever stopped it, with DOS's results.
+    Status copyInKernel(Handle source, Handle destination, std::uint64_t& moved);
+    static constexpr std::uint64_t kKernelPiece = std::uint64_t{4} << 20;
+    /// Moves the file `source` to the file name `destination` by renaming it (not a DOS
+    /// request), where that leaves what a copy and a delete of the source would: the same host
+    /// file system, a source that may be deleted and a name that a copy may take or replace, by
+    /// the rules of createCopy. The file keeps its inode, owner, mode, times, attributes and
+    /// other links; the destination's folder and then the source's are synced. `moved` is false,
+    /// with carry clear, wherever the rename is not for this move (across file systems, a
+    /// read-only source or destination, a refused rename): the caller copies instead. A name
+    /// that was free and that another program took meanwhile stays its own: code 80.
+    Status moveFile(std::string_view source, std::string_view destination, bool& moved);
+    /// Whether a copy in progress is to stop: an interrupt signal waits, or the transfer
+    /// observer says the user asked for it.
+    bool stopRequested() const;
     /// 68h: commit the file: every byte written through the handle is on the disk when the
     /// request returns.
     Status commitFile(Handle handle);

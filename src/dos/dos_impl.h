@@ -94,6 +94,11 @@ struct Dos::Impl {
     std::uint32_t uniqueNamesTried = 0;
     /// The packed time last read by 5700h and the exact host time it came from.
     std::optional<std::pair<DateTime, timespec>> lastStampRead;
+    /// A copy asks whether to stop between each two pieces; the answer is looked for again
+    /// only this often (nanoseconds of the coarse monotonic clock), well within the half
+    /// second a stop may take.
+    static constexpr std::int64_t kStopLookInterval = 20'000'000;
+    mutable std::int64_t nextStopLook = 0;
 
     static constexpr std::size_t kMaxSearches = 32;
     static constexpr int kMaxRetries = 100;
@@ -146,7 +151,8 @@ struct Dos::Impl {
         std::optional<std::size_t> target;
         std::string newHostName;
     };
-    Placement placeFile(const Located& located) const;
+    /// `lentHostName`: the host name a moved file lends, in place of a file open for reading.
+    Placement placeFile(const Located& located, const std::string* lentHostName = nullptr) const;
     /// Whether the file at `hostPath` may be replaced (by a create or a copy): a regular
     /// file, writable, not open in the process. `info` receives what it is.
     bool mayReplace(const std::string& hostPath, host::FileInfo& info) const;
@@ -172,6 +178,11 @@ struct Dos::Impl {
     int underHiddenName(std::string& name, Make make);
     Outcome createCopyFile(std::string_view destination, Handle source, bool keepOwner);
     Outcome placeCopyFile(Handle handle, bool durable);
+    Outcome copyInKernel(Handle source, Handle destination, std::uint64_t& moved);
+    Outcome moveByRename(std::string_view source, std::string_view destination, bool& moved);
+    /// Whether the kernel may move a copy's bytes: no fault of reads, writes or the disk's
+    /// room is planned, which only the buffers can meet.
+    bool kernelMayCopy() const;
     /// Removes what an unplaced copy left in its folder (a named temporary file).
     void discardCopy(OpenFile& file);
     Outcome deleteOne(std::string_view path, const FileIdentity* expected, bool& deleted);
@@ -218,6 +229,7 @@ inline HostOp hostOpOf(Function function) {
         case Function::Create:
         case Function::CreateCopy:
         case Function::PlaceCopy:
+        case Function::MoveFile:
             return HostOp::Create;
         case Function::Delete:
             return HostOp::Delete;

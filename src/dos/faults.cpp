@@ -27,6 +27,15 @@ std::optional<Fault> FaultPlan::next(Function function) {
     return due;
 }
 
+bool FaultPlan::plans(Function function) const {
+    for (const Planned& p : planned_) {
+        if (p.fault.function == function && !p.spent) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void HostFaultPlan::add(HostFault fault) { planned_.push_back(Planned{std::move(fault)}); }
 
 void HostFaultPlan::clear() { planned_.clear(); }
@@ -48,6 +57,15 @@ int HostFaultPlan::next(HostFault::Call call) {
         }
     }
     return error;
+}
+
+bool HostFaultPlan::plans(HostFault::Call call) const {
+    for (const Planned& p : planned_) {
+        if (p.fault.call == call && p.seen < p.fault.nth) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace dos

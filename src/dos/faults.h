@@ -15,6 +15,8 @@ class FaultPlan {
     void clear();
     /// Counts one request of `function`; the fault due for it, if any (the first planned).
     std::optional<Fault> next(Function function);
+    /// Whether a fault of `function` is still to come.
+    bool plans(Function function) const;
 
   private:
     struct Planned {
@@ -33,6 +35,8 @@ class HostFaultPlan {
     /// Counts one call; runs the `before` of a fault due for it and gives its errno (0: the
     /// call is made as usual).
     int next(HostFault::Call call);
+    /// Whether a fault of `call` is planned.
+    bool plans(HostFault::Call call) const;
 
   private:
     struct Planned {

@@ -193,6 +193,78 @@ FileStream::Result FileStream::writeThrough(int fd, std::span<const std::uint8_t
     return {stored, error, false};
 }
 
+std::uint64_t FileStream::copyFrom(int fd, FileStream& source, int sourceFd, std::uint64_t most) {
+    if (pending() || writeThrough_ || most == 0) {
+        return 0;
+    }
+    dropReadAhead();
+    const std::uint64_t from = source.position_;
+    const std::uint64_t to = position_;
+    host::FileInfo here;
+    if (host::statFd(fd, here) != 0) {
+        return 0;
+    }
+    hostEnd_ = here.size;
+    std::uint64_t moved = 0;
+    if (mayShareBlocks_ && from == 0 && to == 0 && here.size == 0) {
+        mayShareBlocks_ = false;
+        host::FileInfo shared;
+        if (host::shareBlocks(fd, sourceFd) == 0 && host::statFd(fd, shared) == 0) {
+            moved = shared.size;
+        }
+    }
+    mayShareBlocks_ = false;
+    if (moved == 0) {
+        std::uint64_t span = most;
+        if (source.readHoles_) {
+            // A hole of the source at or past this file's end is only size here.
+            const long long data = host::nextData(sourceFd, from);
+            std::uint64_t holeEnd = from;
+            if (data == -1) {
+                host::FileInfo info;
+                if (host::statFd(sourceFd, info) == 0) {
+                    holeEnd = std::max(from, info.size);
+                }
+            } else if (data > static_cast<long long>(from)) {
+                holeEnd = static_cast<std::uint64_t>(data);
+            }
+            if (data == -2) {
+                source.readHoles_ = false;
+            }
+            if (holeEnd > from && to >= hostEnd_) {
+                const std::uint64_t length = holeEnd - from;  // costs nothing, however long
+                if (to + length > sizeLimit_ || host::resizeFd(fd, to + length) != 0) {
+                    return 0;
+                }
+                hostEnd_ = to + length;
+                position_ += length;
+                source.position_ += length;
+                return length;
+            }
+            if (data == -1) {
+                return 0;  // at the end
+            }
+            if (const long long hole = host::nextHole(sourceFd, from);
+                hole > static_cast<long long>(from)) {
+                span = std::min(span, static_cast<std::uint64_t>(hole) - from);
+            }
+        }
+        const long long n = host::copyInKernel(sourceFd, from, fd, to, span);
+        if (n <= 0) {
+            return 0;
+        }
+        moved = static_cast<std::uint64_t>(n);
+    }
+    if (writesBack_) {
+        host::startWriteBack(fd, to, moved);
+    }
+    position_ = to + moved;
+    source.position_ = from + moved;
+    hostEnd_ = std::max(hostEnd_, position_);
+    gatheredStart_ = holeEnd_ = position_;
+    return moved;
+}
+
 int FileStream::writeOut(int fd, HostCalls& host) {
     if (gathered_ > 0) {
         if (int e = host.faults.next(HostFault::Call::WriteOut); e != 0) {

@@ -60,6 +60,15 @@ class FileStream {
     /// disk at the write-out this request makes is a count of 0 with its errno, and what the
     /// disk did not take of the bytes gathered before is dropped.
     Result write(int fd, std::span<const std::uint8_t> in, HostCalls& host);
+    /// Moves bytes from `source`'s position (on `sourceFd`) to this stream's position inside
+    /// the kernel, as a read of `source` and a write here would: a first move into an empty
+    /// file from the start of `source` shares all of its blocks where the file system can;
+    /// otherwise up to `most` bytes go by copy_file_range, and a hole of `source` met at or
+    /// past this file's end stays a hole (the whole hole at once). Both positions advance by the
+    /// bytes moved. Nothing may be gathered here (the caller writes it out first). The bytes moved,
+    /// or 0 when the kernel moved none (nothing changed then: read and write meet whatever stopped
+    /// it).
+    std::uint64_t copyFrom(int fd, FileStream& source, int sourceFd, std::uint64_t most);
     /// Writes out every byte acknowledged, the zero tail included: 0 or the errno. What does
     /// not go out stays gathered, so that writing it out again stores the same bytes.
     int writeOut(int fd, HostCalls& host);
@@ -119,6 +128,8 @@ class FileStream {
     /// The disk was found full: writes go straight to the host.
     bool writeThrough_ = false;
     bool writesBack_ = false;
+    /// Blocks may still be shared with a source (no first move has been tried).
+    bool mayShareBlocks_ = true;
     /// Storage is placed this far ahead of the bytes written out.
     static constexpr std::uint64_t kPreallocateAhead = std::uint64_t{8} << 20;
     /// Storage was asked for up to here (0: none), perhaps only in part.

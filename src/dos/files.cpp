@@ -90,7 +90,8 @@ void Dos::Impl::dropOthersReadAhead(const OpenFile& file) {
     handles.forEachSharing(file, [](OpenFile& other) { other.stream.dropReadAhead(); });
 }
 
-Dos::Impl::Placement Dos::Impl::placeFile(const Located& located) const {
+Dos::Impl::Placement Dos::Impl::placeFile(const Located& located,
+                                          const std::string* lentHostName) const {
     const FolderTable& folder = *located.folder;
     const std::string& name = located.components.back();
     Placement place;
@@ -102,11 +103,15 @@ Dos::Impl::Placement Dos::Impl::placeFile(const Located& located) const {
     }
     // 2. A file open for reading under NAME lends its host name: a copy of "My Report.docx"
     // makes or replaces "My Report.docx", whatever its alias here.
-    if (const OpenFile* source = handles.openForReading(name)) {
-        if (auto existing = folder.findHostName(source->hostName)) {
+    const OpenFile* source = lentHostName != nullptr ? nullptr : handles.openForReading(name);
+    if (source != nullptr) {
+        lentHostName = &source->hostName;
+    }
+    if (lentHostName != nullptr) {
+        if (auto existing = folder.findHostName(*lentHostName)) {
             place.target = existing;
         } else {
-            place.newHostName = source->hostName;
+            place.newHostName = *lentHostName;
         }
         return place;
     }

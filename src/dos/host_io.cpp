@@ -2,8 +2,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -340,10 +342,15 @@ int linkUnnamedAt(int fd, int folderFd, const char* name) {
 }
 
 int renameAt(int folderFd, const char* from, const char* to, bool replace) {
+    return renameBetween(folderFd, from, folderFd, to, replace);
+}
+
+int renameBetween(int fromFolderFd, const char* from, int toFolderFd, const char* to,
+                  bool replace) {
     if (replace) {
-        return ::renameat(folderFd, from, folderFd, to) == 0 ? 0 : errno;
+        return ::renameat(fromFolderFd, from, toFolderFd, to) == 0 ? 0 : errno;
     }
-    if (::renameat2(folderFd, from, folderFd, to, RENAME_NOREPLACE) == 0) {
+    if (::renameat2(fromFolderFd, from, toFolderFd, to, RENAME_NOREPLACE) == 0) {
         return 0;
     }
     if (errno != EINVAL && errno != ENOSYS) {
@@ -351,11 +358,24 @@ int renameAt(int folderFd, const char* from, const char* to, bool replace) {
     }
     // A file system that cannot refuse a taken name in the rename itself: a second link
     // under the new name cannot take one either, and the old name then goes.
-    if (::linkat(folderFd, from, folderFd, to, 0) != 0) {
+    if (::linkat(fromFolderFd, from, toFolderFd, to, 0) != 0) {
         return errno;
     }
-    ::unlinkat(folderFd, from, 0);
+    ::unlinkat(fromFolderFd, from, 0);
     return 0;
+}
+
+int shareBlocks(int fd, int sourceFd) { return ::ioctl(fd, FICLONE, sourceFd) == 0 ? 0 : errno; }
+
+long long copyInKernel(int sourceFd, std::uint64_t from, int fd, std::uint64_t to,
+                       std::size_t count) {
+    auto in = static_cast<off64_t>(from);
+    auto out = static_cast<off64_t>(to);
+    ssize_t n = 0;
+    do {
+        n = ::copy_file_range(sourceFd, &in, fd, &out, count, 0);
+    } while (n < 0 && errno == EINTR);
+    return n < 0 ? -static_cast<long long>(errno) : static_cast<long long>(n);
 }
 
 int changeOwnerFd(int fd, uid_t owner, gid_t group) {
@@ -388,6 +408,12 @@ timespec now() {
     timespec t{};
     ::clock_gettime(CLOCK_REALTIME, &t);
     return t;
+}
+
+std::int64_t coarseMonotonicNs() {
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
 namespace {
@@ -429,6 +455,20 @@ void restoreInterruptSignals(unsigned previous) {
     }
     ::pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);
     ::pthread_sigmask(SIG_BLOCK, &block, nullptr);
+}
+
+bool interruptPending() {
+    sigset_t pending;
+    sigemptyset(&pending);
+    if (::sigpending(&pending) != 0) {
+        return false;
+    }
+    for (int s : kInterruptSignals) {
+        if (sigismember(&pending, s) == 1) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace dos::host

@@ -134,6 +134,16 @@ int linkUnnamedAt(int fd, int folderFd, const char* name);
 /// renameat(2) of `from` to `to` within one open folder; with `replace` false the rename never
 /// takes a name that is there (EEXIST then). 0 or errno.
 int renameAt(int folderFd, const char* from, const char* to, bool replace);
+/// renameat2(2) of `from` in one open folder to `to` in another (or the same), by the same
+/// rule as renameAt; EXDEV where the two lie on different file systems. 0 or errno.
+int renameBetween(int fromFolderFd, const char* from, int toFolderFd, const char* to, bool replace);
+/// Makes the empty file `fd` share every block of `sourceFd` (FICLONE): 0 or errno
+/// (EOPNOTSUPP, EXDEV or EINVAL where the file system cannot share blocks).
+int shareBlocks(int fd, int sourceFd);
+/// copy_file_range(2) of up to `count` bytes from `sourceFd` at `from` to `fd` at `to`,
+/// carried out by the kernel: the bytes copied (0 at the source's end), or -errno.
+long long copyInKernel(int sourceFd, std::uint64_t from, int fd, std::uint64_t to,
+                       std::size_t count);
 /// fchown(2); 0 or errno.
 int changeOwnerFd(int fd, uid_t owner, gid_t group);
 /// Whether the process has the privileges of the superuser (effective user 0).
@@ -147,11 +157,15 @@ bool folderReadable(const std::string& path);
 std::string workingDirectory();
 /// The wall clock.
 timespec now();
+/// The monotonic clock at the kernel's tick (a few ms), in nanoseconds: cheap to read often.
+std::int64_t coarseMonotonicNs();
 
 /// Blocks (`block`) or unblocks the interrupt signals; `previous` receives which of them
 /// were blocked before. Returns 0 or errno.
 int maskInterruptSignals(bool block, unsigned& previous);
 /// Restores the blocked state of the interrupt signals from a `previous` value.
 void restoreInterruptSignals(unsigned previous);
+/// Whether an interrupt signal is waiting while blocked (one a copy must stop for).
+bool interruptPending();
 
 }  // namespace dos::host

@@ -23,6 +23,8 @@ class TransferObserver {
     /// 40h stored bytes: the handle and the bytes stored through it since it was opened or
     /// created.
     virtual void onWrite(Handle handle, std::uint64_t bytesSoFar) noexcept = 0;
+    /// Asked between the pieces of a copy: whether the user asked it to stop.
+    virtual bool stopRequested() noexcept { return false; }
 };
 
 }  // namespace dos

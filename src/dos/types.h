@@ -160,6 +160,8 @@ enum class Function : std::uint8_t {
     // The layer's own requests of a copy, which DOS had no number for.
     CreateCopy = 0xC0,
     PlaceCopy = 0xC1,
+    KernelCopy = 0xC2,
+    MoveFile = 0xC3,
 };
 
 /// One injected fault: the `nth` request (1-based, counted from when the fault was added) of

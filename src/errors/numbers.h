@@ -14,6 +14,7 @@ namespace rt {
 
 inline constexpr int kIllegalFunctionCall = 5;
 inline constexpr int kOutOfMemory = 7;
+inline constexpr int kUserInterrupt = 18;
 inline constexpr int kDeviceFault = 25;
 inline constexpr int kOutOfPaper = 27;
 inline constexpr int kBadFileNameOrNumber = 52;
@@ -55,6 +56,8 @@ inline constexpr int kInvalidObjectUse = 425;
 /// by it, the others by what produces them. None is 0, no error.
 enum class ServiceError : std::int16_t {
     None = 0,
+    /// A copy the user stopped (Esc) or an interrupt signal ended: never shown as an error.
+    UserInterrupt = rt::kUserInterrupt,
     DeviceFault = rt::kDeviceFault,
     OutOfPaper = rt::kOutOfPaper,
     BadFileNameOrNumber = rt::kBadFileNameOrNumber,

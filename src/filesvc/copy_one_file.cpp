@@ -140,8 +140,26 @@ bool FileServices::CreateCopy(OneFileCopy& copy) {
 
 bool FileServices::CopyBytes(OneFileCopy& copy) {
     const std::size_t transfer = std::min(copy.buffer.size(), kLargestTransfer);
+    // The kernel moves the bytes while it can; the buffer carries on from where it stopped and
+    // meets whatever stopped it, with the results of a copy through the buffer.
+    bool inKernel = true;
     for (;;) {
+        // The user's Esc or an interrupt signal stops the copy between two pieces of it.
+        if (dos_.stopRequested()) {
+            Record(errors::ServiceError::UserInterrupt);
+            return false;
+        }
         copy.working = CopySide::Source;
+        if (inKernel) {
+            std::uint64_t moved = 0;
+            DosCall([&] {
+                return dos_.copyInKernel(copy.sourceHandle, copy.destinationHandle, moved);
+            });
+            inKernel = moved > 0;
+            if (inKernel) {
+                continue;
+            }
+        }
         const auto read =
             DosCall([&] { return dos_.read(copy.sourceHandle, Bytes(copy.buffer, transfer)); });
         if (read.carry) {

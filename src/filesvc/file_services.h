@@ -73,6 +73,15 @@ class FileServices {
                          std::string& buffer, std::int16_t& stage,
                          dos::FileIdentity* moved = nullptr);
 
+    /// Moves the file `source` to `destination` by renaming it where the file system does so
+    /// and the result is the one a copy and a delete of the source would leave (the same file
+    /// system, a source that may be deleted, a destination a copy may take or replace): true
+    /// when it did, the file then the same file under its new name, on the disk in both
+    /// folders. False with no error recorded where a rename is not for this move: the caller
+    /// copies instead. A name that was free and that another program took meanwhile stays its
+    /// own (error 58, false).
+    bool MoveOneFile(const std::string& source, const std::string& destination);
+
   private:
     // The steps of CopyOneFile, on the state of one call: each records its failure and says
     // whether the next may run.
@@ -86,7 +95,14 @@ class FileServices {
     void CleanUpCopy(OneFileCopy& copy, std::int16_t& stage);
 
     // The service routines, each with its recovery point after a critical error.
-    enum class Service { FileCount, ReadFileNames, ReadFileInfo, FullName, CopyOneFile };
+    enum class Service {
+        FileCount,
+        ReadFileNames,
+        ReadFileInfo,
+        FullName,
+        CopyOneFile,
+        MoveOneFile
+    };
 
     // Thrown by `DosCall` after a critical error: work resumes at the recovery point of the
     // running service, whose local state is as it was when the request was issued.

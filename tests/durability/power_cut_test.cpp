@@ -345,8 +345,7 @@ struct Program {
 
     // CopyFiles of C:\SRC\DATA.BIN into `destination`, as the Copy/Move window calls it;
     // `copied` receives what a Move deletes. False when it reported an error.
-    bool copyFiles(std::string destination,
-                   std::map<std::string, dos::FileIdentity>* copied = nullptr) {
+    bool copyFiles(std::string destination, filecopy::MovedFiles* copied = nullptr) {
         std::string source = kSource;
         std::int16_t side = 0;
         std::int16_t stage = 0;
@@ -432,37 +431,69 @@ TEST(PowerCut, CopyOverAFileLeavesTheNameWithTheOldOrTheNewBytes) {
     }
 }
 
-TEST(PowerCut, MoveIntoAnotherFolderLeavesTheFileWholeUnderOneName) {
+// Checks a Move's disk after the cut: the file whole at one of its two names at least, and
+// the destination folder holding nothing but it.
+void checkMoved(const fs::path& root) {
+    const auto source = readIfThere(root / "c" / "SRC" / "DATA.BIN");
+    const auto copy = readIfThere(root / "d" / "OUT" / "DATA.BIN");
+    std::cout << "the source: " << describe(source) << "; the destination: " << describe(copy)
+              << '\n';
+    EXPECT_TRUE(source == sourceBytes() || copy == sourceBytes())
+        << "neither the source nor the destination is whole";
+    // A copy takes its name only once it is whole on the disk.
+    EXPECT_TRUE(!copy || copy == sourceBytes()) << "the destination is there but not whole";
+    const auto names = namesIn(root / "d" / "OUT");
+    EXPECT_TRUE(names.empty() || names == std::set<std::string>{"DATA.BIN"})
+        << "the destination folder holds " << names.size() << " names";
+}
+
+void prepareMove(const fs::path& root) {
+    writeFile(root / "c" / "SRC" / "DATA.BIN", sourceBytes());
+    newFolder(newFolder(root / "d") / "OUT");
+}
+
+TEST(PowerCut, MoveByCopyLeavesTheFileWholeUnderOneName) {
     const PowerCutCase move{
-        .prepare =
-            [](const fs::path& root) {
-                writeFile(root / "c" / "SRC" / "DATA.BIN", sourceBytes());
-                newFolder(newFolder(root / "d") / "OUT");
-            },
+        .prepare = prepareMove,
         .operate =
             [](Program& program) {
-                // As the Copy/Move window's Move: the copy, then the delete of the very
-                // source copied.
-                std::map<std::string, dos::FileIdentity> copied;
-                ASSERT_TRUE(program.copyFiles("D:\\OUT", &copied)) << program.files.DOSError();
-                EXPECT_EQ(frame::deleteCopiedFiles(program.dos, Program::kSource, copied),
+                // As the Copy/Move window's Move where the file system refuses the rename:
+                // the copy, then the delete of the very source copied.
+                program.dos.injectFault({.function = dos::Function::MoveFile,
+                                         .kind = dos::Fault::Kind::DosError,
+                                         .code = dos::err::kAccessDenied});
+                filecopy::MovedFiles moved;
+                ASSERT_TRUE(program.copyFiles("D:\\OUT", &moved)) << program.files.DOSError();
+                ASSERT_TRUE(moved.renamed.empty());
+                EXPECT_EQ(frame::deleteCopiedFiles(program.dos, Program::kSource, moved.copied),
                           std::vector<std::string>{});
+                ASSERT_FALSE(fs::exists(program.root / "c" / "SRC" / "DATA.BIN"));
+                ASSERT_EQ(readFile(program.root / "d" / "OUT" / "DATA.BIN"), sourceBytes());
+            },
+        .check = checkMoved,
+    };
+    if (const auto reason = runPowerCuts(move)) {
+        GTEST_SKIP() << *reason;
+    }
+}
+
+TEST(PowerCut, MoveByRenameLeavesTheFileAtOneOfItsNames) {
+    const PowerCutCase move{
+        .prepare = prepareMove,
+        .operate =
+            [](Program& program) {
+                filecopy::MovedFiles moved;
+                ASSERT_TRUE(program.copyFiles("D:\\OUT", &moved)) << program.files.DOSError();
+                ASSERT_EQ(moved.renamed, std::vector<std::string>{Program::kSource});
                 ASSERT_FALSE(fs::exists(program.root / "c" / "SRC" / "DATA.BIN"));
                 ASSERT_EQ(readFile(program.root / "d" / "OUT" / "DATA.BIN"), sourceBytes());
             },
         .check =
             [](const fs::path& root) {
-                const auto source = readIfThere(root / "c" / "SRC" / "DATA.BIN");
-                const auto copy = readIfThere(root / "d" / "OUT" / "DATA.BIN");
-                std::cout << "the source: " << describe(source) << "; the copy: " << describe(copy)
-                          << '\n';
-                EXPECT_TRUE(source == sourceBytes() || copy == sourceBytes())
-                    << "neither the source nor the copy is whole";
-                // A copy takes its name only once it is whole on the disk.
-                EXPECT_TRUE(!copy || copy == sourceBytes()) << "the copy is there but not whole";
-                const auto names = namesIn(root / "d" / "OUT");
-                EXPECT_TRUE(names.empty() || names == std::set<std::string>{"DATA.BIN"})
-                    << "the destination folder holds " << names.size() << " names";
+                checkMoved(root);
+                // Renamed, the file is at exactly one of its names.
+                EXPECT_NE(fs::exists(root / "c" / "SRC" / "DATA.BIN"),
+                          fs::exists(root / "d" / "OUT" / "DATA.BIN"));
             },
     };
     if (const auto reason = runPowerCuts(move)) {

@@ -559,6 +559,7 @@ TEST_F(CopyMoveTest, MoveWhoseCopyFailsKeepsTheSource) {
     writeFile(hostC() / "BIG.DAT", std::string(20000, 'B'));
     writeFile(hostC() / "DEST" / "OLD.TXT", "old");
     const Disk before = disk();
+    moveByCopying();
     dos().injectFault(dos::Fault{.function = dos::Function::Write,
                                  .nth = 2,
                                  .kind = dos::Fault::Kind::ShortWrite,

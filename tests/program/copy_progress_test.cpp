@@ -232,7 +232,7 @@ class CopyProgressProgramTest : public HeadlessProgramTest,
   protected:
     CopyProgressProgramTest() {
         program().define(copymove::CopyMoveDefinition(program(), [this] {
-            now_ += std::chrono::milliseconds(10);
+            now_ += std::chrono::milliseconds(150);
             // Called from each write: the screen seen here is the one the observer presented.
             const std::string bottom = row(24);
             if (bottom.starts_with("Copying ")) {
@@ -248,9 +248,11 @@ class CopyProgressProgramTest : public HeadlessProgramTest,
 };
 
 TEST_P(CopyProgressProgramTest, RowShowsWhileTheCopyRunsAndIsGoneAfter) {
-    const std::string content(2 << 20, 'b');  // 512 buffers of 4096 bytes
+    // Eight of the kernel's pieces (or 4096 buffers of 4096 bytes, where it copies nothing).
+    const std::string content(8 * dos::Dos::kKernelPiece, 'b');
     writeFile(hostC() / "BIG.DAT", content);
     writeFile(hostC() / "DEST" / ".keep", "");
+    moveByCopying();  // a Move renames nothing here: it copies as Copy does
     std::string before;
 
     script().key(KeyEvent::Key::Tab);  // Dir1 -> File1
@@ -272,11 +274,11 @@ TEST_P(CopyProgressProgramTest, RowShowsWhileTheCopyRunsAndIsGoneAfter) {
     EXPECT_EQ(readFile(hostC() / "DEST" / "BIG.DAT"), content);
     ASSERT_GE(seen_.size(), 2u) << "redrawn as the copy went on";
     EXPECT_THAT(seen_.front(),
-                ::testing::MatchesRegex("Copying BIG\\.DAT  [0-9,]+ of 2,097,152 bytes \\[.*\\]  "
+                ::testing::MatchesRegex("Copying BIG\\.DAT  [0-9,]+ of 33,554,432 bytes \\[.*\\]  "
                                         "[0-9.]+ [KM]iB/s *"));
     EXPECT_EQ(seen_.front().find("█"), seen_.front().find("[") + 1)
         << "the bar fills from the left";
-    EXPECT_NE(seen_.back().find(" of 2,097,152 bytes"), std::string::npos);
+    EXPECT_NE(seen_.back().find(" of 33,554,432 bytes"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(CopyAndMove, CopyProgressProgramTest, ::testing::Values('c', 'm'),

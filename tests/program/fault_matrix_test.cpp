@@ -833,7 +833,14 @@ TEST_P(FaultMatrix, LeavesTheDrivesAsTheJourneyAsked) {
     for (int entry : journey.destination) {
         openDirectory(entry);
     }
-    script().check([this, &journey] { journey.beforePress(dos(), hostC()); });
+    script().check([this, &journey] {
+        // The matrix's Moves are those that copy, as a Move across file systems does: a
+        // rename meets none of its faults.
+        if (journey.operation == Operation::Move) {
+            moveByCopying();
+        }
+        journey.beforePress(dos(), hostC());
+    });
     script().alt(journey.operation == Operation::Copy ? 'c' : 'm');
 
     const std::string box = journey.box;
@@ -867,6 +874,7 @@ TEST_F(FaultMatrix, AFailedSearchInMovesDeleteIsABoxOfItsOwnError) {
     script().key(KeyEvent::Key::Tab).key(KeyEvent::Key::Home).key(KeyEvent::Key::Enter);
     openDirectory(1);
     script().check([this] {
+        moveByCopying();
         dos().injectFault({.function = dos::Function::FindFirst,
                            .nth = 3,
                            .kind = dos::Fault::Kind::DosError,

@@ -77,6 +77,15 @@ class HeadlessProgramTest : public ::testing::Test {
     dos::Dos& dos() { return *dos_; }
     forms::HeadlessBackend& screen() { return *screen_; }
 
+    /// From here on every Move copies and deletes its source, as a Move from one file system
+    /// to another does: the journeys of the copy's faults, which a rename meets none of.
+    void moveByCopying() {
+        dos().injectFault({.function = dos::Function::MoveFile,
+                           .kind = dos::Fault::Kind::DosError,
+                           .code = dos::err::kNotSameDevice,
+                           .repeat = true});
+    }
+
     /// The host folders of C: and D:.
     const path& hostC() const { return c_.path(); }
     const path& hostD() const { return d_.path(); }

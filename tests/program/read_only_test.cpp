@@ -47,6 +47,8 @@ class ReadOnlyFileSystem : public HeadlessProgramTest,
         script().check([this] {
             ASSERT_EQ(mainFileList().path(), "C:\\ro");
             if (GetParam() == ReadOnly::WriteProtectFault) {
+                // The rename of a Move meets the read-only file system first: it copies.
+                moveByCopying();
                 dos().injectFault({.function = dos::Function::Delete,
                                    .nth = 1,
                                    .kind = dos::Fault::Kind::Critical,

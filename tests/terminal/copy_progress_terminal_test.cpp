@@ -1,7 +1,8 @@
 // The progress of a long Copy on the built program in tmux: while the copy of a 64 GiB file
-// (one MiB of data, the rest a hole) runs, the bottom row shows the file, its bytes copied of its
-// size, the bar and the rate in the menu colours (the bar's filled part in the highlight colours);
-// when the copy ends the row is gone and the screen's bottom row is as it was before.
+// (one MiB of data, the rest a hole) into a folder on another file system runs, the bottom row
+// shows the file, its bytes copied of its size, the bar and the rate in the menu colours (the bar's
+// filled part in the highlight colours); when the copy ends the row is gone and the screen's bottom
+// row is as it was before.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,15 +14,17 @@
 #include <vector>
 
 #include "program_session.h"
+#include "support/other_file_system.h"
 
 namespace program_terminal {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Large enough that the copy, one 4096-byte buffer at a time, runs well past the half second
-// before the row shows. All but its first MiB is a hole, so that it takes no room on the disk
-// and the copy writes no more; the 4096-byte requests still number sixteen million.
+// Large enough that the copy, one 4096-byte buffer at a time (the kernel copies nothing from
+// one file system to another), runs well past the half second before the row shows. All but its
+// first MiB is a hole, so that it takes no room on the disk and the copy writes no more; the
+// 4096-byte requests still number sixteen million.
 constexpr std::uintmax_t kBigFileSize = 64ull << 30;
 constexpr int kBottomRow = 24;
 // How long a step may take on a machine busy with other copies (the disk's write-back of the
@@ -45,7 +48,12 @@ void writeBigFile(const fs::path& path) {
 class CopyProgressTerminalTest : public TmuxProgramTest {};
 
 TEST_F(CopyProgressTerminalTest, BottomRowShowsTheCopyWhileItRunsAndGoesAfter) {
-    folder_.folder("DEST");
+    // DEST leads to a folder on the tmpfs.
+    const test_support::OtherFileSystemFolder elsewhere;
+    if (elsewhere.refused()) {
+        GTEST_SKIP() << *elsewhere.refused();
+    }
+    fs::create_directory_symlink(elsewhere.path(), folder_.path() / "DEST");
     writeBigFile(folder_.path() / "BIG.DAT");
     start();
 

@@ -1,8 +1,7 @@
-// A signal in the middle of a long Copy, on the built program in tmux. SIGTERM: the program
-// holds the signal back while the file is copied, so the copy ends complete, never
-// half-written; then the program ends and the terminal's modes are as before it started.
-// SIGKILL, which nothing holds back: the destination folder is as before, with no part of the
-// copy left under any name.
+// A signal in the middle of a long Copy, on the built program in tmux. SIGTERM, SIGINT and
+// SIGHUP stop the copy, whose file had no name yet and goes; then the program ends and the
+// terminal's modes are as before it started. SIGKILL, which nothing can catch, leaves no
+// part of the copy under any name either. Either way the destination folder is as before.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "support/host_files.h"
+#include "support/other_file_system.h"
 #include "tmux_session.h"
 
 namespace terminal_test {
@@ -27,9 +27,10 @@ using test_support::readFile;
 const std::string kProgram = TANDRIL_PATH;
 const std::string kMainCaption = "+ + + Orvane Software Tandril + + +";
 
-// Long enough that the copy, one 4096-byte buffer at a time, is still running when the
-// signal comes.
-constexpr std::uintmax_t kBigFileSize = 320ull << 20;
+// Long enough that the copy, one 4096-byte buffer at a time (the kernel copies nothing from
+// one file system to another), is still running when the signal comes, and long past the
+// second the program may take to end. All but its first MiB is a hole.
+constexpr std::uintmax_t kBigFileSize = 64ull << 30;
 constexpr std::size_t kChunk = 1 << 20;
 
 // Rows of the Copy/Move window's label and directory list on 80x25, where CenterForm puts it
@@ -38,40 +39,14 @@ constexpr int kLabelRow = 5;
 constexpr int kDirFirstRow = 6;
 constexpr int kDirLastRow = 16;
 
-// A file of `size` bytes in which every 4096-byte block names its own number, so that a
-// block out of place or missing shows in a comparison.
+// A file of `size` bytes: one MiB of data, then a hole.
 void writeBigFile(const fs::path& path, std::uintmax_t size) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    std::string chunk(kChunk, '.');
-    for (std::uintmax_t offset = 0; offset < size; offset += kChunk) {
-        for (std::size_t block = 0; block < kChunk; block += 4096) {
-            const std::string label = "block " + std::to_string((offset + block) / 4096) + "\n";
-            std::copy(label.begin(), label.end(), chunk.begin() + static_cast<long>(block));
-        }
-        out.write(chunk.data(),
-                  static_cast<std::streamsize>(std::min<std::uintmax_t>(kChunk, size - offset)));
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        const std::string chunk(kChunk, 'p');
+        out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
     }
-}
-
-// Whether two files hold the same bytes, read a chunk at a time.
-bool sameBytes(const fs::path& a, const fs::path& b) {
-    if (fs::file_size(a) != fs::file_size(b)) {
-        return false;
-    }
-    std::ifstream left(a, std::ios::binary);
-    std::ifstream right(b, std::ios::binary);
-    std::string x(kChunk, '\0');
-    std::string y(kChunk, '\0');
-    while (left && right) {
-        left.read(x.data(), static_cast<std::streamsize>(kChunk));
-        right.read(y.data(), static_cast<std::streamsize>(kChunk));
-        if (left.gcount() != right.gcount() ||
-            x.compare(0, static_cast<std::size_t>(left.gcount()), y, 0,
-                      static_cast<std::size_t>(right.gcount())) != 0) {
-            return false;
-        }
-    }
-    return true;
+    fs::resize_file(path, size);
 }
 
 // Whether the process holds a file of `folder` open: the copy's file, named or not.
@@ -93,12 +68,17 @@ TEST_P(SignalDuringACopy, LeavesNoHalfWrittenFile) {
     if (!tmuxAvailable()) {
         GTEST_SKIP() << "tmux is not available";
     }
+    // DEST leads to a folder on the tmpfs.
+    const test_support::OtherFileSystemFolder elsewhere;
+    if (elsewhere.refused()) {
+        GTEST_SKIP() << *elsewhere.refused();
+    }
     const int signalSent = GetParam();
     test_support::TempFolder folder;   // the program's current directory
     test_support::TempFolder records;  // what the shell around it writes down
     const fs::path source = folder / "BIG.DAT";
     const fs::path copy = folder / "DEST" / "BIG.DAT";
-    fs::create_directories(folder / "DEST");
+    fs::create_directory_symlink(elsewhere.path(), folder / "DEST");
     writeBigFile(source, kBigFileSize);
 
     // The terminal's modes before the program starts and after it has ended, and how it ended.
@@ -131,7 +111,7 @@ TEST_P(SignalDuringACopy, LeavesNoHalfWrittenFile) {
 
     // The signal goes as soon as the copy has made its file, which has no name yet.
     const auto making = session.waitForScreen(
-        [&](const std::vector<std::string>&) { return holdsFileIn(*program, folder / "DEST"); });
+        [&](const std::vector<std::string>&) { return holdsFileIn(*program, elsewhere.path()); });
     ASSERT_TRUE(making) << session.screenText();
     const bool namedAlready = fs::exists(copy);
     session.signal(signalSent, /*toChild=*/true);
@@ -142,23 +122,18 @@ TEST_P(SignalDuringACopy, LeavesNoHalfWrittenFile) {
     EXPECT_EQ(readFile(records / "status"), std::to_string(128 + signalSent) + "\n");
     EXPECT_FALSE(namedAlready) << "the copy had its name before it was whole";
     EXPECT_EQ(fs::file_size(source), kBigFileSize);
-    if (signalSent == SIGKILL) {
-        EXPECT_TRUE(fs::is_empty(folder / "DEST"));
-        return;
+    // The copy in progress went with the program: the destination folder is as before.
+    EXPECT_TRUE(fs::is_empty(folder / "DEST")) << "the copy was completed or left behind";
+    if (signalSent != SIGKILL) {
+        EXPECT_EQ(readFile(records / "after"), readFile(records / "before"));
+        EXPECT_FALSE(readFile(records / "before").empty());
     }
-    EXPECT_EQ(readFile(records / "after"), readFile(records / "before"));
-    EXPECT_FALSE(readFile(records / "before").empty());
-    // The signal came after the create, while the copy held it back: the file was completed
-    // before the program ended, and no partial file is left.
-    ASSERT_TRUE(fs::exists(copy));
-    EXPECT_TRUE(sameBytes(copy, source)) << fs::file_size(copy) << " of " << kBigFileSize;
-    EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(folder / "DEST"), {}),
-              std::vector<fs::path>{copy});
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringACopy, ::testing::Values(SIGTERM, SIGKILL),
+INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringACopy,
+                         ::testing::Values(SIGTERM, SIGINT, SIGHUP, SIGKILL),
                          [](const ::testing::TestParamInfo<int>& info) {
-                             return info.param == SIGTERM ? "Sigterm" : "Sigkill";
+                             return std::string(sigabbrev_np(info.param));
                          });
 
 }  // namespace

@@ -12,6 +12,9 @@ namespace {
 constexpr auto kSourceSide = static_cast<std::int16_t>(filesvc::CopySide::Source);
 constexpr auto kDestinationSide = static_cast<std::int16_t>(filesvc::CopySide::Destination);
 
+// The one-file copy's stage of a file that is at its destination.
+constexpr std::int16_t kCopyDone = 2;
+
 // Length of a name element: 8, a point and 3.
 constexpr std::size_t kNameElementLength = 12;
 
@@ -45,7 +48,7 @@ std::int64_t CopyBufferSize(std::int32_t freeMemory) {
 
 void CopyFiles(filesvc::FileServices& services, dos::Dos& dos, std::string& source,
                std::string& destination, std::int16_t& side, std::int16_t& stage,
-               std::map<std::string, dos::FileIdentity>* moved) {
+               MovedFiles* moved) {
     const std::string sourceDirectory = DirectoryPart(source);
     const std::string destinationDirectory = CompletedDirectory(destination);
     side = kSourceSide;
@@ -92,6 +95,19 @@ void CopyFiles(filesvc::FileServices& services, dos::Dos& dos, std::string& sour
             services.SetDOSError(errors::ServiceError::PermissionDenied);
             return;
         }
+        // A Move within one file system renames the file: the same file, under its new name.
+        if (moved != nullptr) {
+            const bool renamed = services.MoveOneFile(sourceName, destinationName);
+            if (services.ErrPending() != 0) {
+                side = kDestinationSide;
+                return;
+            }
+            if (renamed) {
+                stage = kCopyDone;
+                moved->renamed.push_back(sourceName);
+                continue;
+            }
+        }
         dos::FileIdentity identity;
         const filesvc::CopySide failed = services.CopyOneFile(
             sourceName, destinationName, buffer, stage, moved != nullptr ? &identity : nullptr);
@@ -100,7 +116,7 @@ void CopyFiles(filesvc::FileServices& services, dos::Dos& dos, std::string& sour
             return;
         }
         if (moved != nullptr) {
-            (*moved)[sourceName] = identity;
+            moved->copied[sourceName] = identity;
         }
     }
 }

@@ -4,11 +4,20 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "dos/dos.h"
 #include "filesvc/file_services.h"
 
 namespace filecopy {
+
+/// What a Move's CopyFiles did with the files it moved: those it copied, by full name, with
+/// what each source was when the copy read it (for the delete that follows), and those it
+/// renamed, which are already gone from the source's folder.
+struct MovedFiles {
+    std::map<std::string, dos::FileIdentity> copied;
+    std::vector<std::string> renamed;
+};
 
 /// Buffer size for free string memory `freeMemory`: 4096 above 4096 bytes, otherwise
 /// (freeMemory - 612) / 512 * 512, truncated toward zero, so that 612 bytes stay free. May
@@ -26,10 +35,11 @@ std::int64_t CopyBufferSize(std::int32_t freeMemory);
 /// own name or through a link (error 70, side 1). Files matched are listed before the first
 /// is copied. Raises run-time error 5 when free string memory is too low for any buffer.
 /// `source` and `destination` are only read, never changed; only `side` and `stage` are
-/// written. For a Move, `moved` receives each source copied, by its full name, with what it
-/// was when the copy read it; each copy is on the disk before it takes its name.
+/// written. For a Move (`moved` given), a file that the file system can rename to its
+/// destination is renamed (`moved->renamed`); every other is copied (`moved->copied`), each
+/// copy on the disk before it takes its name.
 void CopyFiles(filesvc::FileServices& services, dos::Dos& dos, std::string& source,
                std::string& destination, std::int16_t& side, std::int16_t& stage,
-               std::map<std::string, dos::FileIdentity>* moved = nullptr);
+               MovedFiles* moved = nullptr);
 
 }  // namespace filecopy
