@@ -42,8 +42,13 @@ forms::StatusLine ProgressLine(std::string_view name, std::uint64_t copied, std:
                                double bytesPerSecond, int width) {
     const std::string head = "Copying " + std::string(name) + "  " + Grouped(copied) + " of " +
                              Grouped(size) + " bytes ";
-    const std::string tail = "  " + RateText(bytesPerSecond);
-    // The brackets take two cells; the bar what is left, up to its longest.
+    constexpr std::string_view kHowToStop = "  Esc stops";
+    std::string tail = "  " + RateText(bytesPerSecond) + std::string(kHowToStop);
+    // The brackets take two cells; the bar what is left, up to its longest. Where nothing is
+    // left, the rate goes before how to stop does.
+    if (width - static_cast<int>(head.size() + tail.size()) - 2 < 1) {
+        tail = kHowToStop;
+    }
     const int room = width - static_cast<int>(head.size() + tail.size()) - 2;
     const int bar = std::clamp(room, 0, kLongestBar);
     const std::uint64_t done = std::min(copied, size);
@@ -114,6 +119,14 @@ void CopyProgress::onWrite(dos::Handle handle, std::uint64_t bytesSoFar) noexcep
     if (time >= nextDraw_ && !failed_) {
         nextDraw_ = time + kRedrawInterval;
         draw(time);
+    }
+}
+
+bool CopyProgress::stopRequested() noexcept {
+    try {
+        return toolkit_.backend().escapePressed();
+    } catch (...) {
+        return false;  // a terminal that cannot be read is the event loop's to report
     }
 }
 

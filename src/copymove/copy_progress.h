@@ -20,8 +20,9 @@ namespace copymove {
 using ProgressClock = std::function<std::chrono::steady_clock::time_point()>;
 
 /// The status line for `name` with `copied` of `size` bytes at `bytesPerSecond`, fitted to
-/// `width` cells: "Copying NAME  1,234,567 of 9,876,543 bytes [█████░░░░░]  45.6 MiB/s".
-/// The bar takes what room is left, up to 20 cells; its filled part is the line's mark.
+/// `width` cells: "Copying NAME  1,234,567 of 9,876,543 bytes [█████░░░░░]  45.6 MiB/s  Esc
+/// stops". The bar takes what room is left, up to 20 cells (the rate goes where there is none);
+/// its filled part is the line's mark.
 forms::StatusLine ProgressLine(std::string_view name, std::uint64_t copied, std::uint64_t size,
                                double bytesPerSecond, int width);
 
@@ -44,6 +45,8 @@ class CopyProgress final : public dos::TransferObserver {
     void onOpenForReading(dos::Handle handle, std::string_view dosName,
                           std::uint64_t size) noexcept override;
     void onWrite(dos::Handle handle, std::uint64_t bytesSoFar) noexcept override;
+    /// Whether the user pressed Esc to stop the copy.
+    bool stopRequested() noexcept override;
 
   private:
     Clock::time_point now() const { return clock_ ? clock_() : coarseNow(); }

@@ -322,8 +322,11 @@ Outcome Dos::Impl::moveByRename(std::string_view sourcePath, std::string_view de
     const FolderKey targetKey{target.folderInfo.device, target.folderInfo.inode};
     cache.watch(sourceKey, source.folderHost);
     cache.watch(targetKey, target.folderHost);
-    const int e =
-        host::renameBetween(from.get(), sourceName.c_str(), to.get(), targetName.c_str(), replaces);
+    int e = host.faults.next(HostFault::Call::Rename);
+    if (e == 0) {
+        e = host::renameBetween(from.get(), sourceName.c_str(), to.get(), targetName.c_str(),
+                                replaces);
+    }
     if (e == EEXIST) {
         return Outcome::fail(err::kFileExists);
     }

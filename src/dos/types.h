@@ -216,6 +216,7 @@ struct HostFault {
         ReadAhead,  ///< filling a reading handle's buffer from the file
         Sync,       ///< putting a file's bytes on the disk (fdatasync)
         Unnamed,    ///< making a copy's unnamed file (EOPNOTSUPP: the file system has none)
+        Rename,     ///< a Move's rename of its file (EXDEV: across file systems)
     };
     Call call = Call::WriteOut;
     unsigned nth = 1;

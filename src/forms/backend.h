@@ -23,6 +23,9 @@ class Backend {
     virtual void presentNotice(std::string_view text) = 0;
     /// Waits for and returns the next event.
     virtual Event nextEvent() = 0;
+    /// Without waiting: whether the user has pressed Esc (to stop the work in progress, while
+    /// no event is dispatched). The Esc is taken; every other input stays for nextEvent.
+    virtual bool escapePressed() { return false; }
     /// Hands the display back (leaves the alternate screen); idempotent. Called before the
     /// default error report writes to the console.
     virtual void shutdown() = 0;

@@ -118,6 +118,17 @@ Event HeadlessBackend::nextEvent() {
     }
 }
 
+bool HeadlessBackend::escapePressed() {
+    const auto* step = script_.peek();
+    const Event* event = step != nullptr ? std::get_if<Event>(step) : nullptr;
+    const KeyEvent* key = event != nullptr ? std::get_if<KeyEvent>(event) : nullptr;
+    if (key == nullptr || key->code != KeyEvent::Key::Esc || key->alt || key->ctrl) {
+        return false;
+    }
+    script_.next();
+    return true;
+}
+
 std::string HeadlessBackend::row(int y) const { return cp437ToUtf8(screen_.row(y)); }
 
 std::vector<std::string> HeadlessBackend::rows(int left, int top, int width, int count) const {

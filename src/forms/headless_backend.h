@@ -53,6 +53,10 @@ class Script {
     std::size_t size() const { return steps_.size(); }
     /// Removes and returns the next step.
     std::variant<Event, Check> next();
+    /// The next step, left in place; null when there is none.
+    const std::variant<Event, Check>* peek() const {
+        return steps_.empty() ? nullptr : &steps_.front();
+    }
 
   private:
     std::deque<std::variant<Event, Check>> steps_;
@@ -72,6 +76,8 @@ class HeadlessBackend : public Backend {
     /// Runs the checks up to the next event and returns it; throws ScriptExhausted when
     /// there is none.
     Event nextEvent() override;
+    /// Takes the script's next step when it is the Esc key.
+    bool escapePressed() override;
     void shutdown() override { shutDown_ = true; }
 
     Script& script() { return script_; }

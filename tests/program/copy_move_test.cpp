@@ -9,12 +9,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dos/types.h"
@@ -623,6 +625,130 @@ INSTANTIATE_TEST_SUITE_P(
                                     },
                                     "File not found"}),
     [](const auto& info) { return std::string(info.param.title); });
+
+// --- A Move within one file system renames the file -----------------------------------------
+
+struct RenameCase {
+    const char* title;
+    int refused;    ///< the errno the host's rename answers (0: it renames)
+    bool sameFile;  ///< the file at the destination is the source's inode
+};
+
+void PrintTo(const RenameCase& c, std::ostream* out) { *out << c.title; }
+
+class MoveByRename : public CopyMoveTest, public ::testing::WithParamInterface<RenameCase> {};
+
+// C:\README.TXT (mode 0666, a time to the nanosecond) with a second hard link C:\DOCS\ALSO.TXT,
+// moved into C:\DEST. Renamed, it is the same file: its inode, its link, its mode. A rename the
+// host refuses as across file systems (EXDEV) moves it by a copy and the delete of the source:
+// a new file with the bytes and the exact time, the mode under the umask, the link apart.
+TEST_P(MoveByRename, MovesTheSameFileWhereTheFileSystemRenamesIt) {
+    const fs::path source = hostC() / "README.TXT";
+    const fs::path link = hostC() / "DOCS" / "ALSO.TXT";
+    const fs::path moved = hostC() / "DEST" / "README.TXT";
+    writeFile(source, "read me");
+    writeFile(hostC() / "DEST" / "OLD.TXT", "old");
+    fs::create_directories(link.parent_path());
+    fs::create_hard_link(source, link);
+    ASSERT_EQ(::chmod(source.c_str(), 0666), 0);
+    const timespec times[2] = {{0, UTIME_OMIT}, {1'234'567'890, 123'456'789}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), times, 0), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(source.c_str(), &before), 0);
+    const mode_t umask = ::umask(0);
+    ::umask(umask);
+    if (GetParam().refused != 0) {
+        dos().injectHostFault({.call = dos::HostFault::Call::Rename, .error = GetParam().refused});
+    }
+
+    openOn(Driving::Keys, 0);
+    openDirectory(Driving::Keys, 1);  // C:\, DEST, DOCS
+    press(Operation::Move, Driving::Keys);
+    expectNoBox();
+    expectUsage({"README.TXT moved to C:\\DEST"});
+    script().check([this] { EXPECT_THAT(listedFiles(), Not(::testing::Contains("README.TXT"))); });
+    exitAndRun();
+
+    EXPECT_FALSE(fs::exists(source));
+    EXPECT_EQ(readFile(moved), "read me");
+    EXPECT_EQ(readFile(link), "read me");
+    struct stat after {};
+    struct stat linked {};
+    ASSERT_EQ(::stat(moved.c_str(), &after), 0);
+    ASSERT_EQ(::stat(link.c_str(), &linked), 0);
+    EXPECT_EQ(after.st_mtim.tv_sec, 1'234'567'890);
+    EXPECT_EQ(after.st_mtim.tv_nsec, 123'456'789);
+    EXPECT_EQ(after.st_ino == before.st_ino, GetParam().sameFile);
+    EXPECT_EQ(linked.st_ino, before.st_ino) << "the other link names the file it named";
+    EXPECT_EQ(after.st_nlink, GetParam().sameFile ? 2u : 1u);
+    EXPECT_EQ(after.st_mode & 07777, GetParam().sameFile ? 0666 : 0666 & ~umask);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, MoveByRename,
+                         ::testing::Values(RenameCase{"Renamed", 0, true},
+                                           RenameCase{"AcrossFileSystems", EXDEV, false}),
+                         [](const auto& info) { return std::string(info.param.title); });
+
+// A name that was free when the Move began and that another program takes just before the
+// rename stays the newcomer's: the box and the log of a copy that met it, the source in place.
+TEST_F(CopyMoveTest, MoveByRenameKeepsANameTakenMeanwhile) {
+    writeFile(hostC() / "README.TXT", "read me");
+    writeFile(hostC() / "DEST" / "OLD.TXT", "old");
+    Disk expected = disk();
+    expected.c["DEST/README.TXT"] = contentHash("the newcomer");
+    dos().injectHostFault({.call = dos::HostFault::Call::Rename, .before = [this] {
+                               writeFile(hostC() / "DEST" / "README.TXT", "the newcomer");
+                           }});
+
+    openOn(Driving::Keys, 0);
+    openDirectory(Driving::Keys, 1);
+    press(Operation::Move, Driving::Keys);
+    expectBox("README.TXT appeared at the destination while it was copied");
+    expectUsage({"README.TXT not moved to C:\\DEST"});
+    script().check([this] { EXPECT_THAT(listedFiles(), ElementsAre("README.TXT")); });
+    exitAndRun();
+
+    expectDisk(expected);
+}
+
+// --- Esc stops a long copy ---------------------------------------------------------------------
+
+class CopyMoveStopped : public CopyMoveTest, public ::testing::WithParamInterface<Operation> {};
+
+// Esc while the copy over an older C:\DEST\BIG.DAT runs (a slow source, a few ms a read): the
+// copy goes, the older file stays, a Move keeps its source, the log says so, and no box comes.
+TEST_P(CopyMoveStopped, EscLeavesEverythingAsItWas) {
+    writeFile(hostC() / "BIG.DAT", std::string(400 << 10, 'B'));
+    writeFile(hostC() / "DEST" / "BIG.DAT", "an older file");
+    const Disk before = disk();
+    moveByCopying();
+    dos().injectFault(
+        {.function = dos::Function::Read,
+         .kind = dos::Fault::Kind::Meanwhile,
+         .repeat = true,
+         .before = [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }});
+
+    openOn(Driving::Keys, 0);
+    openDirectory(Driving::Keys, 1);
+    press(GetParam(), Driving::Keys);
+    script().key(KeyEvent::Key::Esc);
+    expectNoBox();
+    expectUsage({GetParam() == Operation::Copy ? "BIG.DAT not copied to C:\\DEST"
+                                               : "BIG.DAT not moved to C:\\DEST"});
+    script().check([this] {
+        EXPECT_THAT(screenText(), Not(HasSubstr("appeared at the destination")));
+        EXPECT_THAT(listedFiles(), ElementsAre("BIG.DAT"));
+    });
+    exitAndRun();
+
+    expectDisk(before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(hostC() / "DEST"), {}), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(CopyAndMove, CopyMoveStopped,
+                         ::testing::Values(Operation::Copy, Operation::Move), [](const auto& info) {
+                             return std::string(info.param == Operation::Copy ? "Copy" : "Move");
+                         });
 
 // DOS's current directory, where the window's Dir1 starts, was taken away by another program
 // (as File info makes it the folder the main window showed): a box says so, and the window

@@ -42,18 +42,20 @@ struct LineCase {
 
 TEST(ProgressLine, TextBarAndRateFitTheWidth) {
     const LineCase cases[] = {
+        // How to stop comes last; the bar takes the room that is left, up to 20 cells.
         {"BIG.DAT", 5'000'000, 10'000'000, 5'000'000, 80,
-         "Copying BIG.DAT  5,000,000 of 10,000,000 bytes [██████████░░░░░░░░░░]  4.8 MiB/s", 10},
+         "Copying BIG.DAT  5,000,000 of 10,000,000 bytes [████░░░░░]  4.8 MiB/s  Esc stops", 4},
         // Below one MiB a second the rate is in KiB/s; a short line keeps a bar of 20.
         {"A.TXT", 0, 999, 512, 80,
-         "Copying A.TXT  0 of 999 bytes [░░░░░░░░░░░░░░░░░░░░]  0.5 KiB/s", 0},
+         "Copying A.TXT  0 of 999 bytes [░░░░░░░░░░░░░░░░░░░░]  0.5 KiB/s  Esc stops", 0},
         // A file that grew while it was copied shows a full bar, not more.
         {"GROWN.LOG", 2'000, 1'000, 1'048'576, 80,
-         "Copying GROWN.LOG  2,000 of 1,000 bytes [████████████████████]  1.0 MiB/s", 20},
-        {"EMPTY", 0, 0, 0, 80, "Copying EMPTY  0 of 0 bytes [████████████████████]  0.0 KiB/s", 20},
-        // Long numbers take the bar's room: it shrinks so that the line fits in 80.
+         "Copying GROWN.LOG  2,000 of 1,000 bytes [████████████████]  1.0 MiB/s  Esc stops", 16},
+        {"EMPTY", 0, 0, 0, 80,
+         "Copying EMPTY  0 of 0 bytes [████████████████████]  0.0 KiB/s  Esc stops", 20},
+        // Long numbers take the bar's room, then the rate's: how to stop stays.
         {"VERYLONG.NAM", 123'456'789'012, 987'654'321'098, 1'288'490'188.8, 80,
-         "Copying VERYLONG.NAM  123,456,789,012 of 987,654,321,098 bytes [░]  1228.8 MiB/s", 0},
+         "Copying VERYLONG.NAM  123,456,789,012 of 987,654,321,098 bytes [░░░░]  Esc stops", 0},
         // Too narrow even for the line without its bar: it is cut at the width.
         {"VERYLONG.NAM", 123'456'789'012, 987'654'321'098, 1'288'490'188.8, 60,
          "Copying VERYLONG.NAM  123,456,789,012 of 987,654,321,098 byt", 0},
@@ -142,7 +144,7 @@ TEST_F(CopyProgressTest, RowShowsTheFileItsBytesTheBarAndTheRateOfTheWholeCopy) 
     writeAt(progress, 0ms, 6, 4096);
     ASSERT_TRUE(writeAt(progress, 500ms, 6, 1'000'000));
     EXPECT_EQ(screen_->row(24),
-              "Copying FIRST.DAT  1,000,000 of 1,000,000 bytes [███████████████████]  1.9 MiB/s");
+              "Copying FIRST.DAT  1,000,000 of 1,000,000 bytes [████████]  1.9 MiB/s  Esc stops");
     EXPECT_EQ(screen_->attrAt(49, 24),
               forms::makeAttr(toolkit_.screenSetting(forms::setting::kMenuHighlightBack),
                               toolkit_.screenSetting(forms::setting::kMenuHighlightText)))
@@ -156,7 +158,7 @@ TEST_F(CopyProgressTest, RowShowsTheFileItsBytesTheBarAndTheRateOfTheWholeCopy) 
     progress.onOpenForReading(5, "SECOND.DAT", 4'000'000);
     ASSERT_TRUE(writeAt(progress, 1s, 6, 1'048'576));
     EXPECT_EQ(screen_->row(24),
-              "Copying SECOND.DAT  1,048,576 of 4,000,000 bytes [████░░░░░░░░░░░░░░]  2.0 MiB/s");
+              "Copying SECOND.DAT  1,048,576 of 4,000,000 bytes [█░░░░░░]  2.0 MiB/s  Esc stops");
     EXPECT_EQ(screen_->attrAt(54, 24),
               forms::makeAttr(toolkit_.screenSetting(forms::setting::kMenuBack),
                               toolkit_.screenSetting(forms::setting::kMenuText)))
@@ -275,7 +277,7 @@ TEST_P(CopyProgressProgramTest, RowShowsWhileTheCopyRunsAndIsGoneAfter) {
     ASSERT_GE(seen_.size(), 2u) << "redrawn as the copy went on";
     EXPECT_THAT(seen_.front(),
                 ::testing::MatchesRegex("Copying BIG\\.DAT  [0-9,]+ of 33,554,432 bytes \\[.*\\]  "
-                                        "[0-9.]+ [KM]iB/s *"));
+                                        "[0-9.]+ [KM]iB/s  Esc stops *"));
     EXPECT_EQ(seen_.front().find("█"), seen_.front().find("[") + 1)
         << "the bar fills from the left";
     EXPECT_NE(seen_.back().find(" of 33,554,432 bytes"), std::string::npos);

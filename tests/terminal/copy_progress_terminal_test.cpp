@@ -83,8 +83,8 @@ TEST_F(CopyProgressTerminalTest, BottomRowShowsTheCopyWhileItRunsAndGoesAfter) {
     session_->sendKeys({"M-c"});
     // The row, caught while the copy runs, with its colours.
     const std::regex progress(
-        "Copying BIG\\.DAT  [0-9,]+ of 68,719,476,736 bytes \\[((?:█)*)(?:░)*\\]  [0-9]+\\.[0-9] "
-        "[KM]iB/s *");
+        "Copying BIG\\.DAT  [0-9,]+ of 68,719,476,736 bytes \\[((?:█)*)(?:░)*\\]"
+        "(?:  [0-9]+\\.[0-9] [KM]iB/s)?  Esc stops *");
     std::optional<StyledScreen> during;
     std::smatch match;
     std::string row;

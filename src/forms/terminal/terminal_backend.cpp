@@ -478,9 +478,36 @@ bool TerminalBackend::readInput() {
         return false;
     }
     const auto at = InputDecoder::Clock::now();
+    lastInput_ = at;
     for (ssize_t i = 0; i < n; ++i) {
         decoder_.feed(bytes[i], at);
     }
+    return true;
+}
+
+bool TerminalBackend::escapePressed() {
+    if (!active_) {
+        return false;
+    }
+    for (;;) {
+        pollfd fd{device_->inFd(), POLLIN, 0};
+        if (::poll(&fd, 1, 0) <= 0 || (fd.revents & POLLIN) == 0 || !readInput()) {
+            break;
+        }
+    }
+    const auto now = InputDecoder::Clock::now();
+    if (decoder_.pending() && now - lastInput_ >= std::chrono::milliseconds(escDelayMs_)) {
+        decoder_.timeoutElapsed(now);
+    }
+    queueDecoded();
+    const auto escape = std::find_if(events_.begin(), events_.end(), [](const Event& event) {
+        const auto* key = std::get_if<KeyEvent>(&event);
+        return key != nullptr && key->code == KeyEvent::Key::Esc && !key->alt && !key->ctrl;
+    });
+    if (escape == events_.end()) {
+        return false;
+    }
+    events_.erase(escape);
     return true;
 }
 

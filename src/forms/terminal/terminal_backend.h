@@ -46,6 +46,7 @@ class TerminalBackend : public Backend {
     void presentNotice(std::string_view text) override;
     /// Throws std::runtime_error when the terminal's input has ended or after `shutdown`.
     Event nextEvent() override;
+    bool escapePressed() override;
     void shutdown() override;
 
   private:
@@ -68,6 +69,9 @@ class TerminalBackend : public Backend {
     void showNotice();
     void applyResize();
     bool readInput();
+    /// When the last bytes were read: a sequence begun and not continued within the terminal's
+    /// escape delay is finished (a lone Esc is the Esc key).
+    std::chrono::steady_clock::time_point lastInput_{};
     void queueDecoded();
 
     termios savedSettings_{};
