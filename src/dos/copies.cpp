@@ -124,6 +124,12 @@ Outcome Dos::Impl::createCopyFile(std::string_view path, Handle sourceHandle, bo
     }
     if (copy.replaces) {
         host::changeModeFd(fd.get(), mode);
+    } else if (keepOwner) {
+        // A Move from another file system keeps what a rename would: the mode as the source
+        // has it (its owner's write bit added), not narrowed by the umask, and the extended
+        // attributes and ACL that the destination takes. No one can open the copy yet.
+        host::changeModeFd(fd.get(), mode);
+        host::copyExtendedAttributes(source->fd.get(), fd.get());
     }
     host::FileInfo info;
     if (int e = host::statFd(fd.get(), info); e != 0) {

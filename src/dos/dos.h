@@ -85,8 +85,10 @@ class Dos {
     /// refused as a create of `destination` is (a read-only file, a folder, a file open in the
     /// process or the source itself: code 5). Whether it replaces a file is decided here: the
     /// name held one or not. A replaced file's mode, owner and group are kept; a new file
-    /// has the source's access bits with the owner's write bit, under the umask, and, with
-    /// `keepOwner` where the host permits it, the source's owner and group.
+    /// has the source's access bits with the owner's write bit, under the umask; with
+    /// `keepOwner` (a Move) not under the umask, with the source's extended attributes and ACL
+    /// where the destination takes them, and the source's owner and group where the host
+    /// permits it.
     Status createCopy(std::string_view destination, Handle source, bool keepOwner = false);
     /// Gives the copy on `handle` its destination name (not a DOS request): every byte is
     /// written out and the time set stands; a copy that replaces a file, or a `durable` one

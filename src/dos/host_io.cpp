@@ -8,6 +8,7 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <array>
@@ -376,6 +377,39 @@ long long copyInKernel(int sourceFd, std::uint64_t from, int fd, std::uint64_t t
         n = ::copy_file_range(sourceFd, &in, fd, &out, count, 0);
     } while (n < 0 && errno == EINTR);
     return n < 0 ? -static_cast<long long>(errno) : static_cast<long long>(n);
+}
+
+void copyExtendedAttributes(int fromFd, int toFd) {
+    std::vector<char> names;
+    for (;;) {
+        const ssize_t size = ::flistxattr(fromFd, nullptr, 0);
+        if (size <= 0) {
+            return;
+        }
+        names.resize(static_cast<std::size_t>(size));
+        const ssize_t got = ::flistxattr(fromFd, names.data(), names.size());
+        if (got >= 0) {
+            names.resize(static_cast<std::size_t>(got));
+            break;
+        }
+        if (errno != ERANGE) {
+            return;  // the list grew between the two calls: asked again
+        }
+    }
+    std::vector<char> value;
+    for (std::size_t at = 0; at < names.size();) {
+        const char* name = names.data() + at;
+        at += std::strlen(name) + 1;
+        const ssize_t size = ::fgetxattr(fromFd, name, nullptr, 0);
+        if (size < 0) {
+            continue;
+        }
+        value.resize(static_cast<std::size_t>(size));
+        const ssize_t got = ::fgetxattr(fromFd, name, value.data(), value.size());
+        if (got >= 0) {
+            ::fsetxattr(toFd, name, value.data(), static_cast<std::size_t>(got), 0);
+        }
+    }
 }
 
 int changeOwnerFd(int fd, uid_t owner, gid_t group) {

@@ -144,6 +144,9 @@ int shareBlocks(int fd, int sourceFd);
 /// carried out by the kernel: the bytes copied (0 at the source's end), or -errno.
 long long copyInKernel(int sourceFd, std::uint64_t from, int fd, std::uint64_t to,
                        std::size_t count);
+/// Copies every extended attribute of `fromFd` that this process may read onto `toFd`
+/// (an ACL among them, system.posix_acl_access); what the destination refuses is skipped.
+void copyExtendedAttributes(int fromFd, int toFd);
 /// fchown(2); 0 or errno.
 int changeOwnerFd(int fd, uid_t owner, gid_t group);
 /// Whether the process has the privileges of the superuser (effective user 0).

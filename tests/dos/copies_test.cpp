@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <span>
 #include <string>
 #include <vector>
@@ -261,6 +262,60 @@ TEST_F(DosCopiesTest, OwnersAreKeptWhereTheHostPermits) {
     struct stat copied = statOf(c_ / "dst" / "COPIED.TXT");
     EXPECT_EQ(copied.st_uid, ::geteuid());
     EXPECT_EQ(copied.st_gid, ::getegid());
+}
+
+// The kernel moves a copy's bytes as a read and a write would, and keeps the source's holes;
+// where it stops (here a refusal after its first piece), read and write carry on from the
+// same positions and the copy is the same.
+TEST_F(DosCopiesTest, TheKernelMovesACopysBytesAndHolesAsReadAndWriteWould) {
+    const fs::path source = c_ / "src" / "SPARSE.DAT";
+    {
+        std::string bytes(4096, 'a');
+        testing::writeFile(source, bytes);
+        fs::resize_file(source, 8 << 20);
+        std::ofstream out(source, std::ios::binary | std::ios::in | std::ios::out);
+        out.seekp(8 << 20);
+        const std::string more(5 << 20, 'b');  // more than one of the kernel's pieces
+        out.write(more.data(), static_cast<std::streamsize>(more.size()));
+    }
+    fs::resize_file(source, 20 << 20);  // a hole at the end
+    const std::string expected = testing::readFile(source);
+
+    for (const bool refusedAfterOnePiece : {false, true}) {
+        SCOPED_TRACE(refusedAfterOnePiece ? "refused after one piece" : "all in the kernel");
+        dos_.clearFaults();
+        if (refusedAfterOnePiece) {
+            dos_.injectFault({.function = Function::KernelCopy,
+                              .nth = 2,
+                              .kind = Fault::Kind::DosError,
+                              .code = err::kAccessDenied});
+        }
+        const Status opened = dos_.open("C:\\SRC\\SPARSE.DAT");
+        ASSERT_FALSE(opened.carry);
+        const Status made = dos_.createCopy("C:\\DST\\SPARSE.DAT", opened.ax);
+        ASSERT_FALSE(made.carry);
+        int pieces = 0;  // that moved bytes
+        for (;;) {
+            std::uint64_t moved = 0;
+            const Status status = dos_.copyInKernel(opened.ax, made.ax, moved);
+            if (status.carry || moved == 0) {
+                EXPECT_EQ(moved, 0u);
+                break;
+            }
+            ++pieces;
+        }
+        // The data, the hole, the next data in two pieces, the hole at the end.
+        EXPECT_EQ(pieces, refusedAfterOnePiece ? 1 : 5);
+        std::vector<std::uint8_t> buffer(4096);
+        for (Status got = dos_.read(opened.ax, buffer); got.ax > 0;
+             got = dos_.read(opened.ax, buffer)) {
+            ASSERT_EQ(dos_.write(made.ax, std::span(buffer).first(got.ax)).ax, got.ax);
+        }
+        finish({opened.ax, made.ax});
+        const fs::path copy = c_ / "dst" / "SPARSE.DAT";
+        EXPECT_TRUE(testing::readFile(copy) == expected) << "the copy's bytes differ";
+        EXPECT_LE(statOf(copy).st_blocks, statOf(source).st_blocks) << "a hole was filled";
+    }
 }
 
 }  // namespace

@@ -2,14 +2,18 @@
 // stopping point of the copies, the refusal to copy a file onto itself, the buffer sizing.
 #include "copymove/filecopy/filecopy.h"
 
+#include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "errors/runtime_error.h"
+#include "support/other_file_system.h"
 #include "temp_drives.h"
 
 namespace filesvc_test {
@@ -259,6 +263,79 @@ TEST_F(FileCopy, LowMemory) {
         EXPECT_FALSE(fs::exists(onD("TWO.TXT")));
         EXPECT_FALSE(fs::exists(onD("THREE.TXT")));
     }
+}
+
+// An access ACL as the host stores it (system.posix_acl_access): the owner, the group, the
+// mask and others read and write, and the user nobody (65534) read only.
+std::string aclGivingNobodyRead() {
+    struct Entry {
+        std::uint16_t tag;
+        std::uint16_t perm;
+        std::uint32_t id;
+    };
+    constexpr std::uint32_t kNoId = 0xFFFFFFFF;
+    const Entry entries[] = {
+        {0x01, 6, kNoId}, {0x02, 4, 65534}, {0x04, 6, kNoId}, {0x10, 6, kNoId}, {0x20, 6, kNoId}};
+    const std::uint32_t version = 2;
+    std::string bytes(reinterpret_cast<const char*>(&version), sizeof version);
+    bytes.append(reinterpret_cast<const char*>(entries), sizeof entries);
+    return bytes;
+}
+
+std::string attribute(const fs::path& path, const char* name) {
+    std::string value(256, '\0');
+    const ssize_t got = ::getxattr(path.c_str(), name, value.data(), value.size());
+    return got < 0 ? "(" + std::string(std::strerror(errno)) + ")"
+                   : value.substr(0, static_cast<std::size_t>(got));
+}
+
+// A Move from one file system to another copies, and keeps what a rename keeps: the mode as
+// the source has it (not narrowed by the umask), the time to the nanosecond, an extended
+// attribute and the ACL.
+TEST(FileCopyAcrossFileSystems, AMoveKeepsTheModeTheTimeTheAttributesAndTheAcl) {
+    const test_support::OtherFileSystemFolder elsewhere;
+    if (elsewhere.refused()) {
+        GTEST_SKIP() << *elsewhere.refused();
+    }
+    const test_support::TempFolder here;
+    const fs::path source = here.path() / "NOTES.TXT";
+    const fs::path moved = elsewhere.path() / "NOTES.TXT";
+    test_support::writeFile(source, "notes");
+    ASSERT_EQ(::chmod(source.c_str(), 0666), 0);
+    const std::string acl = aclGivingNobodyRead();
+    for (const fs::path& file : {source, elsewhere.path() / "PROBE"}) {
+        test_support::writeFile(file, "");
+        if (::setxattr(file.c_str(), "user.tandril", "kept", 4, 0) != 0 ||
+            ::setxattr(file.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
+            GTEST_SKIP() << file.parent_path()
+                         << " takes no extended attribute or ACL: " << std::strerror(errno);
+        }
+    }
+    fs::remove(elsewhere.path() / "PROBE");
+    test_support::writeFile(source, "notes");  // the probe emptied it: its bytes again
+    const timespec times[2] = {{0, UTIME_OMIT}, {1'500'000'000, 5}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), times, 0), 0);
+
+    dos::Dos dos({{'C', here.path()}, {'D', elsewhere.path()}}, 'C');
+    filesvc::FileServices services(dos);
+    std::string from = "C:\\NOTES.TXT";
+    std::string to = "D:\\";
+    std::int16_t side = 0;
+    std::int16_t stage = 0;
+    filecopy::MovedFiles done;
+    filecopy::CopyFiles(services, dos, from, to, side, stage, &done);
+    ASSERT_EQ(services.ErrPending(), 0) << services.DOSError();
+    EXPECT_TRUE(done.renamed.empty()) << "renamed across file systems";
+    ASSERT_EQ(done.copied.size(), 1u);
+
+    EXPECT_EQ(test_support::readFile(moved), "notes");
+    struct stat st {};
+    ASSERT_EQ(::stat(moved.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1'500'000'000);
+    EXPECT_EQ(st.st_mtim.tv_nsec, 5);
+    EXPECT_EQ(attribute(moved, "user.tandril"), "kept");
+    EXPECT_EQ(attribute(moved, "system.posix_acl_access"), acl);
 }
 
 }  // namespace

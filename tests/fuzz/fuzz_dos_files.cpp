@@ -2,9 +2,10 @@
 // model. Each input is a small program of requests on one file through one or two handles:
 // create, open, read, write, seek, commit and close, and copies into it from a source file
 // with holes opened for reading first (so that the create keeps the holes of zeros written
-// to it). Request sizes run from 0 to 65535, most of them small or 4096; written bytes are
-// zeros, runs of zeros with a few other bytes, or other bytes; every handle starts at a base
-// position of 0 or just below 4 GiB, so that positions past 4 GiB occur.
+// to it), through the kernel's copy first where the input says so. Request sizes run from 0 to
+// 65535, most of them small or 4096; written bytes are zeros, runs of zeros with a few other bytes,
+// or other bytes; every handle starts at a base position of 0 or just below 4 GiB, so that
+// positions past 4 GiB occur.
 //
 // What must hold: every request answers as DOS answers it (a read gives the model's bytes, a
 // write stores every byte it is given, a seek lands where the model says, a request the
@@ -419,11 +420,27 @@ class Run {
         }
     }
 
-    // The program's copy: reads of the source at its position, each written through `h`,
-    // up to the source's end.
+    // The program's copy: pieces moved by the kernel (for up to a few of them), then reads
+    // of the source at its position, each written through `h`, up to the source's end.
     void copy(OpenHandle& h, fuzz::InputReader& in) {
         if (sourceHandle_ == 0) {
             return;
+        }
+        for (unsigned pieces = in.below(4); pieces > 0; --pieces) {
+            std::uint64_t moved = 0;
+            const dos::Status status = dos_.copyInKernel(sourceHandle_, h.handle, moved);
+            if (h.access == 0) {
+                require(status.carry && status.ax == dos::err::kAccessDenied,
+                        "a kernel copy into a handle open for reading was not refused");
+                return;
+            }
+            require(!status.carry, "a kernel copy failed", where(h.position));
+            if (moved == 0) {
+                break;
+            }
+            model_.write(h.position, sourceModel_.read(sourcePosition_, moved));
+            h.position += moved;
+            sourcePosition_ += moved;
         }
         static constexpr std::array<std::size_t, 4> kUnits = {4096, 4096, 512, 65535};
         const std::size_t unit = kUnits[in.below(kUnits.size())];

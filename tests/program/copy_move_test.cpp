@@ -641,7 +641,8 @@ class MoveByRename : public CopyMoveTest, public ::testing::WithParamInterface<R
 // C:\README.TXT (mode 0666, a time to the nanosecond) with a second hard link C:\DOCS\ALSO.TXT,
 // moved into C:\DEST. Renamed, it is the same file: its inode, its link, its mode. A rename the
 // host refuses as across file systems (EXDEV) moves it by a copy and the delete of the source:
-// a new file with the bytes and the exact time, the mode under the umask, the link apart.
+// a new file with the bytes, the exact time and the mode (not narrowed by the umask), the link
+// apart.
 TEST_P(MoveByRename, MovesTheSameFileWhereTheFileSystemRenamesIt) {
     const fs::path source = hostC() / "README.TXT";
     const fs::path link = hostC() / "DOCS" / "ALSO.TXT";
@@ -655,8 +656,6 @@ TEST_P(MoveByRename, MovesTheSameFileWhereTheFileSystemRenamesIt) {
     ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), times, 0), 0);
     struct stat before {};
     ASSERT_EQ(::stat(source.c_str(), &before), 0);
-    const mode_t umask = ::umask(0);
-    ::umask(umask);
     if (GetParam().refused != 0) {
         dos().injectHostFault({.call = dos::HostFault::Call::Rename, .error = GetParam().refused});
     }
@@ -681,7 +680,7 @@ TEST_P(MoveByRename, MovesTheSameFileWhereTheFileSystemRenamesIt) {
     EXPECT_EQ(after.st_ino == before.st_ino, GetParam().sameFile);
     EXPECT_EQ(linked.st_ino, before.st_ino) << "the other link names the file it named";
     EXPECT_EQ(after.st_nlink, GetParam().sameFile ? 2u : 1u);
-    EXPECT_EQ(after.st_mode & 07777, GetParam().sameFile ? 0666 : 0666 & ~umask);
+    EXPECT_EQ(after.st_mode & 07777, 0666) << "the mode narrowed by the umask";
 }
 
 INSTANTIATE_TEST_SUITE_P(Moves, MoveByRename,
