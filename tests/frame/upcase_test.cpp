@@ -64,9 +64,13 @@ TEST(Upcase, OrdinalIndicatorsAndYWithDiaeresisArePlainCapitals) {
         const char* shown;
     };
     const Case cases[] = {
-        {"n\xA6.txt", "NA.TXT"},      // nª.txt
-        {"\xA7" "rden.doc", "ORDEN.DOC"},  // ºrden.doc
-        {"\x98" "es", "YES"},          // ÿes
+        {"n\xA6.txt", "NA.TXT"},  // nª.txt
+        {"\xA7"
+         "rden.doc",
+         "ORDEN.DOC"},  // ºrden.doc
+        {"\x98"
+         "es",
+         "YES"},  // ÿes
         {"\xA6\xA7\x98", "AOY"},
     };
     for (const Case& c : cases) {
