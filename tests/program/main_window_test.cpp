@@ -634,6 +634,12 @@ TEST_P(OnEveryScreen, WindowsAreCentredOnTheRealHeightAndWidth) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, OnEveryScreen,
                          ::testing::Values(ScreenSize{80,
+                                                      23,
+                                                      {{frame::kMainWindow, 14, 1},
+                                                       {frame::kCopyMoveWindow, 28, 2},
+                                                       {frame::kHowtoWindow, 7, 3},
+                                                       {frame::kAboutWindow, 11, 2}}},
+                                           ScreenSize{80,
                                                       24,
                                                       {{frame::kMainWindow, 14, 1},
                                                        {frame::kCopyMoveWindow, 28, 2},
