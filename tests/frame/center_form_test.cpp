@@ -65,13 +65,8 @@ TEST(CenterForm, TheSameRulePlacesTheWindowAgainOnEachResize) {
     frame::CenterForm(window);
     std::vector<Placed> seen;
     const auto record = [&] { seen.push_back({window.left(), window.top()}); };
-    display.script()
-        .check(record)
-        .resize(80, 23)
-        .check(record)
-        .resize(100, 40)
-        .check(record)
-        .ctrl(forms::KeyEvent::Key::F4);
+    display.script().check(record).resize(80, 23).check(record).resize(100, 40).check(record).ctrl(
+        forms::KeyEvent::Key::F4);
     window.show();
     toolkit.run();
     EXPECT_EQ(seen, (std::vector<Placed>{{20, 0}, {20, 0}, {30, 8}}));

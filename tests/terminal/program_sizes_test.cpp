@@ -109,6 +109,17 @@ TEST_F(TerminalProgramSizes, TheNoticeNamesTheSizeItMeasuredAfterEachResize) {
     expectTerminalGivenBack(0);
 }
 
+TEST_F(TerminalProgramSizes, AnEscBeforeAResizeToASizeThatFitsStillLeaves) {
+    // The Esc waits for the rest of a sequence (a second here, so that the resize surely
+    // comes within the wait); it is still the Esc typed at the notice.
+    start({"sh", "-c", "ESCDELAY=1000 " + kProgram + "; echo \"Program status $?\"; read line"},
+          "xterm-256color", 80, 22);
+    ASSERT_TRUE(waitForTooSmall(80, 22));
+    session_->sendKeys({"Escape"});
+    session_->resize(80, 25);
+    ASSERT_TRUE(waitFor("Program status 0"));
+}
+
 TEST_F(TerminalProgramSizes, KeysWhileTooSmallAreDroppedNotKeptForLater) {
     folder_.file("readme.txt", 10);
     start();

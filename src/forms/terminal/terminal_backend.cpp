@@ -484,6 +484,29 @@ bool TerminalBackend::readInput() {
     return true;
 }
 
+void TerminalBackend::takeSignals() {
+    // Several resizes in a row are one: the terminal's size now is what counts.
+    signalfd_siginfo info{};
+    while (::read(curses_->resizeFd, &info, sizeof info) == sizeof info) {
+        heldSignals_.any = true;
+        heldSignals_.stop = heldSignals_.stop || info.ssi_signo == SIGTSTP;
+        heldSignals_.continued = heldSignals_.continued || info.ssi_signo == SIGCONT;
+    }
+}
+
+void TerminalBackend::actOnSignals() {
+    // A stop asked for by a signal suspends the program as Ctrl+Z does.
+    const HeldSignals held = heldSignals_;
+    heldSignals_ = {};
+    if (held.stop) {
+        suspend();
+    } else if (held.continued) {
+        redrawAfterStop();
+    } else {
+        applyResize();
+    }
+}
+
 Event TerminalBackend::nextEvent() {
     while (true) {
         if (!active_) {
@@ -501,6 +524,10 @@ Event TerminalBackend::nextEvent() {
             }
             return event;
         }
+        if (heldSignals_.any && !decoder_.pending()) {
+            actOnSignals();
+            return ResizeEvent{width_, height_};
+        }
         // Only a sequence begun waits for its end; whether a letter after Esc is Alt+letter
         // the decoder judges by the time the letter comes.
         const int timeout = decoder_.pending() ? escDelayMs_ : -1;
@@ -516,27 +543,12 @@ Event TerminalBackend::nextEvent() {
             decoder_.timeoutElapsed(InputDecoder::Clock::now());
             continue;
         }
-        if ((fds[1].revents & POLLIN) != 0) {
-            // Several resizes in a row are one: the terminal's size now is what counts. A stop
-            // asked for by a signal suspends the program as Ctrl+Z does.
-            bool stop = false;
-            bool continued = false;
-            signalfd_siginfo info{};
-            while (::read(curses_->resizeFd, &info, sizeof info) == sizeof info) {
-                stop = stop || info.ssi_signo == SIGTSTP;
-                continued = continued || info.ssi_signo == SIGCONT;
-            }
-            if (stop) {
-                suspend();
-            } else if (continued) {
-                redrawAfterStop();
-            } else {
-                applyResize();
-            }
-            return ResizeEvent{width_, height_};
-        }
+        // The keys first: what was typed before a resize is handled before it.
         if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && !readInput()) {
             throw std::runtime_error("the terminal's input has ended");
+        }
+        if ((fds[1].revents & POLLIN) != 0) {
+            takeSignals();
         }
     }
 }

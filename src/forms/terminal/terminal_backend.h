@@ -69,6 +69,8 @@ class TerminalBackend : public Backend {
     void applyResize();
     bool readInput();
     void queueDecoded();
+    void takeSignals();
+    void actOnSignals();
 
     termios savedSettings_{};
     std::unique_ptr<Device> device_;  ///< the terminal's input and output, given back last
@@ -98,6 +100,14 @@ class TerminalBackend : public Backend {
     InputDecoder decoder_;
     DoubleClickDetector doubleClicks_;
     std::deque<Event> events_;
+    /// Resizes and stops read from the signal descriptor and not yet acted on: they wait
+    /// until the keys typed before them are decoded and handed out (a lone Esc waits for the
+    /// rest of its sequence first), so that every key is handled at the size it was typed at.
+    struct HeldSignals {
+        bool any = false;
+        bool stop = false;
+        bool continued = false;
+    } heldSignals_;
 };
 
 }  // namespace forms::terminal
