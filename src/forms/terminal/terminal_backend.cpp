@@ -507,6 +507,15 @@ void TerminalBackend::actOnSignals() {
     }
 }
 
+void TerminalBackend::inputEnded() {
+    // The terminal has gone away (its emulator closed, a connection dropped) without the
+    // SIGHUP that the kernel sends only to the session's leader: it is the same hangup, and
+    // ends the program the way that signal does. While the signal is held back (a copy
+    // finishing its file) the program goes on without input until it comes.
+    inputEnded_ = true;
+    ::raise(SIGHUP);
+}
+
 Event TerminalBackend::nextEvent() {
     while (true) {
         if (!active_) {
@@ -531,7 +540,9 @@ Event TerminalBackend::nextEvent() {
         // Only a sequence begun waits for its end; whether a letter after Esc is Alt+letter
         // the decoder judges by the time the letter comes.
         const int timeout = decoder_.pending() ? escDelayMs_ : -1;
-        pollfd fds[2] = {{device_->inFd(), POLLIN, 0}, {curses_->resizeFd, POLLIN, 0}};
+        // An input that has ended is no longer waited on (poll passes over a negative one).
+        pollfd fds[2] = {{inputEnded_ ? -1 : device_->inFd(), POLLIN, 0},
+                         {curses_->resizeFd, POLLIN, 0}};
         const int ready = ::poll(fds, 2, timeout);
         if (ready < 0) {
             if (errno == EINTR) {
@@ -545,7 +556,7 @@ Event TerminalBackend::nextEvent() {
         }
         // The keys first: what was typed before a resize is handled before it.
         if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && !readInput()) {
-            throw std::runtime_error("the terminal's input has ended");
+            inputEnded();
         }
         if ((fds[1].revents & POLLIN) != 0) {
             takeSignals();

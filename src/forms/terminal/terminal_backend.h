@@ -44,7 +44,8 @@ class TerminalBackend : public Backend {
     void present(const CellScreen& screen) override;
     /// Shows `text` alone, grey on black; it stays, through resizes, until the next present.
     void presentNotice(std::string_view text) override;
-    /// Throws std::runtime_error when the terminal's input has ended or after `shutdown`.
+    /// Throws std::runtime_error after `shutdown`. The end of the terminal's input is a hangup:
+    /// it raises SIGHUP, which ends the program as a SIGHUP from outside does.
     Event nextEvent() override;
     void shutdown() override;
 
@@ -71,6 +72,7 @@ class TerminalBackend : public Backend {
     void queueDecoded();
     void takeSignals();
     void actOnSignals();
+    void inputEnded();
 
     termios savedSettings_{};
     std::unique_ptr<Device> device_;  ///< the terminal's input and output, given back last
@@ -108,6 +110,7 @@ class TerminalBackend : public Backend {
         bool stop = false;
         bool continued = false;
     } heldSignals_;
+    bool inputEnded_ = false;  ///< the terminal's input has ended: a hangup was raised
 };
 
 }  // namespace forms::terminal
