@@ -9,6 +9,8 @@
 #include "errors/numbers.h"
 #include "errors/runtime_error.h"
 #include "frame/error_report.h"
+#include "frame/main_lists.h"
+#include "frame/refusal.h"
 
 namespace frame {
 namespace {
@@ -34,7 +36,14 @@ Program::Program(dos::Dos& dos, std::unique_ptr<forms::Backend> backend, ReportC
 
 int Program::run(std::string_view startWindow) {
     try {
+        // The lists start in DOS's current directory: one that the file system refuses (a
+        // folder the user may enter but not list, or one gone meanwhile) gives way to its
+        // nearest ancestor that opens, and a box over the first window says why.
+        const int refused = keepCurrentDirectory(dos_);
         toolkit_.start(startWindow);
+        if (refused != 0) {
+            showRefusal(toolkit_, refused);
+        }
         toolkit_.run();
         EndProgram();  // the last window was unloaded
     } catch (const ProgramEnd&) {
