@@ -18,7 +18,7 @@ constexpr const char* kHelp =
     "Usage: tandril [--help | --version]\n"
     "A text-mode file utility: the host's folders as DOS drives (C: is /), with file\n"
     "information, Delete, and Copy and Move into another directory.\n"
-    "It runs in a terminal of at least 80x24 and reads no other argument.\n"
+    "It runs in a terminal of at least 80x23 and reads no other argument.\n"
     "Keys: Tab moves the focus, Alt+letter presses a button, F10 opens the menu,\n"
     "Ctrl+Z suspends, Alt+X leaves. See tandril(1).\n";
 

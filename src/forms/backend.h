@@ -12,7 +12,7 @@ namespace forms {
 class Backend {
   public:
     virtual ~Backend() = default;
-    /// The display's size in cells (a terminal may be smaller than 80x24).
+    /// The display's size in cells (a terminal may be smaller than the screen needs).
     virtual int width() const = 0;
     virtual int height() const = 0;
     /// Shows the cell screen; only the cells that changed since the last call need be sent.

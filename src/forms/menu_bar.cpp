@@ -190,7 +190,9 @@ void MenuBar::drawBar(Surface& bar, const ScreenSettings& settings) const {
         const auto& title = titles_[static_cast<std::size_t>(i)];
         bar.fill(Rect{x, 0, static_cast<int>(title.text.size()) + 2, 1}, ' ', text);
         bar.accessText(x + 1, 0, title, text, hot);
-        if (lit && !dropped_) {
+        // The lit title is marked whether or not its menu is open: without colours the bar
+        // and the highlight are both reverse video, and the mark alone tells them apart.
+        if (lit) {
             bar.markFocus(Rect{x, 0, static_cast<int>(title.text.size()) + 2, 1});
         }
     }

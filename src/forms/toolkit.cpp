@@ -11,9 +11,6 @@
 namespace forms {
 namespace {
 
-constexpr int kMinWidth = 80;
-constexpr int kMinHeight = 24;
-
 // Counts the routines that are running, so that unloaded windows live until they end.
 class DispatchDepth {
   public:
@@ -193,6 +190,8 @@ void Toolkit::setScreenSetting(int index, int value, std::source_location where)
 }
 
 void Toolkit::fitScreen(int width, int height) {
+    displayWidth_ = width;
+    displayHeight_ = height;
     tooSmall_ = width < kMinWidth || height < kMinHeight;
     const int w = std::max(width, kMinWidth);
     const int h = std::max(height, kMinHeight);
@@ -273,7 +272,8 @@ void Toolkit::drawShadow(const Window& window) {
 void Toolkit::present() {
     if (tooSmall_) {
         // The screen is drawn again once the display is big enough for it.
-        backend_->presentNotice(tooSmallNotice_);
+        backend_->presentNotice(tooSmallNotice_ ? tooSmallNotice_(displayWidth_, displayHeight_)
+                                                : std::string());
         return;
     }
     draw();

@@ -78,7 +78,7 @@ class Toolkit {
                           std::source_location where = std::source_location::current());
     int screenSetting(int index) const { return settings_.get(index); }
     const ScreenSettings& settings() const { return settings_; }
-    /// The screen's size in cells (the terminal's, at least 80 x 24).
+    /// The screen's size in cells (the terminal's, at least kMinWidth x kMinHeight).
     int screenWidth() const { return screen_.width(); }
     int screenHeight() const { return screen_.height(); }
     const CellScreen& screen() const { return screen_; }
@@ -91,13 +91,23 @@ class Toolkit {
     /// same cells again, and the backend sends only the cells that changed.
     unsigned long repaintCount() const { return repaintCount_; }
     /// Draws the screen and hands it to the backend; while the display is smaller than
-    /// 80 x 24 the backend shows the too-small notice in its place, and nothing is drawn.
+    /// kMinWidth x kMinHeight the backend shows the too-small notice in its place, and
+    /// nothing is drawn.
     void present();
-    /// The line shown alone while the display is smaller than 80 x 24 (what the program needs
-    /// and how to leave it), and what Esc, Ctrl+C or Alt+X then do: `leave` ends the program.
-    /// Every other key is dropped meanwhile. The program sets both at start; until then the
-    /// display stays blank and no key leaves.
-    void setTooSmallNotice(std::string text, std::function<void()> leave) {
+    /// The least display the screen is drawn on: 80 columns, and 23 rows, enough for the
+    /// tallest window of 21 rows and its shadow (a terminal multiplexer's 80 x 24 with its
+    /// status row).
+    static constexpr int kMinWidth = 80;
+    static constexpr int kMinHeight = 23;
+    /// Makes the line shown alone while the display is smaller than kMinWidth x kMinHeight
+    /// from the display's measured size.
+    using TooSmallNotice = std::function<std::string(int width, int height)>;
+    /// The line shown alone while the display is too small (what the program needs, what the
+    /// display has, and how to leave), made anew whenever its size changes, and what Esc,
+    /// Ctrl+C or Alt+X then do: `leave` ends the program. Every other key is dropped
+    /// meanwhile. The program sets both at start; until then the display stays blank and no
+    /// key leaves.
+    void setTooSmallNotice(TooSmallNotice text, std::function<void()> leave) {
         tooSmallNotice_ = std::move(text);
         tooSmallLeave_ = std::move(leave);
     }
@@ -134,7 +144,9 @@ class Toolkit {
     int dispatchDepth_ = 0;
     unsigned long repaintCount_ = 0;
     bool tooSmall_ = false;
-    std::string tooSmallNotice_;
+    int displayWidth_ = 0;  ///< the display's own size, which the screen may exceed
+    int displayHeight_ = 0;
+    TooSmallNotice tooSmallNotice_;
     std::function<void()> tooSmallLeave_;
     std::optional<StatusLine> statusLine_;
 };

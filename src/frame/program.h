@@ -54,8 +54,8 @@ class Program {
 [[noreturn]] void EndProgram();
 
 /// Centres a loaded window on the screen, unless it is minimized or maximized, and again
-/// whenever the screen's size changes. A window as wide or as high as the screen keeps its
-/// place.
+/// whenever the screen's size changes. A window as high as the screen or higher is put on its
+/// top row; one as wide as the screen or wider keeps its place.
 void CenterForm(forms::Window& window);
 
 }  // namespace frame

@@ -7,7 +7,8 @@
 namespace frame {
 
 /// Converts byte by byte in the code page's own upper case, the one of the DOS names
-/// (a-z to A-Z, é to É, è to E); every other byte is unchanged.
+/// (a-z to A-Z, é to É, è to E, ÿ to Y), with ª and º as A and O; every other byte is
+/// unchanged.
 std::string upcase(std::string_view text);
 
 }  // namespace frame

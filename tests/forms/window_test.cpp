@@ -228,14 +228,18 @@ TEST_F(Drawing, ReachingAControlLoadsItsWindowOnceAndRunsLoad) {
     EXPECT_EQ(toolkit_.control<Label>("Demo", "Label1").caption(), "Hello big world");
 }
 
-// The notice of a display too small for the screen, and what Esc, Ctrl+C and Alt+X do then.
-const std::string kNotice = "Needs at least 80x24. Esc, Ctrl+C or Alt+X to leave.";
+// The notice of a display too small for the screen, made from the display's size, and what
+// Esc, Ctrl+C and Alt+X do then.
+std::string notice(int width, int height) {
+    return "At least 80x23, has " + std::to_string(width) + "x" + std::to_string(height) +
+           ". Esc, Ctrl+C or Alt+X to leave.";
+}
 
 // Thrown by the notice's way out, so that a test sees the toolkit take it.
 struct LeftSmallDisplay {};
 
 TEST_F(Drawing, SmallerScreenShowsOneLineUntilItGrows) {
-    toolkit_.setTooSmallNotice(kNotice, [] { throw LeftSmallDisplay{}; });
+    toolkit_.setTooSmallNotice(notice, [] { throw LeftSmallDisplay{}; });
     toolkit_.define(WindowDef{.name = "W", .width = 10, .height = 4});
     std::vector<std::string> small;
     std::vector<std::string> narrow;
@@ -254,8 +258,13 @@ TEST_F(Drawing, SmallerScreenShowsOneLineUntilItGrows) {
         .click(1, 0)
         .resize(40, 20)
         .check([&] { narrow = screen().rows(0, 0, 40, 3); })
+        .resize(80, 22)
+        .check([&] { EXPECT_EQ(screen().row(0).substr(0, notice(80, 22).size()), notice(80, 22)); })
         .resize(80, 23)
-        .check([&] { EXPECT_EQ(screen().row(0).substr(0, kNotice.size()), kNotice); })
+        .check([&] {
+            EXPECT_EQ(toolkit_.screenHeight(), 23) << "80 x 23 is big enough";
+            EXPECT_EQ(screen().rows(0, 0, 3, 1)[0], " [■") << "the window is back";
+        })
         .resize(100, 30)
         .check([&] {
             EXPECT_EQ(screen().screen().width(), 100);
@@ -266,12 +275,12 @@ TEST_F(Drawing, SmallerScreenShowsOneLineUntilItGrows) {
         .ctrl(KeyEvent::Key::F4);
     toolkit_.start("W");
     toolkit_.run();
-    EXPECT_EQ(small[0], kNotice + std::string(60 - kNotice.size(), ' '));
+    EXPECT_EQ(small[0], notice(60, 20) + std::string(60 - notice(60, 20).size(), ' '));
     EXPECT_EQ(small[1], std::string(60, ' '));
-    EXPECT_EQ(widthWhileSmall, 80) << "the screen stays at least 80 x 24";
-    // Narrower than the notice: broken at a blank onto the next row.
-    EXPECT_EQ(narrow, (std::vector<std::string>{"Needs at least 80x24. Esc, Ctrl+C or    ",
-                                                "Alt+X to leave.                         ",
+    EXPECT_EQ(widthWhileSmall, 80) << "the screen stays at least 80 x 23";
+    // Narrower than the notice: broken at a blank onto the next row, with the size it has now.
+    EXPECT_EQ(narrow, (std::vector<std::string>{"At least 80x23, has 40x20. Esc, Ctrl+C  ",
+                                                "or Alt+X to leave.                      ",
                                                 std::string(40, ' ')}));
 }
 
@@ -287,7 +296,7 @@ TEST_F(Drawing, EscCtrlCAndAltXLeaveWhileTheDisplayIsTooSmall) {
         auto backend = std::make_unique<HeadlessBackend>();
         HeadlessBackend* shown = backend.get();
         Toolkit toolkit(std::move(backend), dos_);
-        toolkit.setTooSmallNotice(kNotice, [] { throw LeftSmallDisplay{}; });
+        toolkit.setTooSmallNotice(notice, [] { throw LeftSmallDisplay{}; });
         toolkit.define(WindowDef{.name = "W", .width = 10, .height = 4});
         shown->script().resize(79, 30).event(key);
         toolkit.start("W");
@@ -296,7 +305,7 @@ TEST_F(Drawing, EscCtrlCAndAltXLeaveWhileTheDisplayIsTooSmall) {
 }
 
 TEST_F(Drawing, TheWaysOutOfTheNoticeAreOrdinaryKeysOnAScreenThatFits) {
-    toolkit_.setTooSmallNotice(kNotice, [] { throw LeftSmallDisplay{}; });
+    toolkit_.setTooSmallNotice(notice, [] { throw LeftSmallDisplay{}; });
     toolkit_.define(WindowDef{.name = "W", .width = 10, .height = 4});
     script()
         .resize(80, 24)

@@ -18,8 +18,8 @@ TEST(Upcase, AsciiLettersOnly) {
 }
 
 // Every byte of the code page's upper half and its upper case: the capitals the code page
-// has, plain capitals for the accented letters it has none for, every other byte itself (no
-// letter becomes a line-drawing or Greek character).
+// has, plain capitals for the accented letters and the ordinal indicators it has none for,
+// every other byte itself (no letter becomes a line-drawing or Greek character).
 TEST(Upcase, EveryByteOfTheUpperHalf) {
     constexpr unsigned char kUpper[128] = {
         // 80h: Ç ü é â ä à å ç ê ë è ï î ì Ä Å
@@ -27,7 +27,7 @@ TEST(Upcase, EveryByteOfTheUpperHalf) {
         // 90h: É æ Æ ô ö ò û ù ÿ Ö Ü ¢ £ ¥ ₧ ƒ
         0x90, 0x92, 0x92, 'O', 0x99, 'O', 'U', 'U', 'Y', 0x99, 0x9A, 0x9B, 0x9C, 0x9D, 0x9E, 0x9F,
         // A0h: á í ó ú ñ Ñ ª º ¿ ⌐ ¬ ½ ¼ ¡ « »
-        'A', 'I', 'O', 'U', 0xA5, 0xA5, 0xA6, 0xA7, 0xA8, 0xA9, 0xAA, 0xAB, 0xAC, 0xAD, 0xAE, 0xAF,
+        'A', 'I', 'O', 'U', 0xA5, 0xA5, 'A', 'O', 0xA8, 0xA9, 0xAA, 0xAB, 0xAC, 0xAD, 0xAE, 0xAF,
         // B0h-DFh: shades, lines and blocks
         0xB0, 0xB1, 0xB2, 0xB3, 0xB4, 0xB5, 0xB6, 0xB7, 0xB8, 0xB9, 0xBA, 0xBB, 0xBC, 0xBD, 0xBE,
         0xBF, 0xC0, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5, 0xC6, 0xC7, 0xC8, 0xC9, 0xCA, 0xCB, 0xCC, 0xCD,
@@ -54,6 +54,28 @@ TEST(Upcase, NamesWithAccentsAreCapitalsWithoutLineDrawing) {
     EXPECT_EQ(frame::upcase("cr\x8Ame.txt"), "CREME.TXT");
     EXPECT_EQ(frame::upcase("caf\x82"), "CAF\x90");
     EXPECT_EQ(frame::upcase("\xA5o\xA4o"), "\xA5O\xA5O");
+}
+
+// The names a file list shows keep the ordinal indicators and ÿ as they are; the question and
+// the usage log show them as the plain capitals A, O and Y.
+TEST(Upcase, OrdinalIndicatorsAndYWithDiaeresisArePlainCapitals) {
+    struct Case {
+        const char* name;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"n\xA6.txt", "NA.TXT"},  // nª.txt
+        {"\xA7"
+         "rden.doc",
+         "ORDEN.DOC"},  // ºrden.doc
+        {"\x98"
+         "es",
+         "YES"},  // ÿes
+        {"\xA6\xA7\x98", "AOY"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(frame::upcase(c.name), c.shown) << c.name;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // Help and About windows.
 #include "mainwin/main_window.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -447,6 +448,46 @@ TEST_F(MainWindow, UnreadableFoldersShowTheAccessErrorAndTheProgramGoesOn) {
     expectDisk(before);
 }
 
+// Started in a folder that the user may enter but not list (another user's, mode 0711): the
+// access refusal in a box, the lists on the nearest folder that lists, and the program goes on.
+TEST_F(MainWindow, StartedInAFolderItMayEnterButNotListShowsTheAccessErrorAndGoesOn) {
+    writeFile(hostC() / "closed" / "inner.txt", "i");
+    writeFile(hostC() / "top.txt", "t");
+    for (const auto& folder : {hostC(), hostD()}) {
+        test_support::fs::permissions(folder, test_support::fs::perms::all);
+    }
+    // Root's folder for everyone to enter; the user's own one that only lets its owner in.
+    ASSERT_EQ(::chmod((hostC() / "closed").c_str(), ::geteuid() == 0 ? 0711 : 0311), 0);
+    if (::geteuid() != 0) {
+        if (DIR* listed = ::opendir((hostC() / "closed").c_str()); listed != nullptr) {
+            ::closedir(listed);
+            GTEST_SKIP() << "the user may list a folder of mode 0311 anyway";
+        }
+    }
+    script()
+        .check([&] {
+            EXPECT_TRUE(onScreen("Path/File access error"));
+            EXPECT_EQ(dir1().path(), "C:\\");
+            EXPECT_EQ(file1().path(), "C:\\");
+        })
+        .key(Key::Enter)
+        .check([&] {
+            EXPECT_FALSE(onScreen("Path/File access error"));
+            EXPECT_EQ(fileNames(), (std::vector<std::string>{"top.txt"}));
+        })
+        .alt('x');
+    const Disk before = disk();
+    const auto skipped = test_support::runWithoutRoot([&] {
+        ASSERT_FALSE(dos().changeDirectory("C:\\closed").carry);
+        EXPECT_EQ(run(), 0);
+        EXPECT_EQ(reportText(), "");
+    });
+    if (skipped) {
+        GTEST_SKIP() << *skipped;
+    }
+    expectDisk(before);
+}
+
 TEST_F(MainWindow, DeleteWithNoFileSelectedDoesNothing) {
     writeFile(hostC() / "only.txt", "stays");
     const Disk before = disk();
@@ -634,6 +675,12 @@ TEST_P(OnEveryScreen, WindowsAreCentredOnTheRealHeightAndWidth) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, OnEveryScreen,
                          ::testing::Values(ScreenSize{80,
+                                                      23,
+                                                      {{frame::kMainWindow, 14, 1},
+                                                       {frame::kCopyMoveWindow, 28, 2},
+                                                       {frame::kHowtoWindow, 7, 3},
+                                                       {frame::kAboutWindow, 11, 2}}},
+                                           ScreenSize{80,
                                                       24,
                                                       {{frame::kMainWindow, 14, 1},
                                                        {frame::kCopyMoveWindow, 28, 2},

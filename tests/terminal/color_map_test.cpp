@@ -48,10 +48,12 @@ TEST(TerminalColorMap, EightColoursUseBoldAndPlainBackgrounds) {
         {0x91, {7, 4, false, false, 1 * 8 + 7}},  // blue on light blue: grey on blue
         {0x80, {7, 0, false, false, 0 * 8 + 7}},  // black on dark grey: grey on black
         // So would bright text on a light colour of its own hue: an access key on a button.
-        {0x7F, {0, 7, true, false, 7 * 8 + 0}},  // white on grey: bold black on grey
-        {0x3B, {0, 6, true, false, 3 * 8 + 0}},  // light cyan on cyan: bold black on cyan
-        {0x19, {4, 4, true, false, 1 * 8 + 1}},  // light blue on blue: bold blue, bright
-        {0x08, {0, 0, true, false, 0}},          // dark grey on black: bold black, bright
+        // Black, not bold: bold black is dark grey in xterm, faint on the buttons' grey.
+        {0x7F, {0, 7, false, false, 7 * 8 + 0}},  // white on grey: black on grey
+        {0x3B, {0, 6, false, false, 3 * 8 + 0}},  // light cyan on cyan: black on cyan
+        {0x6E, {0, 3, false, false, 6 * 8 + 0}},  // yellow on brown: black on brown
+        {0x19, {4, 4, true, false, 1 * 8 + 1}},   // light blue on blue: bold blue, bright
+        {0x08, {0, 0, true, false, 0}},           // dark grey on black: bold black, bright
     };
     for (const Case& c : cases) {
         EXPECT_EQ(cellColors(c.attr, ColorDepth::Colors8), c.colors) << "attr " << int(c.attr);
@@ -112,6 +114,11 @@ TEST(TerminalColorMap, MonochromeShowsHighlightsReversed) {
     EXPECT_EQ(cellColors(0x1F, ColorDepth::Mono), (CellColors{7, 0, true, true, 0}));
     EXPECT_EQ(cellColors(0x0F, ColorDepth::Mono), (CellColors{7, 0, true, false, 0}));
     EXPECT_EQ(cellColors(0x07, ColorDepth::Mono), (CellColors{7, 0, false, false, 0}));
+    // Dark grey is dimmer than the normal text: the shadow over text and disabled entries
+    // are not made brighter by bold.
+    EXPECT_EQ(cellColors(0x08, ColorDepth::Mono), (CellColors{7, 0, false, false, 0}));
+    EXPECT_EQ(cellColors(0x78, ColorDepth::Mono), (CellColors{7, 0, false, false, 0}));
+    EXPECT_EQ(cellColors(0x19, ColorDepth::Mono), (CellColors{7, 0, true, true, 0}));
 }
 
 }  // namespace

@@ -156,17 +156,14 @@ TEST_F(TerminalProgramEnd, ResizesBelowAndAbove80x25) {
 
     session_->resize(60, 20);
     // Narrower than the notice: it goes on, from a blank, on the next row.
-    ASSERT_TRUE(waitFor("Alt+X to leave."));
-    EXPECT_EQ(
-        session_->screenText().find("Tandril needs a terminal of at least 80x24. Esc, Ctrl+C or"),
-        0u);
+    ASSERT_TRUE(waitForTooSmall(60, 20));
     EXPECT_EQ(session_->screenText().find("░"), std::string::npos);
     EXPECT_EQ(session_->screenText().find("Orvane"), std::string::npos);
 
     session_->resize(80, 25);
     ASSERT_TRUE(waitFor("+ + + Orvane Software Tandril + + +"));
     StyledScreen screen = settledScreen();
-    EXPECT_EQ(findText(screen, kTooSmall), std::nullopt);
+    EXPECT_EQ(findText(screen, "Tandril needs"), std::nullopt);
     expectWindow(screen, main);
     expectBackground(screen, {withShadow(layout::kMain)});
 
@@ -174,7 +171,7 @@ TEST_F(TerminalProgramEnd, ResizesBelowAndAbove80x25) {
     session_->sendKeys({"Tab", "Down", "M-d"});
     ASSERT_TRUE(waitFor("README.TXT"));
     session_->resize(79, 25);
-    ASSERT_TRUE(waitFor(kTooSmall));
+    ASSERT_TRUE(waitForTooSmall(79, 25));
     session_->resize(80, 25);
     ASSERT_TRUE(waitFor("Delete file?"));
     const StyledScreen box = settledScreen();

@@ -1,10 +1,11 @@
 // What the user sees in each terminal of the README's table: access keys and the focus seen
-// without the VGA palette, the cursor on the focus where it cannot be hidden, an empty
-// drop-down that is seen and closes as any other, one Esc out of a menu, windows centred
-// again after a resize, no frame left behind without an alternate screen, names shown in
-// capitals.
+// without the VGA palette, the cursor on the focus where it cannot be hidden, the shadow and
+// the open menu's title without colours, an empty drop-down that is seen and closes as any
+// other, one Esc out of a menu, windows centred again after a resize, no frame left behind
+// without an alternate screen, names shown in capitals.
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "program_session.h"
@@ -80,8 +81,10 @@ TEST_F(TerminalEveryTerminal, AccessKeysAndTheFocusAreSeenOnEightColours) {
             SCOPED_TRACE(access.letter);
             const auto& cell = screen.at(access.x, kButtonRow);
             EXPECT_EQ(cell.text, access.letter);
-            // Readable: black on the buttons' grey, not white on it.
+            // Readable: black on the buttons' grey, not white on it, and not bold (which
+            // xterm shows as dark grey).
             EXPECT_EQ(coloursAt(screen, access.x, kButtonRow), (DosColours{7, 0}));
+            EXPECT_FALSE(cell.bold);
             EXPECT_EQ(term == "xterm" ? cell.underline : cell.reverse, true);
             // The caption's other letters have neither.
             EXPECT_FALSE(screen.at(access.x + 1, kButtonRow).underline);
@@ -129,6 +132,51 @@ TEST_F(TerminalEveryTerminal, WhereTheCursorCannotBeHiddenItRestsOnTheFocus) {
     // The file list, empty: the cursor on the first cell of its top row, its focus mark.
     session_->sendKeys({"Tab", "Tab", "Tab", "Tab"});
     ASSERT_TRUE(cursorAt(layout::kFileList.left, layout::kFileList.top)) << cursor();
+}
+
+TEST_F(TerminalEveryTerminal, WithoutColoursTheShadowIsNotBoldAndTheOpenMenuTitleIsMarked) {
+    start({}, "vt100");
+    const Rect shadowed = withShadow(layout::kMain);
+    const StyledScreen screen = settledScreen();
+    // The caption, bright white, is bold; the shade under the shadow, dark grey, is not made
+    // brighter than the shade beside it.
+    const auto caption = findText(screen, kCaption);
+    ASSERT_TRUE(caption.has_value()) << session_->screenText();
+    EXPECT_TRUE(screen.at(caption->first, caption->second).bold);
+    const int right = layout::kMain.left + layout::kMain.width;
+    const int bottom = layout::kMain.top + layout::kMain.height;
+    for (const auto& [x, y] :
+         {std::pair{right, layout::kMain.top + 1}, std::pair{right + 1, 10},
+          std::pair{layout::kMain.left + 2, bottom}, std::pair{right + 1, bottom}}) {
+        SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+        ASSERT_TRUE(shadowed.contains(x, y));
+        EXPECT_EQ(screen.at(x, y).text, screen.at(shadowed.left - 1, y).text);
+        EXPECT_FALSE(screen.at(x, y).bold);
+        EXPECT_FALSE(screen.at(shadowed.left - 1, y).bold);
+    }
+    // The menu bar and its lit title are both reversed: the title is underlined, highlighted
+    // and with its menu open.
+    const auto about = findText(screen, "About");
+    ASSERT_TRUE(about.has_value());
+    EXPECT_FALSE(screen.at(about->first, about->second).underline);
+    session_->sendKeys({"F10"});
+    ASSERT_TRUE(session_->waitForScreen([&](const std::vector<std::string>&) {
+        return settledScreen().at(about->first, about->second).underline;
+    })) << session_->screenText();
+    session_->sendKeys({"Down"});
+    ASSERT_TRUE(waitFor(kMenuEntry));
+    const StyledScreen open = settledScreen();
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(open.at(about->first + i, about->second).underline) << i;
+    }
+    const auto entry = findText(open, kMenuEntry);
+    ASSERT_TRUE(entry.has_value());
+    EXPECT_TRUE(open.at(entry->first, entry->second).underline);
+    session_->sendKeys({"Escape"});
+    ASSERT_TRUE(waitForGone(kMenuEntry));
+    ASSERT_TRUE(session_->waitForScreen([&](const std::vector<std::string>&) {
+        return !settledScreen().at(about->first, about->second).underline;
+    })) << session_->screenText();
 }
 
 TEST_F(TerminalEveryTerminal, AnEmptyDropDownIsSeenAndClosesAsAnyOther) {

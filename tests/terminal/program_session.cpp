@@ -300,6 +300,23 @@ bool TmuxProgramTest::waitFor(const std::string& text) {
     return seen;
 }
 
+bool TmuxProgramTest::waitForTooSmall(int width, int height) {
+    const std::string notice = tooSmall(width, height);
+    const bool seen = session_->waitForScreen([&](const std::vector<std::string>& rows) {
+        std::string text;
+        for (const std::string& row : rows) {
+            const auto end = row.find_last_not_of(' ');
+            if (end == std::string::npos) {
+                break;
+            }
+            text += (text.empty() ? "" : " ") + row.substr(0, end + 1);
+        }
+        return text == notice;
+    });
+    EXPECT_TRUE(seen) << "\"" << notice << "\" did not appear:\n" << session_->screenText();
+    return seen;
+}
+
 bool TmuxProgramTest::waitForGone(const std::string& text) {
     const bool gone = session_->waitForScreen([&text](const std::vector<std::string>& rows) {
         for (const std::string& row : rows) {

@@ -25,9 +25,12 @@ using terminal_test::TmuxSession;
 /// The built program.
 inline const std::string kProgram = TANDRIL_PATH;
 
-/// The notice a terminal smaller than 80x24 shows.
-inline const std::string kTooSmall =
-    "Tandril needs a terminal of at least 80x24. Esc, Ctrl+C or Alt+X to leave.";
+/// The notice a terminal smaller than 80x23 shows, `width` x `height` as measured: longer
+/// than 80 columns, so that it is always broken at blanks onto the rows below.
+inline std::string tooSmall(int width, int height) {
+    return "Tandril needs a terminal of at least 80x23; this one is " + std::to_string(width) +
+           "x" + std::to_string(height) + ". Esc, Ctrl+C or Alt+X to leave.";
+}
 
 /// A folder of its own under the temporary directory, with a name that is already a DOS name
 /// (so the directory list shows it as it is), removed afterwards.
@@ -132,6 +135,9 @@ class TmuxProgramTest : public testing::Test {
     StyledScreen settledScreen();
     /// Waits for `text`; fails the test with the screen when it does not appear.
     bool waitFor(const std::string& text);
+    /// Waits for the too-small notice of a `width` x `height` terminal from the top row on,
+    /// its lines joined at the blanks it was broken at; fails the test when it does not come.
+    bool waitForTooSmall(int width, int height);
     /// Waits until `text` is gone from the screen.
     bool waitForGone(const std::string& text);
 

@@ -1,5 +1,6 @@
-// The program on terminals of other sizes than 80x25: 80x24 and a larger one run the whole
-// program with its windows centred on them; below 80x24 the notice and its three ways out.
+// The program on terminals of other sizes than 80x25: 80x23 (tmux's pane in an 80x24
+// terminal), 80x24 and a larger one run the whole program with its windows centred on them;
+// below 80x23 the notice, naming the size it measured, and its three ways out.
 // And what the focus and the type filter show on the screen.
 #include <string>
 #include <vector>
@@ -17,7 +18,7 @@ const std::string kMainCaption = "+ + + Orvane Software Tandril + + +";
 
 using TerminalProgramSizes = TmuxProgramTest;
 
-TEST_F(TerminalProgramSizes, JourneysOn80x24And100x30) {
+TEST_F(TerminalProgramSizes, JourneysOn80x23And80x24And100x30) {
     struct Size {
         int width;
         int height;
@@ -26,6 +27,8 @@ TEST_F(TerminalProgramSizes, JourneysOn80x24And100x30) {
         Rect help;
     };
     const std::vector<Size> sizes = {
+        // The main window and its shadow fill rows 1 to 22 of 23.
+        {80, 23, {14, 1, 51, 21}, {28, 2, 24, 19}, {7, 3, 65, 16}},
         {80, 24, {14, 1, 51, 21}, {28, 2, 24, 19}, {7, 4, 65, 16}},
         {100, 30, {24, 4, 51, 21}, {38, 5, 24, 19}, {17, 7, 65, 16}},
     };
@@ -77,11 +80,44 @@ TEST_F(TerminalProgramSizes, BelowTheSizeEscCtrlCOrAltXLeaveWithTheTerminalGiven
     for (const char* key : {"Escape", "C-c", "M-x"}) {
         SCOPED_TRACE(key);
         // Started on a terminal one row short of the size.
-        startRecorded("", 80, 23);
-        ASSERT_TRUE(waitFor(kTooSmall));
+        startRecorded("", 80, 22);
+        ASSERT_TRUE(waitForTooSmall(80, 22));
         session_->sendKeys({key});
         expectTerminalGivenBack(0);
     }
+}
+
+TEST_F(TerminalProgramSizes, TheNoticeNamesTheSizeItMeasuredAfterEachResize) {
+    startRecorded("", 70, 20);
+    ASSERT_TRUE(waitForTooSmall(70, 20));
+    const struct {
+        int width;
+        int height;
+    } sizes[] = {{79, 30}, {120, 22}, {40, 10}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        session_->resize(size.width, size.height);
+        // Broken at blanks onto the rows below, on 40 columns onto three.
+        ASSERT_TRUE(waitForTooSmall(size.width, size.height));
+    }
+    // The screen fits: the main window; smaller again: the notice, and Esc leaves.
+    session_->resize(80, 23);
+    ASSERT_TRUE(waitFor(kMainCaption));
+    session_->resize(70, 20);
+    ASSERT_TRUE(waitForTooSmall(70, 20));
+    session_->sendKeys({"Escape"});
+    expectTerminalGivenBack(0);
+}
+
+TEST_F(TerminalProgramSizes, AnEscBeforeAResizeToASizeThatFitsStillLeaves) {
+    // The Esc waits for the rest of a sequence (a second here, so that the resize surely
+    // comes within the wait); it is still the Esc typed at the notice.
+    start({"sh", "-c", "ESCDELAY=1000 " + kProgram + "; echo \"Program status $?\"; read line"},
+          "xterm-256color", 80, 22);
+    ASSERT_TRUE(waitForTooSmall(80, 22));
+    session_->sendKeys({"Escape"});
+    session_->resize(80, 25);
+    ASSERT_TRUE(waitFor("Program status 0"));
 }
 
 TEST_F(TerminalProgramSizes, KeysWhileTooSmallAreDroppedNotKeptForLater) {
@@ -89,7 +125,7 @@ TEST_F(TerminalProgramSizes, KeysWhileTooSmallAreDroppedNotKeptForLater) {
     start();
     session_->sendKeys({"Tab", "Down"});
     session_->resize(79, 25);
-    ASSERT_TRUE(waitFor(kTooSmall));
+    ASSERT_TRUE(waitForTooSmall(79, 25));
     // Each of these would open a box or a window on a screen that fits.
     session_->sendKeys({"M-d", "M-f", "Enter", "F10"});
     session_->sendText("q");

@@ -40,20 +40,25 @@ CellColors cellColors(std::uint8_t attr, ColorDepth depth) {
             const bool light = plainBack == 7 || plainBack == 3 || plainBack == 6;
             const bool plainOnBright = (back & 0x08) != 0 && (fore & 0x08) == 0;
             const bool brightOnLight = (fore & 0x08) != 0 && (back & 0x08) == 0 && light;
-            if (plainFore == plainBack && (plainOnBright || brightOnLight)) {
+            // Such text drawn black stays plain: bold black is the terminals' dark grey, faint
+            // on the light colours.
+            const bool substituted = plainFore == plainBack && (plainOnBright || brightOnLight);
+            if (substituted) {
                 plainFore = light ? 0 : 7;
             }
             colors.fore = ansiColor(plainFore);
             colors.back = ansiColor(plainBack);
-            colors.bold = (fore & 0x08) != 0;
+            colors.bold = (fore & 0x08) != 0 && !substituted;
             colors.combination = static_cast<short>(plainBack * 8 + plainFore);
         } break;
         case ColorDepth::Mono:
             // Without colours: black and the light backgrounds (light grey and the bright
             // colours but dark grey) are normal video, the dark coloured ones reversed;
-            // bright text is bold. The colour numbers stay the terminal's plain white on black.
+            // bright text is bold, but dark grey (the shadow, disabled entries), which is
+            // dimmer than the normal text, not brighter. The colour numbers stay the
+            // terminal's plain white on black.
             colors.reverse = back != 0 && (back < 7 || back == 8) && back != (fore & 0x0F);
-            colors.bold = (fore & 0x08) != 0;
+            colors.bold = fore > 8;
             break;
     }
     return colors;

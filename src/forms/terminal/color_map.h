@@ -32,10 +32,11 @@ short vgaColor(std::uint8_t dosColor);
 /// bright foreground is drawn bold in its plain colour and a bright background in its plain
 /// colour; plain text on the bright form of its own colour (grey on white) and bright text on
 /// the plain form of its own light colour (white on grey: an access key on a button) would
-/// then vanish, so they are drawn in black, or in grey on a dark colour, and every text stays
-/// readable. Without
-/// colours the window's own light backgrounds are the terminal's normal video, and the dark,
-/// coloured backgrounds of highlights (the focused list entry, frames, menus) reverse video.
+/// then vanish, so they are drawn in black (not bold, which many terminals show as dark grey),
+/// or in grey on a dark colour, and every text stays readable. Without colours the window's
+/// own light backgrounds are the terminal's normal video, the dark, coloured backgrounds of
+/// highlights (the focused list entry, frames, menus) reverse video, and only the bright
+/// colours above dark grey bold.
 CellColors cellColors(std::uint8_t attr, ColorDepth depth);
 
 /// The number of attribute combinations that need a colour pair of their own at a depth.

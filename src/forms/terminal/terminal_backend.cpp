@@ -489,10 +489,13 @@ bool TerminalBackend::escapePressed() {
     if (!active_) {
         return false;
     }
-    for (;;) {
+    while (!inputEnded_) {
         pollfd fd{device_->inFd(), POLLIN, 0};
-        if (::poll(&fd, 1, 0) <= 0 || (fd.revents & POLLIN) == 0 || !readInput()) {
+        if (::poll(&fd, 1, 0) <= 0 || (fd.revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
             break;
+        }
+        if (!readInput()) {
+            inputEnded();  // the hangup stops the copy as its signal does
         }
     }
     const auto now = InputDecoder::Clock::now();
@@ -509,6 +512,38 @@ bool TerminalBackend::escapePressed() {
     }
     events_.erase(escape);
     return true;
+}
+
+void TerminalBackend::takeSignals() {
+    // Several resizes in a row are one: the terminal's size now is what counts.
+    signalfd_siginfo info{};
+    while (::read(curses_->resizeFd, &info, sizeof info) == sizeof info) {
+        heldSignals_.any = true;
+        heldSignals_.stop = heldSignals_.stop || info.ssi_signo == SIGTSTP;
+        heldSignals_.continued = heldSignals_.continued || info.ssi_signo == SIGCONT;
+    }
+}
+
+void TerminalBackend::actOnSignals() {
+    // A stop asked for by a signal suspends the program as Ctrl+Z does.
+    const HeldSignals held = heldSignals_;
+    heldSignals_ = {};
+    if (held.stop) {
+        suspend();
+    } else if (held.continued) {
+        redrawAfterStop();
+    } else {
+        applyResize();
+    }
+}
+
+void TerminalBackend::inputEnded() {
+    // The terminal has gone away (its emulator closed, a connection dropped) without the
+    // SIGHUP that the kernel sends only to the session's leader: it is the same hangup, and
+    // ends the program the way that signal does. While the signal is held back (a copy
+    // finishing its file) the program goes on without input until it comes.
+    inputEnded_ = true;
+    ::raise(SIGHUP);
 }
 
 Event TerminalBackend::nextEvent() {
@@ -528,10 +563,16 @@ Event TerminalBackend::nextEvent() {
             }
             return event;
         }
+        if (heldSignals_.any && !decoder_.pending()) {
+            actOnSignals();
+            return ResizeEvent{width_, height_};
+        }
         // Only a sequence begun waits for its end; whether a letter after Esc is Alt+letter
         // the decoder judges by the time the letter comes.
         const int timeout = decoder_.pending() ? escDelayMs_ : -1;
-        pollfd fds[2] = {{device_->inFd(), POLLIN, 0}, {curses_->resizeFd, POLLIN, 0}};
+        // An input that has ended is no longer waited on (poll passes over a negative one).
+        pollfd fds[2] = {{inputEnded_ ? -1 : device_->inFd(), POLLIN, 0},
+                         {curses_->resizeFd, POLLIN, 0}};
         const int ready = ::poll(fds, 2, timeout);
         if (ready < 0) {
             if (errno == EINTR) {
@@ -543,27 +584,12 @@ Event TerminalBackend::nextEvent() {
             decoder_.timeoutElapsed(InputDecoder::Clock::now());
             continue;
         }
-        if ((fds[1].revents & POLLIN) != 0) {
-            // Several resizes in a row are one: the terminal's size now is what counts. A stop
-            // asked for by a signal suspends the program as Ctrl+Z does.
-            bool stop = false;
-            bool continued = false;
-            signalfd_siginfo info{};
-            while (::read(curses_->resizeFd, &info, sizeof info) == sizeof info) {
-                stop = stop || info.ssi_signo == SIGTSTP;
-                continued = continued || info.ssi_signo == SIGCONT;
-            }
-            if (stop) {
-                suspend();
-            } else if (continued) {
-                redrawAfterStop();
-            } else {
-                applyResize();
-            }
-            return ResizeEvent{width_, height_};
-        }
+        // The keys first: what was typed before a resize is handled before it.
         if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && !readInput()) {
-            throw std::runtime_error("the terminal's input has ended");
+            inputEnded();
+        }
+        if ((fds[1].revents & POLLIN) != 0) {
+            takeSignals();
         }
     }
 }

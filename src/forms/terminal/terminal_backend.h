@@ -44,7 +44,8 @@ class TerminalBackend : public Backend {
     void present(const CellScreen& screen) override;
     /// Shows `text` alone, grey on black; it stays, through resizes, until the next present.
     void presentNotice(std::string_view text) override;
-    /// Throws std::runtime_error when the terminal's input has ended or after `shutdown`.
+    /// Throws std::runtime_error after `shutdown`. The end of the terminal's input is a hangup:
+    /// it raises SIGHUP, which ends the program as a SIGHUP from outside does.
     Event nextEvent() override;
     bool escapePressed() override;
     void shutdown() override;
@@ -73,6 +74,9 @@ class TerminalBackend : public Backend {
     /// escape delay is finished (a lone Esc is the Esc key).
     std::chrono::steady_clock::time_point lastInput_{};
     void queueDecoded();
+    void takeSignals();
+    void actOnSignals();
+    void inputEnded();
 
     termios savedSettings_{};
     std::unique_ptr<Device> device_;  ///< the terminal's input and output, given back last
@@ -102,6 +106,15 @@ class TerminalBackend : public Backend {
     InputDecoder decoder_;
     DoubleClickDetector doubleClicks_;
     std::deque<Event> events_;
+    /// Resizes and stops read from the signal descriptor and not yet acted on: they wait
+    /// until the keys typed before them are decoded and handed out (a lone Esc waits for the
+    /// rest of its sequence first), so that every key is handled at the size it was typed at.
+    struct HeldSignals {
+        bool any = false;
+        bool stop = false;
+        bool continued = false;
+    } heldSignals_;
+    bool inputEnded_ = false;  ///< the terminal's input has ended: a hangup was raised
 };
 
 }  // namespace forms::terminal
