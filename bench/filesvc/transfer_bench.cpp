@@ -1,8 +1,9 @@
 // The copy routine where the DOS layer's buffers and folder tables decide its speed, each
 // against its baseline in the same run (medians of runs that alternate between the two):
-//  - a Move of a large file to another folder of the same file system (CopyFiles with the copy
-//    committed to the disk, then the Move's delete of the source) against cp, a sync of the
-//    copy and rm;
+//  - a Move of a large file into another folder of the same file system, a rename, against mv
+//    of it, and against the same Move of a 1 MiB file (its cost does not grow with the size);
+//  - a Move of a large file to another file system (a tmpfs: CopyFiles with the copy committed
+//    to the disk, then the Move's delete of the source) against cp, a sync of the copy and rm;
 //  - CopyFiles of a large file onto a file of the same size under the same name (the copy
 //    replacing it) against cp over that file and a sync of it;
 //  - CopyFiles of a file of a few GiB that holds only a few MiB of data against a plain 4 KiB
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,7 @@
 #include "filesvc/file_services.h"
 #include "frame/file_delete.h"
 #include "raw_copy.h"
+#include "support/other_file_system.h"
 
 extern char** environ;
 
@@ -164,30 +167,78 @@ class Program {
 };
 
 // A large file in one folder (C:) to be copied or moved under its name into another (D:),
-// and the program's parts on the two.
+// and the program's parts on the two. D: is in the temporary folders' file system, or in
+// `elsewhere` when given.
 struct LargeFile {
-    explicit LargeFile(long long mib) : size(static_cast<std::uint64_t>(mib) << 20) {
+    /// D: in `elsewhere` when given, else a temporary folder beside C:.
+    explicit LargeFile(long long mib, const fs::path* elsewhere = nullptr)
+        : size(static_cast<std::uint64_t>(mib) << 20),
+          dFolder(elsewhere != nullptr ? *elsewhere : d.path()) {
         makeFile(source, size, 0, 0);
     }
 
     const std::uint64_t size;
     const TempFolder c{"tandril-bench-"};
     const TempFolder d{"tandril-bench-"};
+    const fs::path dFolder;
     const fs::path source = c.path() / "BIG.DAT";
-    const fs::path destination = d.path() / "BIG.DAT";
-    Program program{{{'C', c.path()}, {'D', d.path()}}};
+    const fs::path destination = dFolder / "BIG.DAT";
+    Program program{{{'C', c.path()}, {'D', dFolder}}};
 };
 
+// The same file system's Move: the median of `runs` Moves of the file there and back, as
+// the program makes it, and of mv's.
+std::pair<double, double> renameMedians(LargeFile& file, int runs, bool& ok) {
+    return pairedMedians(
+        runs,
+        [&] {
+            if (fs::exists(file.destination)) {
+                fs::rename(file.destination, file.source);
+            }
+        },
+        [&] { ok = ok && file.program.moveFiles("C:\\BIG.DAT", "D:\\"); },
+        [&] {
+            ok = ok && run({"mv", file.source.string(), file.destination.string()});
+        });
+}
+
+bool renameFigures(long long mib, int runs) {
+    const bench::Row row{
+        "Move of " + bench::sizeText(mib) + " into another folder, one file system",
+        "mv of the same file", "at most 2"};
+    const bench::Row sizeRow{"that Move of " + bench::sizeText(mib), "the same Move of 1 MiB",
+                             "at most 2"};
+    LargeFile large(mib);
+    LargeFile small(1);
+    bool ok = true;
+    const auto [layer, mv] = renameMedians(large, runs * 4, ok);
+    const auto [layerSmall, mvSmall] = renameMedians(small, runs * 4, ok);
+    ok = ok && fs::exists(large.destination) != fs::exists(large.source);
+    if (ok) {
+        std::printf(
+            "move within one file system: %lld MiB program %.3f ms, mv %.3f ms; 1 MiB program "
+            "%.3f ms, mv %.3f ms (medians of %d)\n",
+            mib, layer * 1e3, mv * 1e3, layerSmall * 1e3, mvSmall * 1e3, runs * 4);
+    }
+    row.print(ok, layer / mv);
+    return sizeRow.print(ok, layer / layerSmall);
+}
+
 bool moveFigure(long long mib, int runs) {
-    const bench::Row row{"Move of " + bench::sizeText(mib) + " to another folder, copy synced",
+    const bench::Row row{"Move of " + bench::sizeText(mib) + " to another file system, copy synced",
                          "cp + sync of the file + rm", "at most 1.1"};
-    LargeFile file(mib);
+    const test_support::OtherFileSystemFolder elsewhere;
+    if (elsewhere.refused()) {
+        std::printf("%s\n", elsewhere.refused()->c_str());
+        return row.print(false, 0.0);
+    }
+    LargeFile file(mib, &elsewhere.path());
     bool ok = true;
     const auto [layer, baseline] = pairedMedians(
         runs,
         [&] {
             if (fs::exists(file.destination)) {
-                fs::rename(file.destination, file.source);
+                ok = ok && run({"mv", file.destination.string(), file.source.string()});
             }
             ::sync();
         },
@@ -197,8 +248,9 @@ bool moveFigure(long long mib, int runs) {
                  syncFile(file.destination) && ::unlink(file.source.c_str()) == 0;
         });
     if (ok) {
-        std::printf("move of %lld MiB: program %.3f s, cp + sync + rm %.3f s (medians of %d)\n",
-                    mib, layer, baseline, runs);
+        std::printf(
+            "move of %lld MiB to a tmpfs: program %.3f s, cp + sync + rm %.3f s (medians of %d)\n",
+            mib, layer, baseline, runs);
     }
     return row.print(ok, layer / baseline);
 }
@@ -329,9 +381,10 @@ int main(int argc, char** argv) {
     const long long files = takeFlag(argc, argv, "files", 100000);
     const int runs = static_cast<int>(takeFlag(argc, argv, "runs", 5));
     // Every figure runs, and the run fails when any of them could not be measured.
+    const bool renamed = renameFigures(mib, runs);
     const bool moved = moveFigure(mib, runs);
     const bool copiedOver = copyOverFigure(mib, runs);
     const bool sparse = sparseFigure(gib, runs);
     const bool bigFolder = bigFolderFigure(files, runs);
-    return moved && copiedOver && sparse && bigFolder ? 0 : 1;
+    return renamed && moved && copiedOver && sparse && bigFolder ? 0 : 1;
 }
