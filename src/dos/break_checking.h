@@ -1,6 +1,7 @@
 // Ctrl-Break checking (33h): while it is off, the interrupt signals (SIGINT, SIGTERM,
-// SIGHUP) are held back, so that a copy in progress completes its file; switching it on
-// lets the held ones through to whatever handler the program installed.
+// SIGHUP) are held back, so that a copy in progress stops between two of its pieces and
+// discards its unnamed file (Dos::stopRequested sees them waiting); switching it on lets the
+// held ones through to whatever handler the program installed.
 #pragma once
 
 namespace dos {

@@ -166,7 +166,8 @@ class Dos {
     /// 30h.
     Version version() const;
     /// 33h: Ctrl-Break checking. While off, SIGINT, SIGTERM and SIGHUP are held back until
-    /// it is switched on again (so an interrupted copy completes its file).
+    /// it is switched on again (a copy sees them waiting through stopRequested, stops and
+    /// discards its file first).
     bool breakChecking() const;
     void setBreakChecking(bool on);
 

@@ -75,7 +75,8 @@ CopySide FileServices::CopyOneFile(const std::string& source, const std::string&
 }
 
 bool FileServices::OpenSource(OneFileCopy& copy) {
-    // No interrupt may end the program between the create and the close.
+    // No interrupt may end the program between the create and the close: one that comes
+    // stops the copy between two of its pieces, and ends the program after the clean-up.
     copy.breakChecking = DosCall([&] { return dos_.breakChecking(); });
     DosCall([&] { dos_.setBreakChecking(false); });
 
