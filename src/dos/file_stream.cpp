@@ -333,9 +333,13 @@ void FileStream::preallocate(int fd, std::uint64_t end) {
     if (to <= from) {
         return;
     }
+    const std::uint64_t before = preallocatedEnd_;
     preallocatedEnd_ = to;  // also when it failed part-way: given back at the close
-    if (host::reserveSpace(fd, from, to - from) != 0) {
+    if (int e = host::reserveSpace(fd, from, to - from); e != 0) {
         preallocating_ = false;
+        if (e == EOPNOTSUPP || e == ENOSYS || e == EINVAL || e == EPERM) {
+            preallocatedEnd_ = before;  // the file system places nothing ahead: none to give back
+        }
     }
 }
 
@@ -345,12 +349,14 @@ int FileStream::releasePreallocated(int fd) {
     }
     preallocatedEnd_ = 0;
     preallocating_ = false;
-    // Storage placed past the end goes back: the file holds what its bytes need.
+    // Storage placed past the end goes back: the file holds what its bytes need. It is a help
+    // like the placing: a file system that refuses it (FAT through FUSE refuses a resize to
+    // the file's own size) keeps the storage, and the copy goes on.
     host::FileInfo info;
-    if (int e = host::statFd(fd, info); e != 0) {
-        return e;
+    if (host::statFd(fd, info) == 0) {
+        host::resizeFd(fd, info.size);
     }
-    return host::resizeFd(fd, info.size);
+    return 0;
 }
 
 int FileStream::finish(int fd, HostCalls& host, bool& touched) {

@@ -357,13 +357,36 @@ int renameBetween(int fromFolderFd, const char* from, int toFolderFd, const char
     if (errno != EINVAL && errno != ENOSYS) {
         return errno;
     }
-    // A file system that cannot refuse a taken name in the rename itself: a second link
-    // under the new name cannot take one either, and the old name then goes.
-    if (::linkat(fromFolderFd, from, toFolderFd, to, 0) != 0) {
+    // A file system that cannot refuse a taken name in the rename itself (FUSE mounts, sshfs):
+    // a second link under the new name cannot take one either, and the old name then goes.
+    if (::linkat(fromFolderFd, from, toFolderFd, to, 0) == 0) {
+        ::unlinkat(fromFolderFd, from, 0);
+        return 0;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS && errno != EMLINK) {
         return errno;
     }
-    ::unlinkat(fromFolderFd, from, 0);
-    return 0;
+    // Nor hard links (exFAT, FAT): the name is held by an empty file that only a free name
+    // can be made as, and the rename then replaces that file.
+    const int held =
+        ::openat(toFolderFd, to, O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (held < 0) {
+        return errno;
+    }
+    struct stat placeholder {};
+    const bool known = ::fstat(held, &placeholder) == 0;
+    ::close(held);
+    if (::renameat(fromFolderFd, from, toFolderFd, to) == 0) {
+        return 0;
+    }
+    const int error = errno;
+    // The placeholder goes again, while it is still the one made here.
+    struct stat now {};
+    if (known && ::fstatat(toFolderFd, to, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+        now.st_dev == placeholder.st_dev && now.st_ino == placeholder.st_ino && now.st_size == 0) {
+        ::unlinkat(toFolderFd, to, 0);
+    }
+    return error;
 }
 
 int shareBlocks(int fd, int sourceFd) { return ::ioctl(fd, FICLONE, sourceFd) == 0 ? 0 : errno; }

@@ -132,7 +132,10 @@ FileDescriptor openNewAt(int folderFd, const char* name, mode_t mode, int& error
 /// is there (EEXIST); 0 or errno.
 int linkUnnamedAt(int fd, int folderFd, const char* name);
 /// renameat(2) of `from` to `to` within one open folder; with `replace` false the rename never
-/// takes a name that is there (EEXIST then). 0 or errno.
+/// takes a name that is there (EEXIST then): where the file system cannot refuse one in the
+/// rename (RENAME_NOREPLACE), a second link takes the name and the first goes; where it has no
+/// hard links either, an empty file made only where the name is free (O_EXCL) holds it and
+/// the rename replaces that (a kill between the two leaves the empty file). 0 or errno.
 int renameAt(int folderFd, const char* from, const char* to, bool replace);
 /// renameat2(2) of `from` in one open folder to `to` in another (or the same), by the same
 /// rule as renameAt; EXDEV where the two lie on different file systems. 0 or errno.
