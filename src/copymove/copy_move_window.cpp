@@ -34,9 +34,9 @@ constexpr auto kSourceSide = static_cast<std::int16_t>(filesvc::CopySide::Source
 // number, then its decimal digits.
 std::string NumberText(int number) { return (number < 0 ? "" : " ") + std::to_string(number); }
 
-// The usage log's words for one Copy or Move: whether it `happened` at all (a name taken
-// meanwhile or a stop leaves everything as it was), and for a Move whether its source went
-// (`sourceGone`; else it was a copy).
+// The usage log's words for one Copy or Move: whether it `happened` at all (a failure, a
+// name taken meanwhile or a stop leaves the file where it was and no copy of it), and for a
+// Move whether its source went (`sourceGone`; else it was a copy, the source kept beside it).
 const char* LogVerb(bool move, bool happened, bool sourceGone) {
     if (!happened) {
         return move ? " not moved to " : " not copied to ";
@@ -85,8 +85,8 @@ void CopyOrMove(frame::Program& program, bool move, const ProgressClock& clock) 
         });
     }
 
-    // The line is logged whatever the outcome of the copy; a copy that did not take its name
-    // because another file took it says so.
+    // The line is logged whatever the outcome, and says it: a Copy or Move that failed, met a
+    // name another program took, or was stopped, is "not copied" / "not moved".
     auto& File1 = toolkit.control<forms::FileList>(kMainWindow, frame::kMainFileList);
     const std::string name = frame::upcase(File1.fileName());
     // A copy whose destination name was free when it began and that another program took
@@ -99,7 +99,8 @@ void CopyOrMove(frame::Program& program, bool move, const ProgressClock& clock) 
         program.files().DOSError() == errors::number(errors::ServiceError::UserInterrupt);
     toolkit.control<forms::ComboBox>(kMainWindow, frame::kMainUsageLog)
         .addItem(name +
-                 LogVerb(move, !nameTaken && !stopped, changed.empty() && deleteRefused == 0) +
+                 LogVerb(move, program.files().ErrPending() == 0,
+                         changed.empty() && deleteRefused == 0) +
                  frame::upcase(Dir1.path()));
 
     // The main window's folder may have gone meanwhile: its lists then move up to the nearest

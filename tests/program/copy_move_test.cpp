@@ -508,8 +508,8 @@ TEST_P(CopyMoveRefusal, ListedAliasOfAFileRenamedAwayNeverMeansTheNewcomer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CopyAndMove, CopyMoveRefusal,
-                         ::testing::Values(Refusal{"Copy", Operation::Copy, "copied to"},
-                                           Refusal{"Move", Operation::Move, "moved to"}),
+                         ::testing::Values(Refusal{"Copy", Operation::Copy, "not copied to"},
+                                           Refusal{"Move", Operation::Move, "not moved to"}),
                          [](const auto& info) { return std::string(info.param.title); });
 
 // The destination folder goes after it was opened: the copy cannot create the file there
@@ -524,7 +524,7 @@ TEST_F(CopyMoveTest, MoveIntoARemovedFolderKeepsTheSource) {
     const Disk expected = disk();
     press(Operation::Move, Driving::Keys);
     expectBox("Error 76 occurred on the destination drive or path.");
-    expectUsage({"README.TXT moved to C:\\DEST"});
+    expectUsage({"README.TXT not moved to C:\\DEST"});
     script().check([this] { EXPECT_EQ(listedFiles(), std::vector<std::string>{"README.TXT"}); });
     exitAndRun();
 
@@ -549,7 +549,7 @@ TEST_F(CopyMoveTest, DestinationNameFailureNamesTheDestinationSide) {
     });
     press(Operation::Move, Driving::Keys);
     expectBox("Error 76 occurred on the destination drive or path.");
-    expectUsage({"README.TXT moved to C:\\DEST"});
+    expectUsage({"README.TXT not moved to C:\\DEST"});
     exitAndRun();
 
     expectDisk(before);
@@ -571,7 +571,7 @@ TEST_F(CopyMoveTest, MoveWhoseCopyFailsKeepsTheSource) {
     openDirectory(Driving::Keys, 1);
     press(Operation::Move, Driving::Keys);
     expectBox("Error 61 occurred on the destination drive or path.");
-    expectUsage({"BIG.DAT moved to C:\\DEST"});
+    expectUsage({"BIG.DAT not moved to C:\\DEST"});
     script().check([this] { EXPECT_THAT(listedFiles(), ElementsAre("BIG.DAT")); });
     exitAndRun();
 

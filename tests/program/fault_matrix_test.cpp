@@ -214,14 +214,14 @@ const Row kRows[] = {
      .sourceFolder = {}, .fileEntry = 0, .file = "BIG.DAT", .destination = {1},
      .beforePress = fault(shortWrite(1, 0)),
      .box = "Error 61 occurred on the destination drive or path.",
-     .usageLine = "BIG.DAT copied to C:\\DEST",
+     .usageLine = "BIG.DAT not copied to C:\\DEST",
      .change = unchanged},
     {.title = "DiskFullInTheMiddleOfAMove", .operation = Operation::Move,
      .prepare = fileAndDest("BIG.DAT", kBig),
      .sourceFolder = {}, .fileEntry = 0, .file = "BIG.DAT", .destination = {1},
      .beforePress = fault(shortWrite(3, 1000)),
      .box = "Error 61 occurred on the destination drive or path.",
-     .usageLine = "BIG.DAT moved to C:\\DEST",
+     .usageLine = "BIG.DAT not moved to C:\\DEST",
      .change = unchanged},
 
     // --- The source cannot be read: whether DOS refuses the read or raises a critical error,
@@ -231,7 +231,7 @@ const Row kRows[] = {
      .sourceFolder = {}, .fileEntry = 0, .file = "BIG.DAT", .destination = {1},
      .beforePress = fault(critical(dos::Function::Read, 2, dos::critical::kReadFault)),
      .box = "Error 57 occurred on the source drive or path.",
-     .usageLine = "BIG.DAT copied to C:\\DEST",
+     .usageLine = "BIG.DAT not copied to C:\\DEST",
      .change = unchanged},
     {.title = "RefusedReadDuringAMove", .operation = Operation::Move,
      .prepare = fileAndDest("BIG.DAT", kBig),
@@ -239,7 +239,7 @@ const Row kRows[] = {
      .beforePress = fault({.function = dos::Function::Read, .nth = 2,
                            .kind = dos::Fault::Kind::DosError, .code = dos::err::kAccessDenied}),
      .box = "Error 75 occurred on the source drive or path.",
-     .usageLine = "BIG.DAT moved to C:\\DEST",
+     .usageLine = "BIG.DAT not moved to C:\\DEST",
      .change = unchanged},
 
     // A write fault when the destination is closed (flushed) after the last write: the copy
@@ -249,7 +249,7 @@ const Row kRows[] = {
      .sourceFolder = {}, .fileEntry = 0, .file = "BIG.DAT", .destination = {1},
      .beforePress = fault(critical(dos::Function::PlaceCopy, 1, dos::critical::kWriteFault)),
      .box = "Error 25 occurred on the destination drive or path.",
-     .usageLine = "BIG.DAT moved to C:\\DEST",
+     .usageLine = "BIG.DAT not moved to C:\\DEST",
      .change = unchanged},
 
     // --- The destination refuses the file.
@@ -258,7 +258,7 @@ const Row kRows[] = {
      .sourceFolder = {}, .fileEntry = 0, .file = "README.TXT", .destination = {1},
      .beforePress = fault(critical(dos::Function::CreateCopy, 1, dos::critical::kWriteProtected)),
      .box = "Error 70 occurred on the destination drive or path.",
-     .usageLine = "README.TXT moved to C:\\DEST",
+     .usageLine = "README.TXT not moved to C:\\DEST",
      .change = unchanged},
     {.title = "ReadOnlyFileOfTheSameNameInTheDestination", .operation = Operation::Copy,
      .prepare = [](const fs::path& c) {
@@ -269,7 +269,7 @@ const Row kRows[] = {
      .sourceFolder = {}, .fileEntry = 0, .file = "README.TXT", .destination = {1},
      .beforePress = nothingMore,
      .box = "Error 87 occurred on the destination drive or path.",
-     .usageLine = "README.TXT copied to C:\\DEST",
+     .usageLine = "README.TXT not copied to C:\\DEST",
      .change = unchanged},
 
     // --- Folders change behind the program's back.
@@ -278,14 +278,14 @@ const Row kRows[] = {
      .sourceFolder = {}, .fileEntry = 0, .file = "README.TXT", .destination = {1},
      .beforePress = [](dos::Dos&, const fs::path& c) { fs::remove(c / "README.TXT"); },
      .box = "Error 53 occurred on the source drive or path.",
-     .usageLine = "README.TXT copied to C:\\DEST",
+     .usageLine = "README.TXT not copied to C:\\DEST",
      .change = [](Disk& disk) { disk.c.erase("README.TXT"); }},
     {.title = "DestinationRemovedWhileTheWindowIsOpen", .operation = Operation::Copy,
      .prepare = fileAndDest("README.TXT", "stays where it is"),
      .sourceFolder = {}, .fileEntry = 0, .file = "README.TXT", .destination = {1},
      .beforePress = [](dos::Dos&, const fs::path& c) { fs::remove_all(c / "DEST"); },
      .box = "Error 76 occurred on the destination drive or path.",
-     .usageLine = "README.TXT copied to C:\\DEST",
+     .usageLine = "README.TXT not copied to C:\\DEST",
      .change = [](Disk& disk) { disk.c.erase("DEST/OLD.TXT"); }},
 
     // --- The same file under two names: refused, nothing lost, a Move deletes nothing.
@@ -300,7 +300,7 @@ const Row kRows[] = {
      .sourceFolder = {2}, .fileEntry = 1, .file = "README.TXT", .destination = {1, 2},
      .beforePress = nothingMore,
      .box = "Error 70 occurred on the source drive or path.",
-     .usageLine = "README.TXT moved to C:\\DEST\\INSRC",
+     .usageLine = "README.TXT not moved to C:\\DEST\\INSRC",
      .change = unchanged},
     {.title = "CopyOntoAHardLinkOfTheSource", .operation = Operation::Copy,
      .prepare = [](const fs::path& c) {
@@ -311,7 +311,7 @@ const Row kRows[] = {
      .sourceFolder = {}, .fileEntry = 0, .file = "DATA.BIN", .destination = {1},
      .beforePress = nothingMore,
      .box = "Error 70 occurred on the source drive or path.",
-     .usageLine = "DATA.BIN copied to C:\\DEST",
+     .usageLine = "DATA.BIN not copied to C:\\DEST",
      .change = unchanged},
     {.title = "MoveOntoAHardLinkOfTheSource", .operation = Operation::Move,
      .prepare = [](const fs::path& c) {
@@ -322,7 +322,7 @@ const Row kRows[] = {
      .sourceFolder = {}, .fileEntry = 0, .file = "DATA.BIN", .destination = {1},
      .beforePress = nothingMore,
      .box = "Error 70 occurred on the source drive or path.",
-     .usageLine = "DATA.BIN moved to C:\\DEST",
+     .usageLine = "DATA.BIN not moved to C:\\DEST",
      .change = unchanged},
 
     {.title = "CopyOntoALinkToTheSourceFile", .operation = Operation::Move,
@@ -334,7 +334,7 @@ const Row kRows[] = {
      .sourceFolder = {}, .fileEntry = 0, .file = "DATA.BIN", .destination = {1},
      .beforePress = nothingMore,
      .box = "Error 70 occurred on the source drive or path.",
-     .usageLine = "DATA.BIN moved to C:\\DEST",
+     .usageLine = "DATA.BIN not moved to C:\\DEST",
      .change = unchanged},
 
     // --- Host entries that are no DOS file are not listed; the files beside them copy.
@@ -370,7 +370,7 @@ const Row kRows[] = {
      .sourceFolder = {}, .fileEntry = 0, .file = "PIPE", .destination = {1},
      .beforePress = nothingMore,
      .box = "Error 67 occurred on the destination drive or path.",
-     .usageLine = "PIPE copied to C:\\DEST",
+     .usageLine = "PIPE not copied to C:\\DEST",
      .change = unchanged,
      .afterRun = [](const fs::path& c) {
          EXPECT_EQ(fs::symlink_status(c / "DEST" / "PIPE").type(), fs::file_type::fifo);
@@ -383,7 +383,7 @@ const Row kRows[] = {
      .sourceFolder = {}, .fileEntry = 0, .file = "DANGLING", .destination = {1},
      .beforePress = nothingMore,
      .box = "Error 67 occurred on the destination drive or path.",
-     .usageLine = "DANGLING moved to C:\\DEST",
+     .usageLine = "DANGLING not moved to C:\\DEST",
      .change = unchanged,
      .afterRun = [](const fs::path& c) {
          EXPECT_EQ(fs::symlink_status(c / "DEST" / "DANGLING").type(), fs::file_type::symlink);
@@ -460,7 +460,7 @@ const Row kRows[] = {
      .beforePress = fault(critical(dos::Function::Open, 1, dos::critical::kSharingViolation,
                                    dos::err::kSharingViolation)),
      .box = kSharing,
-     .usageLine = "SHARED.DAT copied to C:\\DEST",
+     .usageLine = "SHARED.DAT not copied to C:\\DEST",
      .change = unchanged},
     {.title = "LockViolationOnDos5", .operation = Operation::Move,
      .prepare = fileAndDest("LOCKED.DAT", "locked"),
@@ -468,7 +468,7 @@ const Row kRows[] = {
      .beforePress = fault(critical(dos::Function::Read, 1, dos::critical::kSharingViolation,
                                    dos::err::kLockViolation)),
      .box = kLock,
-     .usageLine = "LOCKED.DAT moved to C:\\DEST",
+     .usageLine = "LOCKED.DAT not moved to C:\\DEST",
      .change = unchanged},
     {.title = "SharingViolationOnDos2", .operation = Operation::Move,
      .prepare = fileAndDest("SHARED.DAT", "in use"),
@@ -476,7 +476,7 @@ const Row kRows[] = {
      .beforePress = fault(critical(dos::Function::Open, 1, dos::critical::kSharingViolation,
                                    dos::err::kSharingViolation), kDos2),
      .box = kTableValue,
-     .usageLine = "SHARED.DAT moved to C:\\DEST",
+     .usageLine = "SHARED.DAT not moved to C:\\DEST",
      .change = unchanged},
     {.title = "LockViolationOnDos2", .operation = Operation::Copy,
      .prepare = fileAndDest("LOCKED.DAT", "locked"),
@@ -484,7 +484,7 @@ const Row kRows[] = {
      .beforePress = fault(critical(dos::Function::Read, 1, dos::critical::kSharingViolation,
                                    dos::err::kLockViolation), kDos2),
      .box = kTableValue,
-     .usageLine = "LOCKED.DAT copied to C:\\DEST",
+     .usageLine = "LOCKED.DAT not copied to C:\\DEST",
      .change = unchanged},
 
     // --- Another program changes the source while a Move copies it: the delete takes only
@@ -524,7 +524,7 @@ const Row kRows[] = {
      .sourceFolder = {}, .fileEntry = 0, .file = "BIG.DAT", .destination = {1},
      .beforePress = hostFault(dos::HostFault::Call::Sync, ENOSPC),
      .box = "Error 61 occurred on the destination drive or path.",
-     .usageLine = "BIG.DAT moved to C:\\DEST",
+     .usageLine = "BIG.DAT not moved to C:\\DEST",
      .change = unchanged},
     // A Move has its copy on the disk before the source goes; a Copy to a free name does not
     // wait for it.
@@ -533,7 +533,7 @@ const Row kRows[] = {
      .sourceFolder = {}, .fileEntry = 0, .file = "BIG.DAT", .destination = {1},
      .beforePress = hostFault(dos::HostFault::Call::Sync, EIO),
      .box = "Error 25 occurred on the destination drive or path.",
-     .usageLine = "BIG.DAT moved to C:\\DEST",
+     .usageLine = "BIG.DAT not moved to C:\\DEST",
      .change = unchanged},
     {.title = "ACopyToAFreeNameMakesNoSync", .operation = Operation::Copy,
      .prepare = fileAndDest("BIG.DAT", kBig),
@@ -551,7 +551,7 @@ const Row kRows[] = {
      .sourceFolder = {}, .fileEntry = 0, .file = "BIG.DAT", .destination = {1},
      .beforePress = hostFault(dos::HostFault::Call::Sync, EIO),
      .box = "Error 25 occurred on the destination drive or path.",
-     .usageLine = "BIG.DAT copied to C:\\DEST",
+     .usageLine = "BIG.DAT not copied to C:\\DEST",
      .change = unchanged},
     // A free name that another program takes while the copy is made stays the newcomer's.
     nameTakenMeanwhile("NameTakenMeanwhileOnACopy", Operation::Copy),
@@ -582,7 +582,7 @@ const Row kRows[] = {
      .sourceFolder = {}, .fileEntry = 0, .file = "BIG.DAT", .destination = {1},
      .beforePress = fault(shortWrite(3, 1000)),
      .box = "Error 61 occurred on the destination drive or path.",
-     .usageLine = "BIG.DAT copied to C:\\DEST",
+     .usageLine = "BIG.DAT not copied to C:\\DEST",
      .change = unchanged},
     {.title = "CriticalReadFaultMovingOverAnOlderFile", .operation = Operation::Move,
      .prepare = [](const fs::path& c) {
@@ -592,7 +592,7 @@ const Row kRows[] = {
      .sourceFolder = {}, .fileEntry = 0, .file = "BIG.DAT", .destination = {1},
      .beforePress = fault(critical(dos::Function::Read, 3, dos::critical::kReadFault)),
      .box = "Error 57 occurred on the source drive or path.",
-     .usageLine = "BIG.DAT moved to C:\\DEST",
+     .usageLine = "BIG.DAT not moved to C:\\DEST",
      .change = unchanged},
 
     // --- Host limits are errors: a file-size limit is a full disk, a refused date and time
@@ -602,7 +602,7 @@ const Row kRows[] = {
      .sourceFolder = {}, .fileEntry = 0, .file = "BIG.DAT", .destination = {1},
      .beforePress = [](dos::Dos&, const fs::path&) { limitFileSize(kBig.size() / 2); },
      .box = "Error 61 occurred on the destination drive or path.",
-     .usageLine = "BIG.DAT moved to C:\\DEST",
+     .usageLine = "BIG.DAT not moved to C:\\DEST",
      .change = unchanged,
      .afterRun = [](const fs::path&) { limitFileSize(RLIM_INFINITY); }},
     {.title = "DateAndTimeOfTheSourceRefused", .operation = Operation::Copy,
@@ -611,7 +611,7 @@ const Row kRows[] = {
      .beforePress = fault({.function = dos::Function::FileTime, .nth = 1,
                            .kind = dos::Fault::Kind::DosError, .code = dos::err::kAccessDenied}),
      .box = "Error 75 occurred on the source drive or path.",
-     .usageLine = "BIG.DAT copied to C:\\DEST",
+     .usageLine = "BIG.DAT not copied to C:\\DEST",
      .change = unchanged},
 };
 // clang-format on
@@ -660,8 +660,12 @@ Row bigJourney(const char* title, Operation operation,
             .destination = {1},
             .beforePress = std::move(beforePress),
             .box = box,
-            .usageLine = operation == Operation::Copy ? "BIG.DAT copied to C:\\DEST"
-                                                      : "BIG.DAT moved to C:\\DEST",
+            // A copy that failed is logged as not made.
+            .usageLine = std::string_view(box).starts_with("Error ")
+                             ? (operation == Operation::Copy ? "BIG.DAT not copied to C:\\DEST"
+                                                             : "BIG.DAT not moved to C:\\DEST")
+                             : (operation == Operation::Copy ? "BIG.DAT copied to C:\\DEST"
+                                                             : "BIG.DAT moved to C:\\DEST"),
             .change = std::move(change),
             .afterRun = std::move(afterRun)};
 }
