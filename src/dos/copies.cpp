@@ -123,6 +123,11 @@ Outcome Dos::Impl::createCopyFile(std::string_view path, Handle sourceHandle, bo
         }
     }
     if (copy.replaces) {
+        // The replaced file's ACL and extended attributes, not what the folder gives a new
+        // file: the copy is open to no one the file it replaces was not open to. The mode set
+        // after them is the one the old file's ACL showed.
+        host::dropAccessAcl(fd.get());
+        host::copyExtendedAttributes(joinHost(copy.folderHost, copy.targetName), fd.get());
         host::changeModeFd(fd.get(), mode);
     } else if (keepOwner) {
         // A Move from another file system keeps what a rename would: the mode as the source

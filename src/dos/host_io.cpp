@@ -402,38 +402,66 @@ long long copyInKernel(int sourceFd, std::uint64_t from, int fd, std::uint64_t t
     return n < 0 ? -static_cast<long long>(errno) : static_cast<long long>(n);
 }
 
-void copyExtendedAttributes(int fromFd, int toFd) {
+namespace {
+
+// Copies every extended attribute that `list` names and `get` reads onto `toFd`; what the
+// destination refuses is skipped. `list(buffer, size)` and `get(name, buffer, size)` answer as
+// listxattr and getxattr do.
+template <class List, class Get>
+void copyAttributes(List list, Get get, int toFd) {
     std::vector<char> names;
-    for (;;) {
-        const ssize_t size = ::flistxattr(fromFd, nullptr, 0);
-        if (size <= 0) {
+    for (int tries = 0;; ++tries) {
+        const ssize_t size = list(nullptr, 0);
+        if (size <= 0 || tries == 4) {
             return;
         }
         names.resize(static_cast<std::size_t>(size));
-        const ssize_t got = ::flistxattr(fromFd, names.data(), names.size());
+        const ssize_t got = list(names.data(), names.size());
         if (got >= 0) {
             names.resize(static_cast<std::size_t>(got));
             break;
         }
         if (errno != ERANGE) {
-            return;  // the list grew between the two calls: asked again
+            return;  // on ERANGE the list grew between the two calls: asked again
         }
     }
     std::vector<char> value;
     for (std::size_t at = 0; at < names.size();) {
         const char* name = names.data() + at;
         at += std::strlen(name) + 1;
-        const ssize_t size = ::fgetxattr(fromFd, name, nullptr, 0);
+        const ssize_t size = get(name, nullptr, 0);
         if (size < 0) {
             continue;
         }
         value.resize(static_cast<std::size_t>(size));
-        const ssize_t got = ::fgetxattr(fromFd, name, value.data(), value.size());
+        const ssize_t got = get(name, value.data(), value.size());
         if (got >= 0) {
             ::fsetxattr(toFd, name, value.data(), static_cast<std::size_t>(got), 0);
         }
     }
 }
+
+}  // namespace
+
+void copyExtendedAttributes(int fromFd, int toFd) {
+    copyAttributes(
+        [fromFd](char* names, std::size_t size) { return ::flistxattr(fromFd, names, size); },
+        [fromFd](const char* name, void* value, std::size_t size) {
+            return ::fgetxattr(fromFd, name, value, size);
+        },
+        toFd);
+}
+
+void copyExtendedAttributes(const std::string& fromPath, int toFd) {
+    const char* path = fromPath.c_str();
+    copyAttributes([path](char* names, std::size_t size) { return ::listxattr(path, names, size); },
+                   [path](const char* name, void* value, std::size_t size) {
+                       return ::getxattr(path, name, value, size);
+                   },
+                   toFd);
+}
+
+void dropAccessAcl(int fd) { ::fremovexattr(fd, "system.posix_acl_access"); }
 
 int changeOwnerFd(int fd, uid_t owner, gid_t group) {
     return ::fchown(fd, owner, group) == 0 ? 0 : errno;

@@ -150,6 +150,10 @@ long long copyInKernel(int sourceFd, std::uint64_t from, int fd, std::uint64_t t
 /// Copies every extended attribute of `fromFd` that this process may read onto `toFd`
 /// (an ACL among them, system.posix_acl_access); what the destination refuses is skipped.
 void copyExtendedAttributes(int fromFd, int toFd);
+/// The same from the file at `fromPath` (following links).
+void copyExtendedAttributes(const std::string& fromPath, int toFd);
+/// Removes the access ACL of `fd` (one a new file took from its folder's default ACL).
+void dropAccessAcl(int fd);
 /// fchown(2); 0 or errno.
 int changeOwnerFd(int fd, uid_t owner, gid_t group);
 /// Whether the process has the privileges of the superuser (effective user 0).

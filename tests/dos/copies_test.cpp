@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <span>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "dos/dos.h"
+#include "support/extended_attributes.h"
 #include "temp_folder.h"
 
 namespace dos {
@@ -316,6 +318,39 @@ TEST_F(DosCopiesTest, TheKernelMovesACopysBytesAndHolesAsReadAndWriteWould) {
         EXPECT_TRUE(testing::readFile(copy) == expected) << "the copy's bytes differ";
         EXPECT_LE(statOf(copy).st_blocks, statOf(source).st_blocks) << "a hole was filled";
     }
+}
+
+// What a copy keeps beside the bytes. A replaced file's ACL and extended attributes: a 0660
+// file whose ACL gives the group nothing and one user read and write stays closed to the
+// group. A new file in a folder with a default ACL has the ACL the folder gives.
+TEST_F(DosCopiesTest, AReplacedFileKeepsItsAclAndAttributesAndANewOneTakesItsFolders) {
+    using namespace test_support;
+    testing::writeFile(c_ / "src" / "A.TXT", "new bytes");
+    const fs::path old = c_ / "dst" / "OLD.TXT";
+    testing::writeFile(old, "old bytes");
+    const std::string acl = aclBytes(
+        {{kAclUserObj, 6}, {kAclUser, 6, 65534}, {kAclGroupObj, 0}, {kAclMask, 6}, {kAclOther, 0}});
+    // Named users read; the folder's new files get it.
+    const std::string folderAcl = aclBytes(
+        {{kAclUserObj, 7}, {kAclUser, 4, 65534}, {kAclGroupObj, 5}, {kAclMask, 5}, {kAclOther, 5}});
+    if (!setAttribute(old, "system.posix_acl_access", acl) ||
+        !setAttribute(old, "user.tandril", "the old file's") ||
+        !setAttribute(c_ / "dst" / "sub", "system.posix_acl_default", folderAcl)) {
+        GTEST_SKIP() << "the temporary folders take no ACL or extended attribute: "
+                     << std::strerror(errno);
+    }
+    const mode_t before = statOf(old).st_mode & 07777;
+
+    finish(startCopy("C:\\SRC\\A.TXT", "C:\\DST\\OLD.TXT", "new bytes"));
+    EXPECT_EQ(testing::readFile(old), "new bytes");
+    EXPECT_EQ(attribute(old, "system.posix_acl_access"), acl) << "the group gained access";
+    EXPECT_EQ(attribute(old, "user.tandril"), "the old file's");
+    EXPECT_EQ(statOf(old).st_mode & 07777, before);
+
+    finish(startCopy("C:\\SRC\\A.TXT", "C:\\DST\\SUB\\A.TXT", "new bytes"));
+    const std::string given = attribute(c_ / "dst" / "sub" / "A.TXT", "system.posix_acl_access");
+    EXPECT_NE(given.find(aclBytes({{kAclUser, 4, 65534}}).substr(4)), std::string::npos)
+        << "the folder's default ACL was not given to the new file";
 }
 
 }  // namespace

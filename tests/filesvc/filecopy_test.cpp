@@ -3,7 +3,6 @@
 #include "copymove/filecopy/filecopy.h"
 
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <climits>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "errors/runtime_error.h"
+#include "support/extended_attributes.h"
 #include "support/other_file_system.h"
 #include "temp_drives.h"
 
@@ -265,30 +265,6 @@ TEST_F(FileCopy, LowMemory) {
     }
 }
 
-// An access ACL as the host stores it (system.posix_acl_access): the owner, the group, the
-// mask and others read and write, and the user nobody (65534) read only.
-std::string aclGivingNobodyRead() {
-    struct Entry {
-        std::uint16_t tag;
-        std::uint16_t perm;
-        std::uint32_t id;
-    };
-    constexpr std::uint32_t kNoId = 0xFFFFFFFF;
-    const Entry entries[] = {
-        {0x01, 6, kNoId}, {0x02, 4, 65534}, {0x04, 6, kNoId}, {0x10, 6, kNoId}, {0x20, 6, kNoId}};
-    const std::uint32_t version = 2;
-    std::string bytes(reinterpret_cast<const char*>(&version), sizeof version);
-    bytes.append(reinterpret_cast<const char*>(entries), sizeof entries);
-    return bytes;
-}
-
-std::string attribute(const fs::path& path, const char* name) {
-    std::string value(256, '\0');
-    const ssize_t got = ::getxattr(path.c_str(), name, value.data(), value.size());
-    return got < 0 ? "(" + std::string(std::strerror(errno)) + ")"
-                   : value.substr(0, static_cast<std::size_t>(got));
-}
-
 // A Move from one file system to another copies, and keeps what a rename keeps: the mode as
 // the source has it (not narrowed by the umask), the time to the nanosecond, an extended
 // attribute and the ACL.
@@ -302,11 +278,14 @@ TEST(FileCopyAcrossFileSystems, AMoveKeepsTheModeTheTimeTheAttributesAndTheAcl) 
     const fs::path moved = elsewhere.path() / "NOTES.TXT";
     test_support::writeFile(source, "notes");
     ASSERT_EQ(::chmod(source.c_str(), 0666), 0);
-    const std::string acl = aclGivingNobodyRead();
+    using namespace test_support;
+    // The owner, the group, the mask and others read and write; the user nobody read only.
+    const std::string acl = aclBytes(
+        {{kAclUserObj, 6}, {kAclUser, 4, 65534}, {kAclGroupObj, 6}, {kAclMask, 6}, {kAclOther, 6}});
     for (const fs::path& file : {source, elsewhere.path() / "PROBE"}) {
         test_support::writeFile(file, "");
-        if (::setxattr(file.c_str(), "user.tandril", "kept", 4, 0) != 0 ||
-            ::setxattr(file.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
+        if (!setAttribute(file, "user.tandril", "kept") ||
+            !setAttribute(file, "system.posix_acl_access", acl)) {
             GTEST_SKIP() << file.parent_path()
                          << " takes no extended attribute or ACL: " << std::strerror(errno);
         }
