@@ -69,7 +69,9 @@ Outcome Dos::Impl::createCopyFile(std::string_view path, Handle sourceHandle, bo
     host::FileInfo target;
     if (place.target) {
         copy.targetName = std::string(located.folder->hostNames[*place.target]);
-        if (!mayReplace(joinHost(located.folderHost, copy.targetName), target) ||
+        const std::string targetPath = joinHost(located.folderHost, copy.targetName);
+        if (!mayReplace(targetPath, target) ||
+            plantedByAnother(AT_FDCWD, located.folderInfo, targetPath.c_str()) ||
             (target.device == sourceInfo.device && target.inode == sourceInfo.inode)) {
             return Outcome::fail(err::kAccessDenied);
         }
@@ -190,9 +192,12 @@ Outcome Dos::Impl::placeCopyFile(Handle handle, bool durable) {
     const int folder = copy.folder.get();
     const char* target = copy.targetName.c_str();
     if (copy.replaces) {
-        // A file there may still be replaced only by DOS's rules.
+        // A file there may still be replaced only by DOS's rules, and only if no other user
+        // planted it in a shared folder meanwhile.
         host::FileInfo now;
-        if (host::statAt(folder, target, now) == 0 && !mayReplace(now)) {
+        host::FileInfo folderNow;
+        if ((host::statAt(folder, target, now) == 0 && !mayReplace(now)) ||
+            (host::statFd(folder, folderNow) == 0 && plantedByAnother(folder, folderNow, target))) {
             return Outcome::fail(err::kAccessDenied);
         }
     }
@@ -325,7 +330,8 @@ Outcome Dos::Impl::moveByRename(std::string_view sourcePath, std::string_view de
     if (replaces) {
         host::FileInfo there;
         if (host::statAt(to.get(), targetName.c_str(), there) != 0 || !mayReplace(there) ||
-            (there.device == now.device && there.inode == now.inode)) {
+            (there.device == now.device && there.inode == now.inode) ||
+            plantedByAnother(to.get(), target.folderInfo, targetName.c_str())) {
             return Outcome::ok();
         }
     }

@@ -158,6 +158,13 @@ struct Dos::Impl {
     bool mayReplace(const std::string& hostPath, host::FileInfo& info) const;
     /// Whether the file that `info` describes may be replaced, by the same rule.
     bool mayReplace(const host::FileInfo& info) const;
+    /// Whether the entry `name` of a folder (`folderFd`, or AT_FDCWD with a host path for
+    /// `name`), described by `folder`, was planted there by another user: in a shared folder
+    /// (anyone may write there, the sticky bit set, as /tmp) an entry, a link not followed,
+    /// that belongs neither to this user nor to the folder's owner. It is never replaced, as
+    /// the kernel refuses to open one for writing there (fs.protected_regular and
+    /// fs.protected_symlinks), root's copy included.
+    static bool plantedByAnother(int folderFd, const host::FileInfo& folder, const char* name);
     /// After a write-out, puts back the time set by 5701h when bytes went out since it was
     /// set or `touched` says the time may have moved.
     static void putStampBack(OpenFile& file, bool touched);

@@ -128,6 +128,17 @@ bool Dos::Impl::mayReplace(const host::FileInfo& info) const {
            !handles.holds(info.device, info.inode);
 }
 
+bool Dos::Impl::plantedByAnother(int folderFd, const host::FileInfo& folder, const char* name) {
+    if (!folder.isSharedFolder()) {
+        return false;
+    }
+    host::FileInfo entry;
+    if (host::entryInfoAt(folderFd, name, entry) != 0) {
+        return false;  // nothing there to replace
+    }
+    return entry.owner != host::effectiveUser() && entry.owner != folder.owner;
+}
+
 bool Dos::Impl::mayReplace(const std::string& hostPath, host::FileInfo& info) const {
     return host::statPath(hostPath, info) == 0 && mayReplace(info);
 }
@@ -152,7 +163,8 @@ Outcome Dos::Impl::createFile(std::string_view path, std::uint8_t attributes, bo
     if (place.target) {
         hostName = std::string(folder.hostNames[*place.target]);
         std::string hostPath = joinHost(located.folderHost, hostName);
-        if (!mayReplace(hostPath, info)) {
+        if (!mayReplace(hostPath, info) ||
+            plantedByAnother(AT_FDCWD, located.folderInfo, hostPath.c_str())) {
             return Outcome::fail(err::kAccessDenied);
         }
         Located exact = located;

@@ -41,6 +41,10 @@ int FileDescriptor::close() {
 
 bool FileInfo::isDirectory() const { return S_ISDIR(mode); }
 bool FileInfo::isRegular() const { return S_ISREG(mode); }
+
+bool FileInfo::isSharedFolder() const {
+    return S_ISDIR(mode) && (mode & S_ISVTX) != 0 && (mode & S_IWOTH) != 0;
+}
 bool FileInfo::ownerMayWrite() const { return (mode & S_IWUSR) != 0; }
 bool FileInfo::hasHoles() const { return isRegular() && allocated < size; }
 
@@ -90,6 +94,15 @@ int statPath(const std::string& path, FileInfo& info) {
 int statAt(int folderFd, const char* name, FileInfo& info) {
     struct stat st {};
     if (::fstatat(folderFd, name, &st, 0) != 0) {
+        return errno;
+    }
+    fill(st, info);
+    return 0;
+}
+
+int entryInfoAt(int folderFd, const char* name, FileInfo& info) {
+    struct stat st {};
+    if (::fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
         return errno;
     }
     fill(st, info);
@@ -468,6 +481,8 @@ int changeOwnerFd(int fd, uid_t owner, gid_t group) {
 }
 
 bool superuser() { return ::geteuid() == 0; }
+
+uid_t effectiveUser() { return ::geteuid(); }
 
 int syncData(int fd) {
     return retried([fd] { return ::fdatasync(fd); }) == 0 ? 0 : errno;

@@ -46,6 +46,8 @@ struct FileInfo {
 
     bool isDirectory() const;
     bool isRegular() const;
+    /// A folder anyone may write in whose entries only their owners may remove (/tmp).
+    bool isSharedFolder() const;
     bool ownerMayWrite() const;
     /// A regular file holding less storage than its size: it has holes.
     bool hasHoles() const;
@@ -55,6 +57,8 @@ struct FileInfo {
 int statPath(const std::string& path, FileInfo& info);
 /// fstatat relative to an open folder, following links; 0 or errno.
 int statAt(int folderFd, const char* name, FileInfo& info);
+/// fstatat of the entry itself, a link not followed; 0 or errno.
+int entryInfoAt(int folderFd, const char* name, FileInfo& info);
 /// fstat; 0 or errno.
 int statFd(int fd, FileInfo& info);
 
@@ -158,6 +162,8 @@ void dropAccessAcl(int fd);
 int changeOwnerFd(int fd, uid_t owner, gid_t group);
 /// Whether the process has the privileges of the superuser (effective user 0).
 bool superuser();
+/// The process's effective user.
+uid_t effectiveUser();
 /// A write past the process's file-size limit fails with EFBIG instead of ending the
 /// process by SIGXFSZ.
 void ignoreFileSizeSignal();

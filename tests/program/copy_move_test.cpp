@@ -710,6 +710,66 @@ TEST_F(CopyMoveTest, MoveByRenameKeepsANameTakenMeanwhile) {
     expectDisk(expected);
 }
 
+// --- A name another user planted in a shared folder ---------------------------------------------
+
+struct PlantedCase {
+    const char* title;
+    Operation operation;
+    bool link;  ///< the planted entry is a link to that user's file
+};
+
+void PrintTo(const PlantedCase& c, std::ostream* out) { *out << c.title; }
+
+class CopyMovePlanted : public CopyMoveTest, public ::testing::WithParamInterface<PlantedCase> {};
+
+// Root copies its own 0600 C:\SECRET.TXT into C:\SHARED (anyone may write there, the sticky
+// bit set), where another user left a file, or a link to a file of theirs, under the name: it
+// is not replaced, so that user never reads root's bytes; a Move keeps its source.
+TEST_P(CopyMovePlanted, IsNotReplacedAndTheCopyIsRefused) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "planting a file of another user needs root";
+    }
+    constexpr uid_t kOther = 4321;
+    const fs::path shared = hostC() / "SHARED";
+    writeFile(hostC() / "SECRET.TXT", "root's secret");
+    ASSERT_EQ(::chmod((hostC() / "SECRET.TXT").c_str(), 0600), 0);
+    fs::create_directories(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const fs::path planted = shared / "SECRET.TXT";
+    const fs::path theirs = shared / "THEIRS.TXT";
+    writeFile(GetParam().link ? theirs : planted, "planted");
+    ASSERT_EQ(::chown((GetParam().link ? theirs : planted).c_str(), kOther, kOther), 0);
+    ASSERT_EQ(::chmod((GetParam().link ? theirs : planted).c_str(), 0666), 0);
+    if (GetParam().link) {
+        fs::create_symlink("THEIRS.TXT", planted);
+        ASSERT_EQ(::lchown(planted.c_str(), kOther, kOther), 0);
+    }
+    const Disk before = disk();
+
+    openOn(Driving::Keys, 0);
+    openDirectory(Driving::Keys, 1);  // C:\, SHARED
+    press(GetParam().operation, Driving::Keys);
+    expectBox("Error 75 occurred on the destination drive or path.");
+    expectUsage({GetParam().operation == Operation::Copy ? "SECRET.TXT not copied to C:\\SHARED"
+                                                         : "SECRET.TXT not moved to C:\\SHARED"});
+    exitAndRun();
+
+    expectDisk(before);
+    struct stat st {};
+    ASSERT_EQ(::lstat(planted.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kOther);
+    EXPECT_EQ(S_ISLNK(st.st_mode), GetParam().link);
+    EXPECT_EQ(std::distance(fs::directory_iterator(shared), {}), GetParam().link ? 2 : 1)
+        << "the copy left something in the shared folder";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SharedFolder, CopyMovePlanted,
+    ::testing::Values(PlantedCase{"CopyOverAPlantedFile", Operation::Copy, false},
+                      PlantedCase{"CopyOverAPlantedLink", Operation::Copy, true},
+                      PlantedCase{"MoveOverAPlantedFile", Operation::Move, false}),
+    [](const auto& info) { return std::string(info.param.title); });
+
 // --- Esc stops a long copy ---------------------------------------------------------------------
 
 class CopyMoveStopped : public CopyMoveTest, public ::testing::WithParamInterface<Operation> {};
