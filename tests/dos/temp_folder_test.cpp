@@ -51,8 +51,10 @@ TEST(TempFolder, FingerprintMarksAFolderItCannotReadAndTheFolderStillGoes) {
     const fs::path inside = folder->path();
     writeFile(*folder / "open/a.txt", "a");
     writeFile(*folder / "shut/deep/b.txt", "b");
-    for (const auto& [path, mode] : {std::pair{inside, 0755}, {inside / "open", 0755},
-                                     {inside / "open/a.txt", 0644}, {inside / "shut", 0}}) {
+    for (const auto& [path, mode] : {std::pair{inside, 0755},
+                                     {inside / "open", 0755},
+                                     {inside / "open/a.txt", 0644},
+                                     {inside / "shut", 0}}) {
         ASSERT_EQ(::chmod(path.c_str(), static_cast<mode_t>(mode)), 0) << path;
     }
     const auto skipped = test_support::runWithoutRoot([&] {
