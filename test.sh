@@ -2,7 +2,7 @@
 # Builds Tandril and runs every test: the normal build, then the sanitizer build.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/install-deps.sh
+scripts/install-deps.sh test
 jobs=$(nproc)
 for preset in default asan; do
   echo "=== $preset build"
