@@ -14,8 +14,10 @@ jobs=$(nproc)
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "=== tests labelled users, as $(id -un)"
-  ctest --preset default -L users --no-tests=error -j "$jobs"
-  exit 0
+  status=0
+  ctest --preset default -L users --no-tests=error -j "$jobs" || status=$?
+  scripts/skipped-tests.sh build
+  exit "$status"
 fi
 
 if ! id "$user" >/dev/null 2>&1; then
@@ -41,4 +43,7 @@ if ! (cd "$work/src" && as_user cmake --preset default && as_user cmake --build 
   echo "test-as-user: the build as $user failed" >&2
   exit 1
 fi
-(cd "$work/src" && as_user ctest --preset default -L users --no-tests=error -j "$jobs")
+status=0
+(cd "$work/src" && as_user ctest --preset default -L users --no-tests=error -j "$jobs") || status=$?
+scripts/skipped-tests.sh "$work/src/build"
+exit "$status"
