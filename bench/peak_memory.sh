@@ -21,12 +21,15 @@ done
 count=${2:-100000}
 figure="peak memory, $count $names shown (MiB)"
 row() { printf 'FIGURE\t%s\tnone\t%s\tat most %s MiB\n' "$figure" "$1" "$target_mib"; }
-socket="tandril-mem-$$"
+# The tmux server's socket, in a folder of the run's own that goes with it.
+sockets=$(mktemp -d)
+socket="$sockets/socket"
 measured=""
 folder=""
 finish() {
   local status=$?
-  tmux -L "$socket" kill-server 2>/dev/null || true
+  tmux -S "$socket" kill-server 2>/dev/null || true
+  rm -rf "$sockets"
   [ -n "$given" ] || [ -z "$folder" ] || rm -rf "$folder"
   if [ -z "$measured" ]; then
     row FAILED
@@ -54,14 +57,14 @@ changed=$(stat -c %.9Z "$folder")
 while awk -v changed="$changed" -v now="$(date +%s.%N)" 'BEGIN { exit !(now < changed + 2.2) }'; do
   sleep 0.1
 done
-tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 -c "$folder" \
+tmux -S "$socket" -f /dev/null new-session -d -x 80 -y 25 -c "$folder" \
   -e TERM=xterm-256color "$program"
 drawn=""
 # The program may take seconds to read a huge folder before it draws.
 deadline=$((SECONDS + 120))
 while [ "$SECONDS" -lt "$deadline" ]; do
   # A program that has ended takes its pane and the server with it: nothing more to wait for.
-  screen=$(tmux -L "$socket" capture-pane -p 2>/dev/null) || break
+  screen=$(tmux -S "$socket" capture-pane -p 2>/dev/null) || break
   if grep -q "Orvane Software Tandril" <<<"$screen"; then
     drawn=yes
     break
@@ -72,9 +75,9 @@ if [ -z "$drawn" ]; then
   echo "the main window was not drawn" >&2
   exit 1
 fi
-pid=$(tmux -L "$socket" display-message -p '#{pane_pid}')
+pid=$(tmux -S "$socket" display-message -p '#{pane_pid}')
 peak_kib=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status")
-tmux -L "$socket" send-keys M-x
+tmux -S "$socket" send-keys M-x
 case "$peak_kib" in
   '' | *[!0-9]* | 0)
     echo "no high-water mark read for process $pid: '$peak_kib'" >&2

@@ -1,11 +1,26 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and packaging need, where they are
-# missing: as root with apt-get, as any other user through sudo. A user without sudo is told
-# which packages are missing and the command to run as root, and the script fails.
+# Installs the Debian packages of a set, where they are missing: as root with apt-get, as any
+# other user through sudo. A user without sudo is told which packages are missing and the
+# command to run as root, and the script fails.
+#   scripts/install-deps.sh [run|test]
+# run: what building and starting the program needs (a C++ compiler, CMake, Ninja, pkg-config,
+# the ncurses headers); test (the default): all the rest too, for the tests, the style and
+# layer checks, the fuzz targets, the Debian package and the benchmarks. apt's own output goes
+# to a log, shown only when the installation fails; one line says what is installed.
 set -euo pipefail
-need=(build-essential cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev
-      libbenchmark-dev tmux clang-16 libclang-rt-16-dev clang-format-16 locales
-      dpkg-dev file gzip git lintian mawk jq)
+set_name=${1:-test}
+run=(g++ cmake ninja-build pkg-config libncurses-dev)
+# The run set without the packages that its packages merely recommend.
+options=()
+case "$set_name" in
+  run) need=("${run[@]}"); options=(--no-install-recommends) ;;
+  test)
+    need=("${run[@]}" build-essential libgtest-dev libgmock-dev libbenchmark-dev tmux clang-16
+          libclang-rt-16-dev clang-format-16 locales dpkg-dev file gzip git lintian mawk jq) ;;
+  *)
+    echo "install-deps: unknown set $set_name (run or test)" >&2
+    exit 2 ;;
+esac
 missing=()
 for p in "${need[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -21,6 +36,13 @@ else
   echo "  apt-get update && apt-get install -y ${missing[*]}" >&2
   exit 1
 fi
-echo "installing: ${missing[*]}"
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+echo "install-deps: installing the Debian packages that the $set_name set misses (with what they need): ${missing[*]}"
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if ! { "${sudo[@]}" apt-get update -q &&
+       "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+         apt-get install -y -q "${options[@]}" "${missing[@]}"; } >"$log" 2>&1; then
+  cat "$log" >&2
+  echo "install-deps: apt-get failed (its output above)" >&2
+  exit 1
+fi

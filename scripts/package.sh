@@ -5,7 +5,7 @@
 # first, with scripts/install-deps.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh test
 rm -f build-package/tandril_*.deb
 cmake --workflow --preset package
 debs=(build-package/tandril_*.deb)

@@ -6,7 +6,11 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <string>
+
+#include "support/without_root.h"
 
 namespace dos::testing {
 namespace {
@@ -38,6 +42,32 @@ TEST(TempFolder, GoesWithReadOnlyEntriesAndLeavesWhatItsLinksPointAt) {
     EXPECT_EQ(readFile(outside / "keep/kept.txt"), "kept");
     EXPECT_EQ(modeOf(outside / "keep"), folderMode) << "the linked folder keeps its mode";
     EXPECT_EQ(modeOf(outside / "keep/kept.txt"), fileMode) << "the linked file keeps its mode";
+}
+
+// A folder that the user cannot look into is one entry of the fingerprint, beside the files
+// that can be read, and it goes with the temporary folder.
+TEST(TempFolder, FingerprintMarksAFolderItCannotReadAndTheFolderStillGoes) {
+    std::optional<TempFolder> folder(std::in_place);
+    const fs::path inside = folder->path();
+    writeFile(*folder / "open/a.txt", "a");
+    writeFile(*folder / "shut/deep/b.txt", "b");
+    for (const auto& [path, mode] : {std::pair{inside, 0755},
+                                     {inside / "open", 0755},
+                                     {inside / "open/a.txt", 0644},
+                                     {inside / "shut", 0}}) {
+        ASSERT_EQ(::chmod(path.c_str(), static_cast<mode_t>(mode)), 0) << path;
+    }
+    const auto skipped = test_support::runWithoutRoot([&] {
+        const std::map<std::string, std::size_t> expected = {
+            {"open/a.txt", test_support::contentHash("a")},
+            {"shut/", test_support::kUnreadableFolder}};
+        EXPECT_EQ(test_support::fingerprint(inside), expected);
+    });
+    if (skipped) {
+        GTEST_SKIP() << *skipped;
+    }
+    folder.reset();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(inside)));
 }
 
 }  // namespace

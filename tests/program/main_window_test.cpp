@@ -409,6 +409,8 @@ TEST_F(MainWindow, UnreadableFoldersShowTheAccessErrorAndTheProgramGoesOn) {
     for (const auto& folder : {hostC(), hostD()}) {
         test_support::fs::permissions(folder, test_support::fs::perms::all);
     }
+    // What the drives hold while every folder can still be read, by any user.
+    const Disk before = disk();
     // Only its owner may read it; a user who is not root owns it, and is refused by no rights.
     ::chmod((hostC() / "mine").c_str(), ::geteuid() == 0 ? 0700 : 0);
     // The user who runs the program owns "open", so that the script can take its rights away.
@@ -437,13 +439,16 @@ TEST_F(MainWindow, UnreadableFoldersShowTheAccessErrorAndTheProgramGoesOn) {
         .key(Key::Enter)
         .check([&] { EXPECT_EQ(file1().path(), "C:\\open\\inner"); })
         .alt('x');
-    const Disk before = disk();
     const auto skipped = test_support::runWithoutRoot([&] {
         EXPECT_EQ(run(), 0);
         EXPECT_EQ(reportText(), "");
     });
     if (skipped) {
         GTEST_SKIP() << *skipped;
+    }
+    // The rights the test took are given back, so that any user can read what stayed.
+    for (const char* folder : {"mine", "open"}) {
+        ASSERT_EQ(::chmod((hostC() / folder).c_str(), 0700), 0) << folder;
     }
     expectDisk(before);
 }

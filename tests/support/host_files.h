@@ -29,7 +29,8 @@ inline void removeTree(const fs::path& path) {
         fs::remove(path, ignored);
         return;
     }
-    for (auto it = fs::recursive_directory_iterator(path, ignored);
+    for (auto it = fs::recursive_directory_iterator(
+             path, fs::directory_options::skip_permission_denied, ignored);
          it != fs::recursive_directory_iterator(); it.increment(ignored)) {
         if (!it->is_symlink()) {
             fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
@@ -92,18 +93,40 @@ inline void makeReadOnly(const fs::path& path) { ::chmod(path.c_str(), 0444); }
 /// The hash that a fingerprint holds for a file of these bytes.
 inline std::size_t contentHash(const std::string& bytes) { return std::hash<std::string>{}(bytes); }
 
-/// Every regular file below `root` (relative path) with a hash of its bytes; none when `root`
-/// is not there.
+/// The hash that a fingerprint holds for a folder it could not look into (its path ends in
+/// '/'), so that a folder a test made unreadable is seen in the listing, not skipped silently.
+inline constexpr std::size_t kUnreadableFolder = static_cast<std::size_t>(-1);
+
+/// Every regular file below `root` (relative path) with a hash of its bytes, and each folder
+/// below it that could not be read (its relative path and '/') with kUnreadableFolder; none
+/// when `root` is not there. Links are not followed.
 inline std::map<std::string, std::size_t> fingerprint(const fs::path& root) {
     std::map<std::string, std::size_t> files;
-    if (!fs::exists(root)) {
+    std::error_code error;
+    if (!fs::exists(root, error)) {
         return files;
     }
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        if (entry.is_regular_file() && !entry.is_symlink()) {
-            files[fs::relative(entry.path(), root).string()] = contentHash(readFile(entry.path()));
+    std::function<void(const fs::path&)> walk = [&](const fs::path& folder) {
+        std::error_code opened;
+        fs::directory_iterator it(folder, opened);
+        if (opened) {
+            files[fs::relative(folder, root).string() + "/"] = kUnreadableFolder;
+            return;
         }
-    }
+        for (; it != fs::directory_iterator(); it.increment(opened)) {
+            const fs::path& path = it->path();
+            std::error_code kind;
+            if (it->is_symlink(kind)) {
+                continue;
+            }
+            if (it->is_directory(kind)) {
+                walk(path);
+            } else if (it->is_regular_file(kind)) {
+                files[fs::relative(path, root).string()] = contentHash(readFile(path));
+            }
+        }
+    };
+    walk(root);
     return files;
 }
 

@@ -7,8 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -113,13 +114,6 @@ std::vector<std::string> tmuxEnvironment() {
     return environment;
 }
 
-// A socket name of its own for each session: the process, the object and the moment.
-std::string uniqueSocketName(const void* session) {
-    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-    return "tandril-test-" + std::to_string(::getpid()) + "-" +
-           std::to_string(reinterpret_cast<std::uintptr_t>(session)) + "-" + std::to_string(now);
-}
-
 std::string chomp(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
         text.pop_back();
@@ -137,8 +131,22 @@ bool tmuxAvailable() {
     }
 }
 
+TmuxSession::SocketFolder::SocketFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tandril-tmux-").string();
+    pattern += "XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("no temporary folder for the tmux socket");
+    }
+    path_ = pattern;
+}
+
+TmuxSession::SocketFolder::~SocketFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
 TmuxSession::TmuxSession(const std::vector<std::string>& argv, TmuxOptions options)
-    : socket_(uniqueSocketName(this)), options_(std::move(options)) {
+    : socket_(folder_.path() + "/socket"), options_(std::move(options)) {
     if (argv.empty()) {
         throw std::invalid_argument("no program to run");
     }
@@ -182,22 +190,32 @@ TmuxSession::TmuxSession(const std::vector<std::string>& argv, TmuxOptions optio
     }
     args.insert(args.end(), {"-e", "TERM=" + options_.term});
     args.insert(args.end(), argv.begin(), argv.end());
-    tmux(args);
+    // From here on the server may run: it is killed whether or not the session starts.
     started_ = true;
+    try {
+        tmux(args);
+    } catch (...) {
+        stopServer();
+        throw;
+    }
 }
 
-TmuxSession::~TmuxSession() {
-    if (started_) {
-        try {
-            tmux({"kill-server"}, false);
-        } catch (const std::exception&) {
-            // the server is gone already
-        }
+TmuxSession::~TmuxSession() { stopServer(); }
+
+void TmuxSession::stopServer() noexcept {
+    if (!started_) {
+        return;
+    }
+    started_ = false;
+    try {
+        tmux({"kill-server"}, false);
+    } catch (const std::exception&) {
+        // the server is gone already
     }
 }
 
 std::string TmuxSession::tmux(std::vector<std::string> args, bool check) {
-    args.insert(args.begin(), {"tmux", "-L", socket_, "-f", "/dev/null"});
+    args.insert(args.begin(), {"tmux", "-S", socket_, "-f", "/dev/null"});
     const Result result = run(args, tmuxEnvironment());
     if (check && result.status != 0) {
         throw std::runtime_error("tmux " + args[5] + " failed: " + result.output);

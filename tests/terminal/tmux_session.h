@@ -1,6 +1,7 @@
 // A program run in a detached tmux session on a private server, for terminal tests: keys and
 // raw bytes typed into it, its screen read back as text and colours, its exit status and its
-// process reached from the test. The server is killed when the session object goes.
+// process reached from the test. The server's socket is in a temporary folder of the
+// session's own; the server is killed and the folder removed when the session object goes.
 #pragma once
 
 #include <sys/types.h>
@@ -84,8 +85,24 @@ class TmuxSession {
     std::string format(const std::string& text);
 
   private:
-    std::string tmux(std::vector<std::string> args, bool check = true);
+    /// A fresh folder under the temporary directory, removed with what is in it when it goes.
+    class SocketFolder {
+      public:
+        SocketFolder();
+        ~SocketFolder();
+        SocketFolder(const SocketFolder&) = delete;
+        SocketFolder& operator=(const SocketFolder&) = delete;
+        const std::string& path() const { return path_; }
 
+      private:
+        std::string path_;
+    };
+
+    std::string tmux(std::vector<std::string> args, bool check = true);
+    /// Kills the session's server, once, when it was started.
+    void stopServer() noexcept;
+
+    SocketFolder folder_;
     std::string socket_;
     TmuxOptions options_;
     bool started_ = false;
