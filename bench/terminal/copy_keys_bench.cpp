@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     const int runs = static_cast<int>(bench::flag(argc, argv, "runs", 5));
     const bench::Row copyRow{
         "the program's Copy of " + bench::sizeText(mib) + ", key press to complete file", "cp",
-        "at most 1.1"};
+        "at most 1.0"};
     const bench::Row memoryRow{"peak memory of that copy (MiB)", "none", "at most 64 MiB"};
     // A run that did not complete, or a peak memory that could not be read, fails both rows.
     const auto failed = [&] {
