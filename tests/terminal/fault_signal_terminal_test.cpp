@@ -1,6 +1,7 @@
-// A signal in the middle of a long Copy, on the built program in tmux. SIGTERM, SIGINT and
-// SIGHUP stop the copy, whose file had no name yet and goes; then the program ends and the
-// terminal's modes are as before it started. SIGKILL, which nothing can catch, leaves no
+// A signal or Esc in the middle of a long Copy, on the built program in tmux. SIGTERM, SIGINT
+// and SIGHUP stop the copy, whose file had no name yet and goes; then the program ends and the
+// terminal's modes are as before it started. Esc stops the copy the same way, and the program
+// goes on until its Exit. SIGKILL, which nothing can catch, leaves no
 // part of the copy under any name either. Either way the destination folder is as before.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -62,6 +63,9 @@ bool holdsFileIn(pid_t pid, const fs::path& folder) {
     return false;
 }
 
+// The parameter: a signal, or the Esc key.
+constexpr int kEsc = 0;
+
 class SignalDuringACopy : public ::testing::TestWithParam<int> {};
 
 TEST_P(SignalDuringACopy, LeavesNoHalfWrittenFile) {
@@ -114,12 +118,28 @@ TEST_P(SignalDuringACopy, LeavesNoHalfWrittenFile) {
         [&](const std::vector<std::string>&) { return holdsFileIn(*program, elsewhere.path()); });
     ASSERT_TRUE(making) << session.screenText();
     const bool namedAlready = fs::exists(copy);
-    session.signal(signalSent, /*toChild=*/true);
+    if (signalSent == kEsc) {
+        // The copy stops and goes; the program goes on at its main window, and leaves by Exit.
+        session.sendKeys({"Escape"});
+        ASSERT_TRUE(session.waitForScreen(
+            [&](const std::vector<std::string>& rows) {
+                return !holdsFileIn(*program, elsewhere.path()) &&
+                       rows.back().find("Copying") == std::string::npos &&
+                       rows[kLabelRow].find("BIG.DAT") == std::string::npos;
+            },
+            std::chrono::seconds(20)))
+            << session.screenText();
+        EXPECT_TRUE(fs::is_empty(folder / "DEST")) << "the stopped copy was left behind";
+        session.sendKeys({"M-x"});
+    } else {
+        session.signal(signalSent, /*toChild=*/true);
+    }
 
     const auto ended = session.waitForExit(std::chrono::minutes(2));
     ASSERT_TRUE(ended.has_value()) << session.screenText();
     // The shell records 128 + the signal for a program that the signal ended.
-    EXPECT_EQ(readFile(records / "status"), std::to_string(128 + signalSent) + "\n");
+    EXPECT_EQ(readFile(records / "status"),
+              std::to_string(signalSent == kEsc ? 0 : 128 + signalSent) + "\n");
     EXPECT_FALSE(namedAlready) << "the copy had its name before it was whole";
     EXPECT_EQ(fs::file_size(source), kBigFileSize);
     // The copy in progress went with the program: the destination folder is as before.
@@ -131,9 +151,10 @@ TEST_P(SignalDuringACopy, LeavesNoHalfWrittenFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringACopy,
-                         ::testing::Values(SIGTERM, SIGINT, SIGHUP, SIGKILL),
+                         ::testing::Values(SIGTERM, SIGINT, SIGHUP, SIGKILL, kEsc),
                          [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(sigabbrev_np(info.param));
+                             return info.param == kEsc ? std::string("Esc")
+                                                       : std::string(sigabbrev_np(info.param));
                          });
 
 }  // namespace
