@@ -16,7 +16,8 @@ case "$set_name" in
   run) need=("${run[@]}"); options=(--no-install-recommends) ;;
   test)
     need=("${run[@]}" build-essential libgtest-dev libgmock-dev libbenchmark-dev tmux clang-16
-          libclang-rt-16-dev clang-format-16 locales dpkg-dev file gzip git lintian mawk jq) ;;
+          libclang-rt-16-dev clang-format-16 locales dpkg-dev file gzip git lintian mawk jq
+          acl attr btrfs-progs dosfstools exfat-fuse exfatprogs fuse3 fusefat xfsprogs) ;;
   *)
     echo "install-deps: unknown set $set_name (run or test)" >&2
     exit 2 ;;

@@ -257,8 +257,15 @@ int truncateFd(int fd) { return ::ftruncate(fd, 0) == 0 ? 0 : errno; }
 int changeModeFd(int fd, mode_t mode) { return ::fchmod(fd, mode) == 0 ? 0 : errno; }
 
 int setModifiedTime(int fd, const timespec& when) {
+    // The access time is given as it stands rather than left out: the FUSE drivers built on
+    // libfuse 2 (exfat-fuse, fusefat) drop a change of the modification time alone, and
+    // report it done.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        return errno;
+    }
     std::array<timespec, 2> times{};
-    times[0].tv_nsec = UTIME_OMIT;
+    times[0] = st.st_atim;
     times[1] = when;
     return ::futimens(fd, times.data()) == 0 ? 0 : errno;
 }
@@ -359,12 +366,21 @@ int renameAt(int folderFd, const char* from, const char* to, bool replace) {
     return renameBetween(folderFd, from, folderFd, to, replace);
 }
 
-int renameBetween(int fromFolderFd, const char* from, int toFolderFd, const char* to,
-                  bool replace) {
+namespace {
+
+// The rename itself, its errno or 0, with `keepTime` run once it is done.
+template <class KeepTime>
+int renameOnly(int fromFolderFd, const char* from, int toFolderFd, const char* to, bool replace,
+               KeepTime keepTime) {
     if (replace) {
-        return ::renameat(fromFolderFd, from, toFolderFd, to) == 0 ? 0 : errno;
+        if (::renameat(fromFolderFd, from, toFolderFd, to) != 0) {
+            return errno;
+        }
+        keepTime();
+        return 0;
     }
     if (::renameat2(fromFolderFd, from, toFolderFd, to, RENAME_NOREPLACE) == 0) {
+        keepTime();
         return 0;
     }
     if (errno != EINVAL && errno != ENOSYS) {
@@ -374,6 +390,7 @@ int renameBetween(int fromFolderFd, const char* from, int toFolderFd, const char
     // a second link under the new name cannot take one either, and the old name then goes.
     if (::linkat(fromFolderFd, from, toFolderFd, to, 0) == 0) {
         ::unlinkat(fromFolderFd, from, 0);
+        keepTime();
         return 0;
     }
     if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS && errno != EMLINK) {
@@ -390,6 +407,7 @@ int renameBetween(int fromFolderFd, const char* from, int toFolderFd, const char
     const bool known = ::fstat(held, &placeholder) == 0;
     ::close(held);
     if (::renameat(fromFolderFd, from, toFolderFd, to) == 0) {
+        keepTime();
         return 0;
     }
     const int error = errno;
@@ -400,6 +418,29 @@ int renameBetween(int fromFolderFd, const char* from, int toFolderFd, const char
         ::unlinkat(toFolderFd, to, 0);
     }
     return error;
+}
+
+bool sameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+}  // namespace
+
+int renameBetween(int fromFolderFd, const char* from, int toFolderFd, const char* to,
+                  bool replace) {
+    struct stat before {};
+    const bool known = ::fstatat(fromFolderFd, from, &before, AT_SYMLINK_NOFOLLOW) == 0;
+    return renameOnly(fromFolderFd, from, toFolderFd, to, replace, [&] {
+        // A file system that makes the renamed file's entry anew may date it anew (fusefat):
+        // the file keeps the time it had.
+        struct stat after {};
+        if (known && S_ISREG(before.st_mode) &&
+            ::fstatat(toFolderFd, to, &after, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(after.st_mode) &&
+            !sameTime(after.st_mtim, before.st_mtim)) {
+            const std::array<timespec, 2> times = {before.st_atim, before.st_mtim};
+            ::utimensat(toFolderFd, to, times.data(), AT_SYMLINK_NOFOLLOW);
+        }
+    });
 }
 
 int shareBlocks(int fd, int sourceFd) { return ::ioctl(fd, FICLONE, sourceFd) == 0 ? 0 : errno; }
