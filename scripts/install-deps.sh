@@ -5,7 +5,7 @@
 set -euo pipefail
 need=(build-essential cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev
       libbenchmark-dev tmux clang-16 libclang-rt-16-dev clang-format-16 locales
-      dpkg-dev file gzip git lintian mawk jq)
+      dpkg-dev file gzip git lintian mawk jq xfsprogs btrfs-progs attr acl)
 missing=()
 for p in "${need[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
