@@ -351,7 +351,7 @@ bool measureReflink(long long mib, int runs, const bench::Row& row, const bench:
     std::vector<double> cps;
     for (int i = 0; ok && i < 2 * runs; ++i) {
         if (endAsked()) {
-            return failed("the run was ended early");
+            return failed("the timed copies were not all made");
         }
         const bool programFirst = i / 2 % 2 == 0;
         const bool programNow = (i % 2 == 0) == programFirst;
@@ -376,8 +376,10 @@ bool reflinkFigures(long long mib, int runs) {
         "Copy of a " + bench::sizeText(mib) + " file on an XFS loop image with reflink",
         "cp of the same file on the same image", "at most 3"};
     const bench::Row blocksRow{"new blocks of that copy (% of its size)", "none", "at most 1"};
+    // An ending signal held meanwhile may have stopped the step that failed: it is named.
     const auto failed = [&](const std::string& reason) {
-        std::printf("%s\n", reason.c_str());
+        std::printf("%s%s\n", reason.c_str(),
+                    endAsked() ? " (the run was asked to end meanwhile)" : "");
         row.print(false, 0.0);
         return blocksRow.print(false, 0.0);
     };
