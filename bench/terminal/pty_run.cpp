@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -353,6 +354,100 @@ TimedKeys timeKeysOnPty(const std::vector<std::string>& argv, const std::string&
             run.times.push_back(lastByte - typed);
             run.drawn.push_back(std::move(drawn));
         }
+    }
+    if (ready) {
+        typeKeys(master, quit);
+    } else {
+        ::kill(pid, SIGTERM);
+    }
+    run.status = awaitEnd(master, pid);
+    return run;
+}
+
+namespace {
+
+// Reads until the output since `from` holds `text`, within `limit`; false when it does not
+// come (or the output ends). Output of work in progress that never stops is kept from growing
+// without end: what lies before the last `text`-sized stretch is dropped as it is read.
+bool readUntilHolds(int master, std::string& into, const std::string& text,
+                    std::chrono::steady_clock::time_point start, std::chrono::seconds limit,
+                    std::chrono::steady_clock::time_point& lastByte) {
+    std::size_t searched = 0;
+    while (into.find(text, searched) == std::string::npos) {
+        if (std::chrono::steady_clock::now() - start >= limit) {
+            return false;
+        }
+        searched = into.size() >= text.size() ? into.size() - text.size() + 1 : 0;
+        const std::size_t before = into.size();
+        if (!readSome(master, into, 1)) {
+            return false;
+        }
+        if (into.size() > before) {
+            lastByte = std::chrono::steady_clock::now();
+        }
+        if (searched > (1u << 20)) {
+            into.erase(0, searched);
+            searched = 0;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+StopRun stopOnPty(const std::vector<std::string>& argv, const std::string& term,
+                  const std::string& directory, const std::string& firstFrame,
+                  const std::vector<std::string>& setup, const std::string& working,
+                  const std::string& stop, const std::string& stopped,
+                  const std::vector<std::string>& after, const std::string& quit, int quietMs,
+                  std::chrono::seconds limit) {
+    int master = -1;
+    const pid_t pid = forkOnPty(master, term);
+    if (pid == 0) {
+        execIn(argv, directory);
+    }
+    const int limitMs = static_cast<int>(std::chrono::milliseconds(limit).count());
+    StopRun run;
+    std::string output;
+    auto lastByte = std::chrono::steady_clock::now();
+    bool ready = readUntilHolds(master, output, firstFrame, lastByte, limit, lastByte) &&
+                 readUntilSettled(master, output, limitMs, quietMs, lastByte);
+    if (!ready) {
+        run.missing = "the first frame (" + firstFrame + ")";
+    }
+    for (std::size_t i = 0; ready && i < setup.size(); ++i) {
+        if (i > 0) {
+            ready = readUntilSettled(master, output, limitMs, quietMs, lastByte);
+        }
+        output.clear();
+        ready = ready && typeKeys(master, setup[i]);
+        if (!ready) {
+            run.missing = "the drawing of step " + std::to_string(i + 1);
+        }
+    }
+    if (ready && !readUntilHolds(master, output, working, std::chrono::steady_clock::now(), limit,
+                                 lastByte)) {
+        ready = false;
+        run.missing = "the work in progress (" + working + ")";
+    }
+    if (ready) {
+        const auto typed = std::chrono::steady_clock::now();
+        lastByte = typed;
+        ready = typeKeys(master, stop) &&
+                readUntilHolds(master, run.drawn, stopped, typed, limit, lastByte) &&
+                readUntilSettled(master, run.drawn, quietMs, quietMs, lastByte);
+        if (ready) {
+            run.timed = lastByte - typed;
+        } else {
+            run.missing = "the drawing after the stop (" + stopped + ")";
+        }
+    }
+    // A later key that draws nothing is let go after two seconds.
+    for (std::size_t i = 0; ready && i < after.size(); ++i) {
+        std::string drawn;
+        ready = typeKeys(master, after[i]) &&
+                readUntilSettled(master, drawn, std::min(limitMs, 2000), quietMs, lastByte);
+        run.after.push_back(std::move(drawn));
     }
     if (ready) {
         typeKeys(master, quit);

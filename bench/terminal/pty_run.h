@@ -81,4 +81,30 @@ TimedKeys timeKeysOnPty(const std::vector<std::string>& argv, const std::string&
                         const std::vector<std::string>& timed, const std::string& quit, int quietMs,
                         std::chrono::seconds limit);
 
+/// What a key that stops work in progress gave: the time from typing it to the last byte of
+/// the drawing it caused (negative when it was not timed), the bytes of that drawing, the
+/// bytes each later step drew, and the program's exit status; when the run did not get as far
+/// as the timing, what did not come.
+struct StopRun {
+    std::chrono::nanoseconds timed{-1};
+    std::string missing;
+    std::string drawn;
+    std::vector<std::string> after;
+    int status = -1;
+};
+
+/// Runs `argv` in `directory` on a fresh 80x25 pseudo-terminal. Once its output holds
+/// `firstFrame` and has been quiet for `quietMs`, each of `setup` is typed when the output has
+/// been quiet again, the last of them starting the work. Once the output since that last key
+/// holds `working`, `stop` is typed and timed until the output since it holds `stopped` and
+/// has then been quiet for `quietMs` (to its last byte). Each of `after` is then typed when the
+/// output has been quiet, its drawing kept, and at the end `quit`. What does not come within
+/// `limit` ends the run there, the program ended with SIGTERM.
+StopRun stopOnPty(const std::vector<std::string>& argv, const std::string& term,
+                  const std::string& directory, const std::string& firstFrame,
+                  const std::vector<std::string>& setup, const std::string& working,
+                  const std::string& stop, const std::string& stopped,
+                  const std::vector<std::string>& after, const std::string& quit, int quietMs,
+                  std::chrono::seconds limit);
+
 }  // namespace terminal_bench
