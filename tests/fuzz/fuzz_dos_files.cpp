@@ -261,12 +261,12 @@ struct PlannedFault {
     std::string what;
 };
 
-PlannedFault planFault(dos::Dos& dos, fuzz::InputReader& in) {
+PlannedFault planOneFault(dos::Dos& dos, fuzz::InputReader& in, unsigned kind) {
     static constexpr std::array<int, 4> kErrors = {EIO, ENOSPC, EDQUOT, EIO};
     const int error = kErrors[in.below(kErrors.size())];
     const unsigned nth = 1 + in.below(16);
     using Call = dos::HostFault::Call;
-    switch (in.below(10)) {
+    switch (kind) {
         case 0:
             dos.injectHostFault({Call::WriteOut, nth, error});
             return {true, "write-out " + std::to_string(nth) + " fails"};
@@ -314,6 +314,22 @@ PlannedFault planFault(dos::Dos& dos, fuzz::InputReader& in) {
         default:
             return {false, "no fault"};
     }
+}
+
+// One fault as above; where it is not of the unnamed file itself, a third of the copies are
+// also made under a hidden name (the file system has no unnamed files), so that a copy that
+// fails leaves its hidden file to the close.
+PlannedFault planFault(dos::Dos& dos, fuzz::InputReader& in) {
+    const unsigned kind = in.below(10);
+    const bool hidden = kind != 2 && kind != 3 && in.below(3) == 0;
+    if (hidden) {
+        dos.injectHostFault({dos::HostFault::Call::Unnamed, 1, EOPNOTSUPP});
+    }
+    PlannedFault fault = planOneFault(dos, in, kind);
+    if (hidden) {
+        fault.what += ", no unnamed files";
+    }
+    return fault;
 }
 
 struct OpenHandle {
@@ -785,7 +801,7 @@ class Run {
         }
         if (fs::exists(path)) {
             names_.insert(destination);
-            if (overTarget && asCopy.empty()) {
+            if (overTarget && (placedOk || (placingFailed && asCopy.empty()))) {
                 model_ = sourceModel_;
                 exists_ = true;
             }
