@@ -47,9 +47,11 @@ for target in "${targets[@]}"; do
   fi
   log="$out/$target.log"
   mkdir -p "$corpus" "$seeds" "$out/artifacts"
-  # The program's journeys need event streams of some length from the start.
+  # The program's journeys need event streams of some length from the start, and the file
+  # buffers' runs their whole 96 steps (a record of 32 bytes, then one of 16 for each step).
   options=()
   [ "$target" = fuzz_program ] && options=(-len_control=0 -max_len=800)
+  [ "$target" = fuzz_dos_files ] && options=(-len_control=0 -max_len=1568)
   echo "== $target: ${seconds}s, log in $log"
   status=0
   TMPDIR="$scratch" "$binary" "$corpus" "$seeds" "${options[@]}" \
