@@ -162,11 +162,10 @@ TEST_P(CopiesAndMoves, LeaveTheRightBytesAndTimeAndNothingElse) {
             writeFile(program.destination(), *j.before);
         }
         if (j.meanwhile) {
-            program.dos.injectFault({.function = dos::Function::PlaceCopy,
-                                     .kind = dos::Fault::Kind::Meanwhile,
-                                     .before = [&] {
-                                         writeFile(program.destination(), *j.meanwhile);
-                                     }});
+            program.dos.injectFault(
+                {.function = dos::Function::PlaceCopy,
+                 .kind = dos::Fault::Kind::Meanwhile,
+                 .before = [&] { writeFile(program.destination(), *j.meanwhile); }});
         }
         const struct stat source = statOf(program.source());
         const int error = program.copyOrMove(j.move);

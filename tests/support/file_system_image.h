@@ -218,7 +218,7 @@ class FileSystemImage {
   private:
     struct Recipe {
         std::uintmax_t size;
-        std::vector<std::string> tools;  // on PATH, the formatter first
+        std::vector<std::string> tools;   // on PATH, the formatter first
         std::vector<std::string> format;  // the formatter's options before the image
         std::string kernelType;           // the kernel's driver, or "" for a FUSE one
     };
@@ -227,12 +227,13 @@ class FileSystemImage {
         switch (kind_) {
             case FileSystemKind::Xfs:
                 // XFS makes no file system below 300 MiB; the image is sparse.
-                return {320 << 20, {"mkfs.xfs"}, {"mkfs.xfs", "-q", "-f", "-m", "reflink=1"}, "xfs"};
+                return {
+                    320 << 20, {"mkfs.xfs"}, {"mkfs.xfs", "-q", "-f", "-m", "reflink=1"}, "xfs"};
             case FileSystemKind::Btrfs:
                 return {256 << 20, {"mkfs.btrfs"}, {"mkfs.btrfs", "-q", "-f"}, "btrfs"};
             case FileSystemKind::ExFat:
-                return {64 << 20, {"mkfs.exfat", "mount.exfat-fuse", "fusermount"}, {"mkfs.exfat"},
-                        ""};
+                return {
+                    64 << 20, {"mkfs.exfat", "mount.exfat-fuse", "fusermount"}, {"mkfs.exfat"}, ""};
             case FileSystemKind::Fat:
                 return {64 << 20, {"mkfs.vfat", "fusefat", "fusermount"}, {"mkfs.vfat"}, ""};
         }
@@ -253,7 +254,8 @@ class FileSystemImage {
         if (!r.kernelType.empty() && !kernelHas(r.kernelType)) {
             return "the kernel has no " + r.kernelType + " driver";
         }
-        if (r.kernelType.empty() && (!kernelHas("fuse") || ::access("/dev/fuse", R_OK | W_OK) != 0)) {
+        if (r.kernelType.empty() &&
+            (!kernelHas("fuse") || ::access("/dev/fuse", R_OK | W_OK) != 0)) {
             return "no FUSE here (/dev/fuse or the kernel's fuse driver is missing)";
         }
         const fs::path image = folder_ / "disk.img";
