@@ -40,13 +40,16 @@
 #include "dos/dos.h"
 #include "filesvc/file_services.h"
 #include "frame/file_delete.h"
+#include "support/file_system_image.h"
 #include "support/host_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+using test_support::onPath;
 using test_support::readFile;
+using test_support::runTool;
 using test_support::TempFolder;
 using test_support::writeFile;
 
@@ -86,20 +89,6 @@ class FileDescriptor {
     int fd_;
 };
 
-bool onPath(const std::string& tool) {
-    const char* path = std::getenv("PATH");
-    std::string_view rest = path != nullptr ? path : "";
-    while (!rest.empty()) {
-        const auto end = rest.find(':');
-        const fs::path folder(rest.substr(0, end));
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        if (!folder.empty() && ::access((folder / tool).c_str(), X_OK) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // The reason the test cannot run here, found before anything is made; nothing when it can.
 std::optional<std::string> missingTools() {
     if (::geteuid() != 0) {
@@ -111,29 +100,6 @@ std::optional<std::string> missingTools() {
         }
     }
     return std::nullopt;
-}
-
-// Runs a tool with its output to `log`; its exit code, or -1 when it did not start or end.
-int runTool(std::vector<std::string> argv, const fs::path& log) {
-    std::vector<char*> args;
-    for (std::string& arg : argv) {
-        args.push_back(arg.data());
-    }
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    pid_t child = 0;
-    const int spawned = posix_spawnp(&child, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (spawned != 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
-        return -1;
-    }
-    return WEXITSTATUS(status);
 }
 
 fs::path newFolder(const fs::path& path) {
