@@ -101,13 +101,7 @@ int main(int argc, char** argv) {
 
     // BIG.DAT from the file list (Tab, Home, Enter), DEST opened in the Copy/Move window
     // (Down, Enter), then Alt+C, timed; Alt+X ends the program.
-    const std::vector<std::string> steps = {"\t",
-                                            "\x1bOH",
-                                            "\r",
-                                            "\x1bOB",
-                                            "\r",
-                                            "\x1b"
-                                            "c"};
+    const std::vector<std::string>& steps = terminal_bench::kCopyFirstFileIntoFirstFolder;
     std::vector<double> programs;
     std::vector<double> cps;
     long peakKib = 0;

@@ -113,6 +113,17 @@ bool readUntilSettled(int master, std::string& into, int firstMs, int quietMs,
     ::_exit(127);
 }
 
+// The program `argv` started in `directory` on a new pseudo-terminal of type `term`; its
+// process, `master` the terminal's side to read and type on.
+pid_t startOnPty(const std::vector<std::string>& argv, const std::string& term,
+                 const std::string& directory, int& master) {
+    const pid_t pid = forkOnPty(master, term);
+    if (pid == 0) {
+        execIn(argv, directory);
+    }
+    return pid;
+}
+
 int reap(pid_t pid) {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -125,10 +136,7 @@ int reap(pid_t pid) {
 PtyRun runOnPty(const std::vector<std::string>& argv, const std::string& term) {
     const auto start = std::chrono::steady_clock::now();
     int master = -1;
-    const pid_t pid = forkOnPty(master, term);
-    if (pid == 0) {
-        execIn(argv, ".");
-    }
+    const pid_t pid = startOnPty(argv, term, ".", master);
     PtyRun run;
     // The terminal's output is read while the program runs, so that it never waits on a full
     // buffer; the end of the output (EIO) comes when the program has ended.
@@ -144,10 +152,7 @@ PtyRun runUntilQuiet(const std::vector<std::string>& argv, const std::string& te
                      const std::string& directory, int quietMs) {
     const auto start = std::chrono::steady_clock::now();
     int master = -1;
-    const pid_t pid = forkOnPty(master, term);
-    if (pid == 0) {
-        execIn(argv, directory);
-    }
+    const pid_t pid = startOnPty(argv, term, directory, master);
     PtyRun run;
     auto lastByte = start;
     readUntilSettled(master, run.output, -1, quietMs, lastByte);
@@ -278,10 +283,7 @@ KeysRun runKeysOnPty(const std::vector<std::string>& argv, const std::string& te
                      const std::function<bool()>& done, const std::string& quit, int quietMs,
                      std::chrono::seconds limit) {
     int master = -1;
-    const pid_t pid = forkOnPty(master, term);
-    if (pid == 0) {
-        execIn(argv, directory);
-    }
+    const pid_t pid = startOnPty(argv, term, directory, master);
     KeysRun run;
     std::string output;
     bool open = true;
@@ -322,10 +324,7 @@ TimedKeys timeKeysOnPty(const std::vector<std::string>& argv, const std::string&
                         const std::vector<std::string>& timed, const std::string& quit, int quietMs,
                         std::chrono::seconds limit) {
     int master = -1;
-    const pid_t pid = forkOnPty(master, term);
-    if (pid == 0) {
-        execIn(argv, directory);
-    }
+    const pid_t pid = startOnPty(argv, term, directory, master);
     const int limitMs = static_cast<int>(std::chrono::milliseconds(limit).count());
     TimedKeys run;
     std::string output;
@@ -402,10 +401,7 @@ StopRun stopOnPty(const std::vector<std::string>& argv, const std::string& term,
                   const std::vector<std::string>& after, const std::string& quit, int quietMs,
                   std::chrono::seconds limit) {
     int master = -1;
-    const pid_t pid = forkOnPty(master, term);
-    if (pid == 0) {
-        execIn(argv, directory);
-    }
+    const pid_t pid = startOnPty(argv, term, directory, master);
     const int limitMs = static_cast<int>(std::chrono::milliseconds(limit).count());
     StopRun run;
     std::string output;

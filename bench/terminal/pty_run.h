@@ -107,4 +107,15 @@ StopRun stopOnPty(const std::vector<std::string>& argv, const std::string& term,
                   const std::vector<std::string>& after, const std::string& quit, int quietMs,
                   std::chrono::seconds limit);
 
+/// The keys of a user who copies the file list's first file (BIG.DAT in the copy benchmarks)
+/// into the first folder of the Copy/Move window: Tab, Home and Enter open the window on it,
+/// Down and Enter open the folder, Alt+C copies. One step each.
+inline const std::vector<std::string> kCopyFirstFileIntoFirstFolder = {"\t",
+                                                                       "\x1bOH",
+                                                                       "\r",
+                                                                       "\x1bOB",
+                                                                       "\r",
+                                                                       "\x1b"
+                                                                       "c"};
+
 }  // namespace terminal_bench

@@ -160,13 +160,7 @@ int main(int argc, char** argv) {
     // (Down, Enter), Alt+C; Esc once the progress row shows (its text starts coming), timed until
     // the main window is drawn and the screen settled; then the usage log opened (Tab, Tab, Tab,
     // F4) and closed (Esc), and Alt+X.
-    const std::vector<std::string> setup = {"\t",
-                                            "\x1bOH",
-                                            "\r",
-                                            "\x1bOB",
-                                            "\r",
-                                            "\x1b"
-                                            "c"};
+    const std::vector<std::string>& setup = terminal_bench::kCopyFirstFileIntoFirstFolder;
     const std::vector<std::string> after = {"\t", "\t", "\t", "\x1bOS", "\x1b"};
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {

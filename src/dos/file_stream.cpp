@@ -207,7 +207,6 @@ std::uint64_t FileStream::copyFrom(int fd, FileStream& source, int sourceFd, std
     hostEnd_ = here.size;
     std::uint64_t moved = 0;
     if (mayShareBlocks_ && from == 0 && to == 0 && here.size == 0) {
-        mayShareBlocks_ = false;
         host::FileInfo shared;
         if (host::shareBlocks(fd, sourceFd) == 0 && host::statFd(fd, shared) == 0) {
             moved = shared.size;
