@@ -57,7 +57,8 @@ changed=$(stat -c %.9Z "$folder")
 while awk -v changed="$changed" -v now="$(date +%s.%N)" 'BEGIN { exit !(now < changed + 2.2) }'; do
   sleep 0.1
 done
-tmux -S "$socket" -f /dev/null new-session -d -x 80 -y 25 -c "$folder" \
+# The program is started by /bin/sh, whatever the login shell of the user who runs this.
+SHELL=/bin/sh tmux -S "$socket" -f /dev/null new-session -d -x 80 -y 25 -c "$folder" \
   -e TERM=xterm-256color "$program"
 drawn=""
 # The program may take seconds to read a huge folder before it draws.

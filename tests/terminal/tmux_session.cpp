@@ -151,8 +151,15 @@ TmuxSession::TmuxSession(const std::vector<std::string>& argv, TmuxOptions optio
         throw std::invalid_argument("no program to run");
     }
     // The options go in before the session exists: the pane must stay after the program ends
-    // (so its exit status can be read), and no status line may take a row of the screen.
+    // (so its exit status can be read), no status line may take a row of the screen, and the
+    // program is started by /bin/sh whoever runs the test (without SHELL set, tmux would take
+    // the user's login shell, which is nologin for a user such as nobody).
     std::vector<std::string> args = {"start-server",
+                                     ";",
+                                     "set-option",
+                                     "-g",
+                                     "default-shell",
+                                     "/bin/sh",
                                      ";",
                                      "set-option",
                                      "-g",
