@@ -19,14 +19,6 @@
 
 namespace dos {
 
-/// What 59h reports about the last error.
-struct ExtendedError {
-    std::uint16_t code = 0;       ///< AX
-    std::uint8_t errorClass = 0;  ///< BH
-    std::uint8_t action = 0;      ///< BL
-    std::uint8_t locus = 0;       ///< CH
-};
-
 class Dos {
   public:
     /// The program's default: C: = "/", current drive C:, current directory = the process's

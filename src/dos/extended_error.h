@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "dos/dos.h"
+#include "dos/types.h"
 
 namespace dos {
 

@@ -111,6 +111,14 @@ struct FindRecord {
     std::string name() const;
 };
 
+/// What 59h reports about the last error.
+struct ExtendedError {
+    std::uint16_t code = 0;       ///< AX
+    std::uint8_t errorClass = 0;  ///< BH
+    std::uint8_t action = 0;      ///< BL
+    std::uint8_t locus = 0;       ///< CH
+};
+
 /// The DOS version that 30h reports.
 struct Version {
     std::uint8_t major = 5;

@@ -10,7 +10,11 @@ namespace {
 
 using E = ServiceError;
 
-// By DOS error code (0 to 32); the last entry serves every code of 33 or more.
+// By DOS error code (0 to 32); the last entry serves every code of 33 or more. The entries
+// follow the services' defined table, not the meaning DOS gives each code (the comments):
+// from code 19 on the numbers run on in the table's own order, so 19 gives "bad file name"
+// (the code the services fail with for a name they cannot take) and 21 gives "disk full".
+// Callers and users read these numbers: the order is kept as defined.
 constexpr std::array kByDosCode = {
     E::None,                 // 0 no error
     E::Other,                // 1 invalid function number
