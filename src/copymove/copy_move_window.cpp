@@ -3,17 +3,15 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
+#include "copymove/copy_move_outcome.h"
 #include "copymove/copy_progress.h"
-#include "copymove/filecopy/filecopy.h"
-#include "errors/numbers.h"
+#include "filesvc/file_services.h"
 #include "forms/combo_box.h"
 #include "forms/dir_list.h"
 #include "forms/file_list.h"
 #include "forms/label.h"
 #include "forms/list_source.h"
-#include "frame/file_delete.h"
 #include "frame/main_lists.h"
 #include "frame/refusal.h"
 #include "frame/upcase.h"
@@ -34,74 +32,41 @@ constexpr auto kSourceSide = static_cast<std::int16_t>(filesvc::CopySide::Source
 // number, then its decimal digits.
 std::string NumberText(int number) { return (number < 0 ? "" : " ") + std::to_string(number); }
 
-// The usage log's words for one Copy or Move: whether it `happened` at all (a failure, a
-// name taken meanwhile or a stop leaves the file where it was and no copy of it), and for a
-// Move whether its source went (`sourceGone`; else it was a copy, the source kept beside it).
-const char* LogVerb(bool move, bool happened, bool sourceGone) {
-    if (!happened) {
-        return move ? " not moved to " : " not copied to ";
+// The usage log's words for one Copy or Move: "not copied" / "not moved" when its copy did not
+// happen (a failure, a name taken meanwhile or a stop leaves the file where it was and no copy
+// of it), "moved" for a Move whose source went, and "copied" for a Copy or for a Move whose
+// source stayed beside its copy.
+const char* LogVerb(const CopyMoveOutcome& outcome) {
+    if (outcome.copy != CopyEnd::Copied) {
+        return outcome.move ? " not moved to " : " not copied to ";
     }
-    return move && sourceGone ? " moved to " : " copied to ";
+    return outcome.source == SourceEnd::Gone ? " moved to " : " copied to ";
 }
 
 void Form_Load(frame::Program& program) {
     frame::CenterForm(program.toolkit().window(kCopyMoveWindow));
 }
 
-// Copy and Move: copy the main window's selected file into this window's directory, delete
-// the source of a Move whose copy succeeded when it is still the file copied, log the
-// operation, close the window and report a source that changed, a refused delete or a failed
-// copy.
+// Copy and Move: copy the main window's selected file into this window's directory (a Move
+// deletes its source when it is still the file copied), log the operation, close the window
+// and report a source that changed, a refused delete or a copy that failed or met a name
+// taken meanwhile.
 void CopyOrMove(frame::Program& program, bool move, const ProgressClock& clock) {
     auto& toolkit = program.toolkit();
     auto& window = toolkit.window(kCopyMoveWindow);
     auto& Dir1 = window.control<forms::DirList>("Dir1");
 
-    std::string source =
+    const std::string source =
         forms::joinPath(toolkit.control<forms::DirList>(kMainWindow, frame::kMainDirList).path(),
                         window.control<forms::Label>("Label1").caption());
-    std::string destination = Dir1.path();
-    std::int16_t side = 0;
-    std::int16_t stage = 0;
-    filecopy::MovedFiles moved;
-    {
-        // The bottom row shows a long copy's progress; it goes when the copy ends.
-        const CopyProgress progress(toolkit, program.dos(), clock);
-        filecopy::CopyFiles(program.files(), program.dos(), source, destination, side, stage,
-                            move ? &moved : nullptr);
-    }
+    const std::string destination = Dir1.path();
+    const CopyMoveOutcome outcome = CopyOrMoveFiles(program, source, destination, move, clock);
 
-    // The source goes only after a copy that reported no error (a refused or failed copy,
-    // onto the file itself, a full disk, leaves the file where it was), and only the very
-    // file that was copied: one that another program saved anew or wrote to meanwhile stays,
-    // and the operation is logged as the copy it was. A source that cannot be deleted (gone,
-    // refused, on a read-only file system) stays beside its copy too, and is a copy's log line
-    // and a message. A file that was renamed is gone from the source's folder already.
-    std::vector<std::string> changed;
-    int deleteRefused = 0;
-    if (move && program.files().ErrPending() == 0 && !moved.copied.empty()) {
-        deleteRefused = frame::refusalOf(errors::kDeleteRefusals, [&] {
-            changed = frame::deleteCopiedFiles(program.dos(), source, moved.copied);
-        });
-    }
-
-    // The line is logged whatever the outcome, and says it: a Copy or Move that failed, met a
-    // name another program took, or was stopped, is "not copied" / "not moved".
+    // The line is logged whatever the outcome, and says it.
     auto& File1 = toolkit.control<forms::FileList>(kMainWindow, frame::kMainFileList);
     const std::string name = frame::upcase(File1.fileName());
-    // A copy whose destination name was free when it began and that another program took
-    // meanwhile ("File already exists"): the newcomer stays, the copy went.
-    const bool nameTaken =
-        program.files().DOSError() == errors::number(errors::ServiceError::FileAlreadyExists);
-    // A copy the user stopped (Esc), or that an interrupt signal ended: the file stays where
-    // it was, the destination holds what it held, and nothing is reported as an error.
-    const bool stopped =
-        program.files().DOSError() == errors::number(errors::ServiceError::UserInterrupt);
     toolkit.control<forms::ComboBox>(kMainWindow, frame::kMainUsageLog)
-        .addItem(name +
-                 LogVerb(move, program.files().ErrPending() == 0,
-                         changed.empty() && deleteRefused == 0) +
-                 frame::upcase(Dir1.path()));
+        .addItem(name + LogVerb(outcome) + frame::upcase(Dir1.path()));
 
     // The main window's folder may have gone meanwhile: its lists then move up to the nearest
     // folder that opens, and a box says so once this window is gone.
@@ -111,28 +76,36 @@ void CopyOrMove(frame::Program& program, bool move, const ProgressClock& clock) 
     }
     window.unload();
 
-    for (const std::string& name : changed) {
-        toolkit.msgBox(frame::upcase(name) + " changed while it was copied and was not deleted.",
+    // The boxes come after the window is gone, over the main window.
+    for (const std::string& changed : outcome.changed) {
+        toolkit.msgBox(frame::upcase(changed) + " changed while it was copied and was not deleted.",
                        forms::boxtype::kOkOnly, "");
     }
-
     // A refused delete that met the same refusal says it already.
-    if (folderRefused != 0 && folderRefused != deleteRefused) {
+    if (folderRefused != 0 && folderRefused != outcome.deleteRefusal) {
         frame::showRefusal(toolkit, folderRefused);
     }
-    // The box comes after the window is gone, over the main window.
-    if (deleteRefused != 0) {
-        frame::showRefusal(toolkit, deleteRefused);
-    } else if (nameTaken) {
-        toolkit.msgBox(name +
-                           " appeared at the destination while it was copied; the copy was not "
-                           "put in its place.",
-                       forms::boxtype::kOkOnly, "");
-    } else if (program.files().ErrPending() != 0 && !stopped) {
-        toolkit.msgBox("Error" + NumberText(program.files().DOSError()) +
-                           (side == kSourceSide ? " occurred on the source drive or path."
-                                                : " occurred on the destination drive or path."),
-                       forms::boxtype::kOkOnly, "");
+    switch (outcome.copy) {
+        case CopyEnd::Copied:
+            if (outcome.source == SourceEnd::Refused) {
+                frame::showRefusal(toolkit, outcome.deleteRefusal);
+            }
+            break;
+        case CopyEnd::NameTaken:
+            toolkit.msgBox(name +
+                               " appeared at the destination while it was copied; the copy was "
+                               "not put in its place.",
+                           forms::boxtype::kOkOnly, "");
+            break;
+        case CopyEnd::Failed:
+            toolkit.msgBox(
+                "Error" + NumberText(outcome.error) +
+                    (outcome.side == kSourceSide ? " occurred on the source drive or path."
+                                                 : " occurred on the destination drive or path."),
+                forms::boxtype::kOkOnly, "");
+            break;
+        case CopyEnd::Stopped:
+            break;  // nothing is reported as an error
     }
 }
 
