@@ -626,6 +626,42 @@ INSTANTIATE_TEST_SUITE_P(
                                     "File not found"}),
     [](const auto& info) { return std::string(info.param.title); });
 
+// Another program renames the source's folder while a Move copies from it: the delete and the
+// main window's lists meet the same refusal, which one box says. The copy stays, so does the
+// source in the folder's new place, the log says copied, and the lists go up to the root.
+TEST_F(CopyMoveTest, SourceFolderRenamedDuringAMoveIsOneBox) {
+    writeFile(hostC() / "DEST" / "OLD.TXT", "old");
+    writeFile(hostC() / "SRC" / "README.TXT", "read me");
+    Disk expected = disk();
+    expected.c["DEST/README.TXT"] = contentHash("read me");
+    expected.c["MOVED/README.TXT"] = expected.c.at("SRC/README.TXT");
+    expected.c.erase("SRC/README.TXT");
+
+    openMainDirectory(Driving::Keys, 2);  // the root, DEST, SRC
+    openOn(Driving::Keys, 0);
+    openDirectory(Driving::Keys, 1);
+    script().check([this] {
+        moveByCopying();
+        dos().injectFault(
+            {.function = dos::Function::PlaceCopy,
+             .kind = dos::Fault::Kind::Meanwhile,
+             .before = [this] {
+                 std::thread([this] { fs::rename(hostC() / "SRC", hostC() / "MOVED"); }).join();
+             }});
+    });
+    press(Operation::Move, Driving::Keys);
+    expectBox("Path not found");
+    expectUsage({"README.TXT copied to C:\\DEST"});
+    script().check([this] {
+        EXPECT_THAT(screenText(), Not(HasSubstr("Path not found"))) << "a second box";
+        EXPECT_EQ(toolkit().control<forms::DirList>(frame::kMainWindow, "Dir1").path(), "C:\\");
+        EXPECT_EQ(listedFiles(), std::vector<std::string>{});
+    });
+    exitAndRun();
+
+    expectDisk(expected);
+}
+
 // --- A Move within one file system renames the file -----------------------------------------
 
 struct RenameCase {
