@@ -1,3 +1,4 @@
+// FileStream: one open file's read-ahead, write-behind, zero tail and moves inside the kernel.
 #include "dos/file_stream.h"
 
 #include <algorithm>
@@ -32,83 +33,96 @@ FileStream::FileStream(std::uint64_t hostSize, bool readHoles, bool keepHoles)
       keepHoles_(keepHoles) {}
 
 FileStream::Result FileStream::read(int fd, std::span<std::uint8_t> out, HostCalls& host) {
-    Result result;
     if (pending()) {
         if (int e = writeOut(fd, host); e != 0) {
             return {0, e, true};
         }
     }
+    Result result;
     while (result.count < out.size()) {
-        std::size_t want = out.size() - result.count;
-        if (position_ >= readStart_ && position_ < readStart_ + readLength_) {
-            auto n = static_cast<std::size_t>(
-                std::min<std::uint64_t>(readStart_ + readLength_ - position_, want));
-            if (readZero_) {
-                std::memset(out.data() + result.count, 0, n);
-            } else {
-                std::memcpy(out.data() + result.count,
-                            readBuffer_.data() + (position_ - readStart_), n);
+        if (!readAheadHolds(position_)) {
+            if (int e = fillReadAhead(fd, host); e != 0) {
+                // A host error is reported only when nothing could be given.
+                result.error = result.count == 0 ? e : 0;
+                break;
             }
-            result.count += n;
-            position_ += n;
-            continue;
-        }
-        // Fill the read-ahead at the position: a hole is known without reading it.
-        readLength_ = 0;
-        if (int e = host.faults.next(HostFault::Call::ReadAhead); e != 0) {
-            if (result.count == 0) {
-                result.error = e;
-            }
-            break;
-        }
-        std::size_t span = kReadAhead;
-        if (readHoles_) {
-            long long data = host::nextData(fd, position_);
-            std::uint64_t holeEnd = 0;
-            if (data == -1) {
-                host::FileInfo info;
-                if (host::statFd(fd, info) == 0 && info.size > position_) {
-                    holeEnd = info.size;
-                }
-            } else if (data > static_cast<long long>(position_)) {
-                holeEnd = static_cast<std::uint64_t>(data);
-            }
-            if (data == -2) {
-                readHoles_ = false;
-            }
-            if (holeEnd > position_) {
-                readStart_ = position_;
-                readLength_ = holeEnd - position_;
-                readZero_ = true;
-                continue;
-            }
-            if (data == -1) {
+            if (readAhead_ == ReadAhead::Empty) {
                 break;  // at the end
             }
-            long long hole = host::nextHole(fd, position_);
-            if (hole > static_cast<long long>(position_)) {
-                span = static_cast<std::size_t>(
-                    std::min<std::uint64_t>(span, static_cast<std::uint64_t>(hole) - position_));
-            }
         }
-        if (readBuffer_.size() < kReadAhead) {
-            readBuffer_.resize(kReadAhead);
-        }
-        long n = host::readAt(fd, readBuffer_.data(), span, position_);
-        if (n < 0) {
-            if (result.count == 0) {
-                result.error = static_cast<int>(-n);
-            }
-            break;
-        }
-        if (n == 0) {
-            break;
-        }
-        readStart_ = position_;
-        readLength_ = static_cast<std::uint64_t>(n);
-        readZero_ = false;
+        result.count += giveReadAhead(out.subspan(result.count));
     }
     return result;
+}
+
+int FileStream::fillReadAhead(int fd, HostCalls& host) {
+    dropReadAhead();
+    if (int e = host.faults.next(HostFault::Call::ReadAhead); e != 0) {
+        return e;
+    }
+    std::size_t span = kReadAhead;
+    if (readHoles_) {
+        // A hole is known without reading it.
+        const Extent extent = extentAt(fd, position_);
+        switch (extent.kind) {
+            case Extent::Kind::Data:
+                span =
+                    static_cast<std::size_t>(std::min<std::uint64_t>(span, extent.end - position_));
+                break;
+            case Extent::Kind::Hole:
+            case Extent::Kind::LastHole:
+                holdReadAhead(ReadAhead::Hole, position_, extent.end);
+                return 0;
+            case Extent::Kind::End:
+                return 0;
+        }
+    }
+    if (readBuffer_.size() < kReadAhead) {
+        readBuffer_.resize(kReadAhead);
+    }
+    const long n = host::readAt(fd, readBuffer_.data(), span, position_);
+    if (n < 0) {
+        return static_cast<int>(-n);
+    }
+    if (n > 0) {
+        holdReadAhead(ReadAhead::Bytes, position_, position_ + static_cast<std::uint64_t>(n));
+    }
+    return 0;
+}
+
+std::size_t FileStream::giveReadAhead(std::span<std::uint8_t> out) {
+    const auto n =
+        static_cast<std::size_t>(std::min<std::uint64_t>(readEnd_ - position_, out.size()));
+    if (readAhead_ == ReadAhead::Hole) {
+        std::memset(out.data(), 0, n);
+    } else {
+        std::memcpy(out.data(), readBuffer_.data() + (position_ - readStart_), n);
+    }
+    position_ += n;
+    return n;
+}
+
+FileStream::Extent FileStream::extentAt(int fd, std::uint64_t from) {
+    const long long data = host::nextData(fd, from);
+    if (data == -2) {
+        // The file system cannot say where data lies: the file is read as all data.
+        readHoles_ = false;
+        return {Extent::Kind::Data, UINT64_MAX};
+    }
+    if (data == -1) {
+        // No data lies ahead: what is left up to the file's end is a hole.
+        host::FileInfo info;
+        if (host::statFd(fd, info) == 0 && info.size > from) {
+            return {Extent::Kind::LastHole, info.size};
+        }
+        return {Extent::Kind::End, from};
+    }
+    if (data > static_cast<long long>(from)) {
+        return {Extent::Kind::Hole, static_cast<std::uint64_t>(data)};
+    }
+    const long long hole = host::nextHole(fd, from);
+    return {Extent::Kind::Data,
+            hole > static_cast<long long>(from) ? static_cast<std::uint64_t>(hole) : UINT64_MAX};
 }
 
 FileStream::Result FileStream::write(int fd, std::span<const std::uint8_t> in, HostCalls& host) {
@@ -216,22 +230,12 @@ std::uint64_t FileStream::copyFrom(int fd, FileStream& source, int sourceFd, std
     if (moved == 0) {
         std::uint64_t span = most;
         if (source.readHoles_) {
+            const Extent extent = source.extentAt(sourceFd, from);
+            const bool hole =
+                extent.kind == Extent::Kind::Hole || extent.kind == Extent::Kind::LastHole;
             // A hole of the source at or past this file's end is only size here.
-            const long long data = host::nextData(sourceFd, from);
-            std::uint64_t holeEnd = from;
-            if (data == -1) {
-                host::FileInfo info;
-                if (host::statFd(sourceFd, info) == 0) {
-                    holeEnd = std::max(from, info.size);
-                }
-            } else if (data > static_cast<long long>(from)) {
-                holeEnd = static_cast<std::uint64_t>(data);
-            }
-            if (data == -2) {
-                source.readHoles_ = false;
-            }
-            if (holeEnd > from && to >= hostEnd_) {
-                const std::uint64_t length = holeEnd - from;  // costs nothing, however long
+            if (hole && to >= hostEnd_) {
+                const std::uint64_t length = extent.end - from;  // costs nothing, however long
                 if (to + length > sizeLimit_ || host::resizeFd(fd, to + length) != 0) {
                     return 0;
                 }
@@ -240,12 +244,11 @@ std::uint64_t FileStream::copyFrom(int fd, FileStream& source, int sourceFd, std
                 source.position_ += length;
                 return length;
             }
-            if (data == -1) {
+            if (extent.kind == Extent::Kind::LastHole || extent.kind == Extent::Kind::End) {
                 return 0;  // at the end
             }
-            if (const long long hole = host::nextHole(sourceFd, from);
-                hole > static_cast<long long>(from)) {
-                span = std::min(span, static_cast<std::uint64_t>(hole) - from);
+            if (extent.kind == Extent::Kind::Data) {
+                span = std::min(span, extent.end - from);
             }
         }
         const long long n = host::copyInKernel(sourceFd, from, fd, to, span);

@@ -88,12 +88,47 @@ class FileStream {
     /// at the end finds little left to do.
     void startWritingBack() { writesBack_ = true; }
     /// Forgets the bytes read ahead (another handle wrote the file).
-    void dropReadAhead() { readLength_ = 0; }
+    void dropReadAhead() { holdReadAhead(ReadAhead::Empty, 0, 0); }
     /// Whether acknowledged bytes are not written out yet.
     bool pending() const { return gathered_ > 0 || holeEnd_ > dataEnd(); }
 
   private:
+    /// What the read-ahead holds of the file, over [readStart_, readEnd_): nothing, the bytes
+    /// of one host read (in readBuffer_), or a hole, zeros known without reading them.
+    enum class ReadAhead : std::uint8_t { Empty, Bytes, Hole };
+    /// What lies at an offset of a file with holes, as the host tells it (where data and holes
+    /// begin), up to `end`.
+    struct Extent {
+        enum class Kind : std::uint8_t {
+            Data,      ///< data, up to the next hole (UINT64_MAX where the host does not say)
+            Hole,      ///< a hole, up to the data that follows it
+            LastHole,  ///< a hole up to the file's end: no data follows
+            End,       ///< nothing: the file ends at or before the offset (or its size is unknown)
+        };
+        Kind kind = Kind::End;
+        std::uint64_t end = 0;
+    };
+
     std::uint64_t dataEnd() const { return gatheredStart_ + gathered_; }
+    /// The one change of the read-ahead: it holds `holds` over [start, end).
+    void holdReadAhead(ReadAhead holds, std::uint64_t start, std::uint64_t end) {
+        readAhead_ = holds;
+        readStart_ = start;
+        readEnd_ = end;
+    }
+    /// Whether the read-ahead holds the byte at `at`.
+    bool readAheadHolds(std::uint64_t at) const {
+        return readAhead_ != ReadAhead::Empty && at >= readStart_ && at < readEnd_;
+    }
+    /// Fills the read-ahead at the position: the host's errno, or 0 when it holds the position
+    /// or the file ends there (the read-ahead is empty then).
+    int fillReadAhead(int fd, HostCalls& host);
+    /// Gives `out` what the read-ahead holds from the position on, as far as either goes, and
+    /// moves the position past it: the bytes given.
+    std::size_t giveReadAhead(std::span<std::uint8_t> out);
+    /// What lies at `from` (the file has holes). Where the file system cannot say, all of the
+    /// file is data as far as the stream knows, and it asks no more.
+    Extent extentAt(int fd, std::uint64_t from);
     Result writeThrough(int fd, std::span<const std::uint8_t> in, HostCalls& host);
     /// Places storage ahead of a write-out that reaches `end` (fallocate, the size kept).
     void preallocate(int fd, std::uint64_t end);
@@ -109,11 +144,11 @@ class FileStream {
     int writeOutTail(int fd, HostCalls& host);
 
     std::uint64_t position_ = 0;
-    // Read-ahead: [readStart_, readStart_ + readLength_) of the file; a hole when readZero_.
+    // Read-ahead: what it holds of [readStart_, readEnd_) of the file.
     std::vector<std::uint8_t> readBuffer_;
+    ReadAhead readAhead_ = ReadAhead::Empty;
     std::uint64_t readStart_ = 0;
-    std::uint64_t readLength_ = 0;
-    bool readZero_ = false;
+    std::uint64_t readEnd_ = 0;
     // Write-behind: [gatheredStart_, dataEnd()) held, then the zero tail up to holeEnd_.
     std::vector<std::uint8_t> writeBuffer_;
     std::uint64_t gatheredStart_ = 0;
@@ -123,6 +158,8 @@ class FileStream {
     /// The process's file-size limit when the stream began: a write that passes it goes
     /// straight to the host and stores what it may.
     std::uint64_t sizeLimit_ = UINT64_MAX;
+    /// The file has holes and the host may say where its data lies: reads, and copies from
+    /// the file, ask it so that holes are never read (off for good where it cannot say).
     bool readHoles_ = false;
     bool keepHoles_ = false;
     /// The disk was found full: writes go straight to the host.
