@@ -103,26 +103,28 @@ std::size_t FileStream::giveReadAhead(std::span<std::uint8_t> out) {
 }
 
 FileStream::Extent FileStream::extentAt(int fd, std::uint64_t from) {
-    const long long data = host::nextData(fd, from);
-    if (data == -2) {
-        // The file system cannot say where data lies: the file is read as all data.
-        readHoles_ = false;
-        return {Extent::Kind::Data, UINT64_MAX};
-    }
-    if (data == -1) {
-        // No data lies ahead: what is left up to the file's end is a hole.
-        host::FileInfo info;
-        if (host::statFd(fd, info) == 0 && info.size > from) {
-            return {Extent::Kind::LastHole, info.size};
+    const host::DataAhead data = host::nextData(fd, from);
+    switch (data.kind) {
+        case host::DataAhead::Kind::Unknown:
+            // The file system cannot say where data lies: the file is read as all data.
+            readHoles_ = false;
+            return {Extent::Kind::Data, UINT64_MAX};
+        case host::DataAhead::Kind::None: {
+            // No data lies ahead: what is left up to the file's end is a hole.
+            host::FileInfo info;
+            if (host::statFd(fd, info) == 0 && info.size > from) {
+                return {Extent::Kind::LastHole, info.size};
+            }
+            return {Extent::Kind::End, from};
         }
-        return {Extent::Kind::End, from};
+        case host::DataAhead::Kind::At:
+            break;
     }
-    if (data > static_cast<long long>(from)) {
-        return {Extent::Kind::Hole, static_cast<std::uint64_t>(data)};
+    if (data.offset > from) {
+        return {Extent::Kind::Hole, data.offset};
     }
-    const long long hole = host::nextHole(fd, from);
-    return {Extent::Kind::Data,
-            hole > static_cast<long long>(from) ? static_cast<std::uint64_t>(hole) : UINT64_MAX};
+    const std::optional<std::uint64_t> hole = host::nextHole(fd, from);
+    return {Extent::Kind::Data, hole && *hole > from ? *hole : UINT64_MAX};
 }
 
 FileStream::Result FileStream::write(int fd, std::span<const std::uint8_t> in, HostCalls& host) {

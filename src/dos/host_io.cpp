@@ -227,17 +227,20 @@ std::size_t writeAllAt(int fd, const void* buffer, std::size_t count, std::uint6
     return stored;
 }
 
-long long nextData(int fd, std::uint64_t offset) {
-    off_t at = ::lseek(fd, static_cast<off_t>(offset), SEEK_DATA);
+DataAhead nextData(int fd, std::uint64_t offset) {
+    const off_t at = ::lseek(fd, static_cast<off_t>(offset), SEEK_DATA);
     if (at >= 0) {
-        return at;
+        return {DataAhead::Kind::At, static_cast<std::uint64_t>(at)};
     }
-    return errno == ENXIO ? -1 : -2;
+    return {errno == ENXIO ? DataAhead::Kind::None : DataAhead::Kind::Unknown, 0};
 }
 
-long long nextHole(int fd, std::uint64_t offset) {
-    off_t at = ::lseek(fd, static_cast<off_t>(offset), SEEK_HOLE);
-    return at >= 0 ? at : -1;
+std::optional<std::uint64_t> nextHole(int fd, std::uint64_t offset) {
+    const off_t at = ::lseek(fd, static_cast<off_t>(offset), SEEK_HOLE);
+    if (at < 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(at);
 }
 
 std::uint64_t fileSizeLimit() {

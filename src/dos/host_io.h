@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,11 +85,21 @@ long readAt(int fd, void* buffer, std::size_t count, std::uint64_t offset);
 /// `error` the errno that stopped it (0 when all was stored).
 std::size_t writeAllAt(int fd, const void* buffer, std::size_t count, std::uint64_t offset,
                        int& error);
-/// The first offset at or after `offset` that holds data (SEEK_DATA): -1 when none does
-/// before the end, -2 when the file system cannot say.
-long long nextData(int fd, std::uint64_t offset);
-/// The first offset at or after `offset` in a hole or at the end (SEEK_HOLE), or -1.
-long long nextHole(int fd, std::uint64_t offset);
+/// Where a file's data lies from an offset on, as the file system tells it (SEEK_DATA).
+struct DataAhead {
+    enum class Kind : std::uint8_t {
+        At,       ///< data begins at `offset`
+        None,     ///< no data lies ahead before the end
+        Unknown,  ///< the file system cannot say
+    };
+    Kind kind = Kind::Unknown;
+    std::uint64_t offset = 0;
+};
+/// The first offset at or after `offset` that holds data.
+DataAhead nextData(int fd, std::uint64_t offset);
+/// The first offset at or after `offset` in a hole or at the end (SEEK_HOLE), when the file
+/// system says it.
+std::optional<std::uint64_t> nextHole(int fd, std::uint64_t offset);
 /// The largest size the process may give a file (RLIMIT_FSIZE), or the largest there is.
 std::uint64_t fileSizeLimit();
 /// ftruncate(2) to `size`; 0 or errno.
