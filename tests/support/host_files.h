@@ -39,12 +39,13 @@ inline void removeTree(const fs::path& path) {
     fs::remove_all(path, ignored);
 }
 
-/// A fresh folder under the temporary directory, named `prefix` and six random characters,
-/// removed with everything in it (by removeTree) when it goes.
+/// A fresh folder under the temporary directory (or under `base`), named `prefix` and six
+/// random characters, removed with everything in it (by removeTree) when it goes.
 class TempFolder {
   public:
-    explicit TempFolder(std::string_view prefix = "tandril-") {
-        std::string pattern = (fs::temp_directory_path() / prefix).string() + "XXXXXX";
+    explicit TempFolder(std::string_view prefix = "tandril-",
+                        const fs::path& base = fs::temp_directory_path()) {
+        std::string pattern = (base / prefix).string() + "XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr) {
             throw std::runtime_error("no temporary folder");
         }

@@ -172,7 +172,9 @@ class CopyMoveInTerminal : public ::testing::Test {
         EXPECT_EQ(fingerprint(folder_.path()), expected);
     }
 
-    test_support::TempFolder folder_;
+    // Right under /tmp, whatever TMPDIR says: the usage log shows as much of a line as its
+    // width holds, and the destination's DOS path must end within it ("...\DEST").
+    test_support::TempFolder folder_{"tandril-", "/tmp"};
     std::map<std::string, std::size_t> before_;
     std::unique_ptr<TmuxSession> session_;
 };
