@@ -366,10 +366,8 @@ Outcome Dos::Impl::moveByRename(std::string_view sourcePath, std::string_view de
 
 Status Dos::copyInKernel(Handle source, Handle destination, std::uint64_t& moved) {
     moved = 0;
-    const Status status = guarded([&] {
-        return impl_->perform(Function::KernelCopy, [&](const std::optional<Fault>&) {
-            return impl_->copyInKernel(source, destination, moved);
-        });
+    const Status status = impl_->request(Function::KernelCopy, [&](const std::optional<Fault>&) {
+        return impl_->copyInKernel(source, destination, moved);
     });
     if (status.carry) {
         moved = 0;
@@ -383,10 +381,8 @@ Status Dos::copyInKernel(Handle source, Handle destination, std::uint64_t& moved
 
 Status Dos::moveFile(std::string_view source, std::string_view destination, bool& moved) {
     moved = false;
-    return guarded([&] {
-        return impl_->perform(Function::MoveFile, [&](const std::optional<Fault>&) {
-            return impl_->moveByRename(source, destination, moved);
-        });
+    return impl_->request(Function::MoveFile, [&](const std::optional<Fault>&) {
+        return impl_->moveByRename(source, destination, moved);
     });
 }
 
@@ -401,18 +397,14 @@ bool Dos::stopRequested() const {
 }
 
 Status Dos::createCopy(std::string_view destination, Handle source, bool keepOwner) {
-    return guarded([&] {
-        return impl_->perform(Function::CreateCopy, [&](const std::optional<Fault>&) {
-            return impl_->createCopyFile(destination, source, keepOwner);
-        });
+    return impl_->request(Function::CreateCopy, [&](const std::optional<Fault>&) {
+        return impl_->createCopyFile(destination, source, keepOwner);
     });
 }
 
 Status Dos::placeCopy(Handle handle, bool durable) {
-    return guarded([&] {
-        return impl_->perform(Function::PlaceCopy, [&](const std::optional<Fault>&) {
-            return impl_->placeCopyFile(handle, durable);
-        });
+    return impl_->request(Function::PlaceCopy, [&](const std::optional<Fault>&) {
+        return impl_->placeCopyFile(handle, durable);
     });
 }
 

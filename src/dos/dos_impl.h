@@ -121,10 +121,19 @@ struct Dos::Impl {
                                            const host::FileInfo& info,
                                            std::shared_ptr<const FolderTable>& table,
                                            FolderCache::Use use = FolderCache::Use::Lookup) const;
-    /// Runs a request: the fault plan first, then `attempt`, then the critical-error
-    /// protocol. `attempt` receives the short-write fault due, if any.
+    /// Runs a request in the one frame every request has: the fault plan first, then
+    /// `attempt` (given the short-write fault due, if any), then the critical-error protocol;
+    /// and the request answers with DOS's result whatever happens, also when the host runs
+    /// out of memory: nothing leaves the layer as an exception. `function` is the request's
+    /// in the fault plan (none for the layer's own queries, which no fault is planned for).
     template <class Attempt>
-    Status perform(std::optional<Function> function, Attempt&& attempt);
+    Status request(std::optional<Function> function, Attempt&& attempt);
+    /// The fault the plan has due for a request of `function`, if any; a fault that only
+    /// makes its change meanwhile has made it and is none of the request's.
+    std::optional<Fault> faultDue(std::optional<Function> function);
+    /// The outcome a planned fault (not a short write) gives a request of `function`, in
+    /// place of the request's own.
+    static Outcome faultOutcome(const Fault& fault, Function function);
     Status raiseCritical(const HostFailure& failure, bool& retry);
     void recordFailure(const Status& status);
 
@@ -206,19 +215,6 @@ struct Dos::Impl {
     static bool hiddenName(std::string_view hostName);
 };
 
-/// Runs a request body so that it answers with DOS's result whatever happens, also when the
-/// host runs out of memory: nothing leaves the layer as an exception.
-template <class Body>
-Status guarded(Body&& body) {
-    try {
-        return body();
-    } catch (const std::bad_alloc&) {
-        return Status::fail(err::kInsufficientMemory);
-    } catch (...) {
-        return Status::fail(err::kGeneralFailure);
-    }
-}
-
 /// Whether a search's last component names one file (no wildcard, no trailing period), so
 /// that the search looks the name up instead of listing the folder.
 inline bool isPlainName(std::string_view last) {
@@ -256,51 +252,37 @@ Outcome writeOutFailure(int error);
 std::string joinHost(const std::string& folder, std::string_view name);
 
 template <class Attempt>
-Status Dos::Impl::perform(std::optional<Function> function, Attempt&& attempt) {
-    for (int tries = 0;; ++tries) {
-        Outcome outcome;
-        std::optional<Fault> fault;
-        if (function) {
-            fault = faults.next(*function);
-        }
-        if (fault && fault->kind == Fault::Kind::Meanwhile) {
-            if (fault->before) {
-                fault->before();
+Status Dos::Impl::request(std::optional<Function> function, Attempt&& attempt) {
+    try {
+        for (int tries = 0;; ++tries) {
+            const std::optional<Fault> fault = faultDue(function);
+            std::optional<Fault> shortWrite;
+            if (fault && fault->kind == Fault::Kind::ShortWrite) {
+                shortWrite = fault;
             }
-            fault.reset();
-        }
-        std::optional<Fault> shortWrite;
-        if (fault && fault->kind == Fault::Kind::ShortWrite) {
-            shortWrite = fault;
-        }
-        // A close is carried out even when a fault is due: DOS frees the handle whatever
-        // the flush reports.
-        bool runFirst = !fault || shortWrite || function == Function::Close;
-        if (runFirst) {
-            outcome = attempt(shortWrite);
-        }
-        if (fault && !shortWrite) {
-            if (fault->kind == Fault::Kind::DosError) {
-                outcome = Outcome::fail(fault->code);
-            } else if (fault->kind == Fault::Kind::HostError) {
-                outcome = Outcome::from(mapHostError(fault->code, hostOpOf(*function), true));
-            } else {
-                HostFailure failure{HostFailure::Kind::Critical, fault->code,
-                                    fault->extended != 0
-                                        ? fault->extended
-                                        : static_cast<std::uint16_t>(19 + fault->code)};
-                outcome = Outcome{Status::ok(), failure};
+            // A close is carried out even when a fault is due: DOS frees the handle whatever
+            // the flush reports.
+            Outcome outcome;
+            if (!fault || shortWrite || function == Function::Close) {
+                outcome = attempt(shortWrite);
+            }
+            if (fault && !shortWrite) {
+                outcome = faultOutcome(*fault, *function);
+            }
+            if (!outcome.critical) {
+                recordFailure(outcome.status);
+                return outcome.status;
+            }
+            bool retry = false;
+            Status status = raiseCritical(*outcome.critical, retry);
+            if (!retry || tries + 1 >= kMaxRetries) {
+                return status;
             }
         }
-        if (!outcome.critical) {
-            recordFailure(outcome.status);
-            return outcome.status;
-        }
-        bool retry = false;
-        Status status = raiseCritical(*outcome.critical, retry);
-        if (!retry || tries + 1 >= kMaxRetries) {
-            return status;
-        }
+    } catch (const std::bad_alloc&) {
+        return Status::fail(err::kInsufficientMemory);
+    } catch (...) {
+        return Status::fail(err::kGeneralFailure);
     }
 }
 

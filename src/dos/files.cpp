@@ -222,10 +222,8 @@ Outcome Dos::Impl::createFile(std::string_view path, std::uint8_t attributes, bo
 }
 
 Status Dos::create(std::string_view path, std::uint8_t attributes) {
-    return guarded([&] {
-        return impl_->perform(Function::Create, [&](const std::optional<Fault>&) {
-            return impl_->createFile(path, attributes);
-        });
+    return impl_->request(Function::Create, [&](const std::optional<Fault>&) {
+        return impl_->createFile(path, attributes);
     });
 }
 
@@ -291,11 +289,9 @@ Outcome Dos::Impl::openFile(std::string_view path, std::uint8_t mode) {
 }
 
 Status Dos::open(std::string_view path, std::uint8_t mode) {
-    const Status status = guarded([&] {
-        return impl_->perform(Function::Open, [&](const std::optional<Fault>&) {
-            impl_->writeOutAll();
-            return impl_->openFile(path, mode);
-        });
+    const Status status = impl_->request(Function::Open, [&](const std::optional<Fault>&) {
+        impl_->writeOutAll();
+        return impl_->openFile(path, mode);
     });
     if (impl_->transferObserver != nullptr && !status.carry && (mode & 0x07) == 0) {
         // The handle was just added, so it is there; its entry holds the name and the size.
@@ -307,100 +303,92 @@ Status Dos::open(std::string_view path, std::uint8_t mode) {
 }
 
 Status Dos::close(Handle handle) {
-    return guarded([&] {
-        return impl_->perform(Function::Close, [&](const std::optional<Fault>&) {
-            std::optional<OpenFile> file = impl_->handles.remove(handle);
-            if (!file) {
-                return Outcome::fail(err::kInvalidHandle);
-            }
-            // A copy that never got its name goes, with nothing written out.
-            if (file->copy && !file->copy->placed) {
-                impl_->discardCopy(*file);
-                return Outcome::ok();
-            }
-            bool touched = false;
-            int writeOut = file->stream.finish(file->fd.get(), impl_->host, touched);
-            // The time set by 5701h stands, whatever was written or written out after it.
-            Impl::putStampBack(*file, touched);
-            int closing = file->fd.close();
-            if (writeOut != 0) {
-                return writeOutFailure(writeOut);
-            }
-            if (closing != 0) {
-                return Outcome::from(mapHostError(closing, HostOp::WriteOut, true));
-            }
+    return impl_->request(Function::Close, [&](const std::optional<Fault>&) {
+        std::optional<OpenFile> file = impl_->handles.remove(handle);
+        if (!file) {
+            return Outcome::fail(err::kInvalidHandle);
+        }
+        // A copy that never got its name goes, with nothing written out.
+        if (file->copy && !file->copy->placed) {
+            impl_->discardCopy(*file);
             return Outcome::ok();
-        });
+        }
+        bool touched = false;
+        int writeOut = file->stream.finish(file->fd.get(), impl_->host, touched);
+        // The time set by 5701h stands, whatever was written or written out after it.
+        Impl::putStampBack(*file, touched);
+        int closing = file->fd.close();
+        if (writeOut != 0) {
+            return writeOutFailure(writeOut);
+        }
+        if (closing != 0) {
+            return Outcome::from(mapHostError(closing, HostOp::WriteOut, true));
+        }
+        return Outcome::ok();
     });
 }
 
 Status Dos::commitFile(Handle handle) {
-    return guarded([&] {
-        return impl_->perform(Function::Commit, [&](const std::optional<Fault>&) {
-            OpenFile* file = impl_->handles.find(handle);
-            if (file == nullptr) {
-                return Outcome::fail(err::kInvalidHandle);
+    return impl_->request(Function::Commit, [&](const std::optional<Fault>&) {
+        OpenFile* file = impl_->handles.find(handle);
+        if (file == nullptr) {
+            return Outcome::fail(err::kInvalidHandle);
+        }
+        if (int e = file->stream.writeOut(file->fd.get(), impl_->host); e != 0) {
+            return writeOutFailure(e);
+        }
+        // The time set by 5701h stands on the disk with the bytes written before it.
+        Impl::putStampBack(*file, false);
+        if (file->access != 0) {
+            if (int e = impl_->syncFile(file->fd.get()); e != 0) {
+                return Outcome::from(mapHostError(e, HostOp::WriteOut, true));
             }
-            if (int e = file->stream.writeOut(file->fd.get(), impl_->host); e != 0) {
-                return writeOutFailure(e);
-            }
-            // The time set by 5701h stands on the disk with the bytes written before it.
-            Impl::putStampBack(*file, false);
-            if (file->access != 0) {
-                if (int e = impl_->syncFile(file->fd.get()); e != 0) {
-                    return Outcome::from(mapHostError(e, HostOp::WriteOut, true));
-                }
-            }
-            return Outcome::ok();
-        });
+        }
+        return Outcome::ok();
     });
 }
 
 Status Dos::fileIdentity(Handle handle, FileIdentity& identity) {
-    return guarded([&] {
-        return impl_->perform(std::nullopt, [&](const std::optional<Fault>&) {
-            impl_->writeOutAll();
-            host::FileInfo info;
-            if (auto failure = statOpenFile(impl_->handles, handle, info)) {
-                return *failure;
-            }
-            identity = identityOf(info);
-            return Outcome::ok();
-        });
+    return impl_->request(std::nullopt, [&](const std::optional<Fault>&) {
+        impl_->writeOutAll();
+        host::FileInfo info;
+        if (auto failure = statOpenFile(impl_->handles, handle, info)) {
+            return *failure;
+        }
+        identity = identityOf(info);
+        return Outcome::ok();
     });
 }
 
 Status Dos::read(Handle handle, std::span<std::uint8_t> buffer) {
-    return guarded([&] {
-        return impl_->perform(Function::Read, [&](const std::optional<Fault>&) {
-            OpenFile* file = impl_->handles.find(handle);
-            if (file == nullptr) {
-                return Outcome::fail(err::kInvalidHandle);
+    return impl_->request(Function::Read, [&](const std::optional<Fault>&) {
+        OpenFile* file = impl_->handles.find(handle);
+        if (file == nullptr) {
+            return Outcome::fail(err::kInvalidHandle);
+        }
+        if (file->access == 1) {
+            return Outcome::fail(err::kAccessDenied);
+        }
+        if (file->shared) {
+            impl_->writeOutOthers(*file);
+        }
+        std::size_t count = std::min<std::size_t>(buffer.size(), 0xFFFF);
+        FileStream::Result got =
+            file->stream.read(file->fd.get(), buffer.first(count), impl_->host);
+        if (got.error != 0) {
+            if (got.atWriteOut) {
+                return writeOutFailure(got.error);
             }
-            if (file->access == 1) {
-                return Outcome::fail(err::kAccessDenied);
-            }
-            if (file->shared) {
-                impl_->writeOutOthers(*file);
-            }
-            std::size_t count = std::min<std::size_t>(buffer.size(), 0xFFFF);
-            FileStream::Result got =
-                file->stream.read(file->fd.get(), buffer.first(count), impl_->host);
-            if (got.error != 0) {
-                if (got.atWriteOut) {
-                    return writeOutFailure(got.error);
-                }
-                return Outcome::from(mapHostError(got.error, HostOp::Read, true));
-            }
-            return Outcome::ok(static_cast<std::uint16_t>(got.count));
-        });
+            return Outcome::from(mapHostError(got.error, HostOp::Read, true));
+        }
+        return Outcome::ok(static_cast<std::uint16_t>(got.count));
     });
 }
 
 Status Dos::write(Handle handle, std::span<const std::uint8_t> buffer) {
     std::uint64_t bytesSoFar = 0;
-    const Status status = guarded([&] {
-        return impl_->perform(Function::Write, [&](const std::optional<Fault>& shortWrite) {
+    const Status status =
+        impl_->request(Function::Write, [&](const std::optional<Fault>& shortWrite) {
             OpenFile* file = impl_->handles.find(handle);
             if (file == nullptr) {
                 return Outcome::fail(err::kInvalidHandle);
@@ -438,7 +426,6 @@ Status Dos::write(Handle handle, std::span<const std::uint8_t> buffer) {
             }
             return Outcome::ok(static_cast<std::uint16_t>(stored));
         });
-    });
     if (impl_->transferObserver != nullptr && !status.carry && status.ax > 0) {
         impl_->transferObserver->onWrite(handle, bytesSoFar);
     }
@@ -446,39 +433,37 @@ Status Dos::write(Handle handle, std::span<const std::uint8_t> buffer) {
 }
 
 Status Dos::seek(Handle handle, std::uint8_t origin, std::int64_t offset, std::uint64_t& position) {
-    return guarded([&] {
-        return impl_->perform(Function::Seek, [&](const std::optional<Fault>&) {
-            OpenFile* file = impl_->handles.find(handle);
-            if (file == nullptr) {
-                return Outcome::fail(err::kInvalidHandle);
+    return impl_->request(Function::Seek, [&](const std::optional<Fault>&) {
+        OpenFile* file = impl_->handles.find(handle);
+        if (file == nullptr) {
+            return Outcome::fail(err::kInvalidHandle);
+        }
+        if (origin > 2) {
+            return Outcome::fail(err::kInvalidFunction);
+        }
+        std::uint64_t base = origin == 1 ? file->stream.position() : 0;
+        if (origin == 2) {
+            // The end as the handle sees it: every handle's bytes, the host's and its own.
+            if (file->shared) {
+                impl_->writeOutOthers(*file);
             }
-            if (origin > 2) {
-                return Outcome::fail(err::kInvalidFunction);
+            host::FileInfo info;
+            if (int e = host::statFd(file->fd.get(), info); e != 0) {
+                return Outcome::from(mapHostError(e, HostOp::Other, true));
             }
-            std::uint64_t base = origin == 1 ? file->stream.position() : 0;
-            if (origin == 2) {
-                // The end as the handle sees it: every handle's bytes, the host's and its own.
-                if (file->shared) {
-                    impl_->writeOutOthers(*file);
-                }
-                host::FileInfo info;
-                if (int e = host::statFd(file->fd.get(), info); e != 0) {
-                    return Outcome::from(mapHostError(e, HostOp::Other, true));
-                }
-                base = std::max(info.size, file->stream.pendingEnd());
-            }
-            // The host's offsets are signed: a position before the start or past the largest
-            // one is refused.
-            constexpr auto kLargest = static_cast<std::uint64_t>(INT64_MAX);
-            const auto distance =
-                offset < 0 ? static_cast<std::uint64_t>(-(offset + 1)) + 1 : std::uint64_t(offset);
-            if (offset < 0 ? distance > base : base > kLargest || distance > kLargest - base) {
-                return Outcome::fail(err::kInvalidFunction);
-            }
-            position = offset < 0 ? base - distance : base + distance;
-            file->stream.seek(position);
-            return Outcome::ok(static_cast<std::uint16_t>(position & 0xFFFF));
-        });
+            base = std::max(info.size, file->stream.pendingEnd());
+        }
+        // The host's offsets are signed: a position before the start or past the largest
+        // one is refused.
+        constexpr auto kLargest = static_cast<std::uint64_t>(INT64_MAX);
+        const auto distance =
+            offset < 0 ? static_cast<std::uint64_t>(-(offset + 1)) + 1 : std::uint64_t(offset);
+        if (offset < 0 ? distance > base : base > kLargest || distance > kLargest - base) {
+            return Outcome::fail(err::kInvalidFunction);
+        }
+        position = offset < 0 ? base - distance : base + distance;
+        file->stream.seek(position);
+        return Outcome::ok(static_cast<std::uint16_t>(position & 0xFFFF));
     });
 }
 
@@ -528,101 +513,89 @@ Outcome Dos::Impl::deleteOne(std::string_view path, const FileIdentity* expected
 }
 
 Status Dos::deleteFile(std::string_view path) {
-    return guarded([&] {
-        return impl_->perform(Function::Delete, [&](const std::optional<Fault>&) {
-            bool deleted = false;
-            return impl_->deleteOne(path, nullptr, deleted);
-        });
+    return impl_->request(Function::Delete, [&](const std::optional<Fault>&) {
+        bool deleted = false;
+        return impl_->deleteOne(path, nullptr, deleted);
     });
 }
 
 Status Dos::deleteFile(std::string_view path, const FileIdentity& expected, bool& deleted) {
     deleted = false;
-    return guarded([&] {
-        return impl_->perform(Function::Delete, [&](const std::optional<Fault>&) {
-            return impl_->deleteOne(path, &expected, deleted);
-        });
+    return impl_->request(Function::Delete, [&](const std::optional<Fault>&) {
+        return impl_->deleteOne(path, &expected, deleted);
     });
 }
 
 Status Dos::getAttributes(std::string_view path, std::uint8_t& attributes) const {
-    return guarded([&] {
-        return impl_->perform(Function::GetAttributes, [&](const std::optional<Fault>&) {
-            impl_->writeOutAll();
-            Located located;
-            DosPath parsed;
-            bool root = parsePath(path, parsed) == PathError::None && parsed.absolute &&
-                        parsed.components.empty();
-            if (auto failure =
-                    impl_->locate(path, root ? Purpose::Directory : Purpose::File, located)) {
-                return Outcome::from(*failure);
-            }
-            if (located.kind == Kind::Missing || located.kind == Kind::Invisible) {
-                return Outcome::fail(err::kFileNotFound);
-            }
-            attributes =
-                root ? attr::kDirectory
-                     : Impl::attributesOf(located.folder->hostNames[*located.entry], located.info);
-            return Outcome::ok(attributes);
-        });
+    return impl_->request(Function::GetAttributes, [&](const std::optional<Fault>&) {
+        impl_->writeOutAll();
+        Located located;
+        DosPath parsed;
+        bool root = parsePath(path, parsed) == PathError::None && parsed.absolute &&
+                    parsed.components.empty();
+        if (auto failure =
+                impl_->locate(path, root ? Purpose::Directory : Purpose::File, located)) {
+            return Outcome::from(*failure);
+        }
+        if (located.kind == Kind::Missing || located.kind == Kind::Invisible) {
+            return Outcome::fail(err::kFileNotFound);
+        }
+        attributes =
+            root ? attr::kDirectory
+                 : Impl::attributesOf(located.folder->hostNames[*located.entry], located.info);
+        return Outcome::ok(attributes);
     });
 }
 
 Status Dos::getFileTime(Handle handle, DateTime& stamp) {
-    return guarded([&] {
-        return impl_->perform(Function::FileTime, [&](const std::optional<Fault>&) {
-            impl_->writeOutAll();
-            host::FileInfo info;
-            if (auto failure = statOpenFile(impl_->handles, handle, info)) {
-                return *failure;
-            }
-            stamp = packLocalTime(info.modified);
-            impl_->lastStampRead = std::make_pair(stamp, info.modified);
-            return Outcome::ok();
-        });
+    return impl_->request(Function::FileTime, [&](const std::optional<Fault>&) {
+        impl_->writeOutAll();
+        host::FileInfo info;
+        if (auto failure = statOpenFile(impl_->handles, handle, info)) {
+            return *failure;
+        }
+        stamp = packLocalTime(info.modified);
+        impl_->lastStampRead = std::make_pair(stamp, info.modified);
+        return Outcome::ok();
     });
 }
 
 Status Dos::setFileTime(Handle handle, DateTime stamp) {
-    return guarded([&] {
-        return impl_->perform(Function::FileTime, [&](const std::optional<Fault>&) {
-            OpenFile* file = impl_->handles.find(handle);
-            if (file == nullptr) {
-                return Outcome::fail(err::kInvalidHandle);
-            }
-            timespec when = unpackLocalTime(stamp);
-            const auto& last = impl_->lastStampRead;
-            if (last && last->first.date == stamp.date && last->first.time == stamp.time) {
-                when = last->second;
-            }
-            if (int e = host::setModifiedTime(file->fd.get(), when); e != 0) {
-                return Outcome::from(mapHostError(e, HostOp::Write, true));
-            }
-            // Bytes not written out yet move the time again when they go out: the commit
-            // and the close put it back after them.
-            file->stampSet = when;
-            file->writtenSinceStamp = file->stream.pending();
-            return Outcome::ok();
-        });
+    return impl_->request(Function::FileTime, [&](const std::optional<Fault>&) {
+        OpenFile* file = impl_->handles.find(handle);
+        if (file == nullptr) {
+            return Outcome::fail(err::kInvalidHandle);
+        }
+        timespec when = unpackLocalTime(stamp);
+        const auto& last = impl_->lastStampRead;
+        if (last && last->first.date == stamp.date && last->first.time == stamp.time) {
+            when = last->second;
+        }
+        if (int e = host::setModifiedTime(file->fd.get(), when); e != 0) {
+            return Outcome::from(mapHostError(e, HostOp::Write, true));
+        }
+        // Bytes not written out yet move the time again when they go out: the commit
+        // and the close put it back after them.
+        file->stampSet = when;
+        file->writtenSinceStamp = file->stream.pending();
+        return Outcome::ok();
     });
 }
 
 Status Dos::sameFile(std::string_view a, std::string_view b, bool& same) const {
-    return guarded([&] {
-        return impl_->perform(std::nullopt, [&](const std::optional<Fault>&) {
-            Located first;
-            Located second;
-            for (auto [text, located] : {std::pair{a, &first}, std::pair{b, &second}}) {
-                if (auto failure = impl_->locate(text, Purpose::File, *located)) {
-                    return Outcome::from(*failure);
-                }
-                if (located->kind != Kind::File && located->kind != Kind::Directory) {
-                    return Outcome::fail(err::kFileNotFound);
-                }
+    return impl_->request(std::nullopt, [&](const std::optional<Fault>&) {
+        Located first;
+        Located second;
+        for (auto [text, located] : {std::pair{a, &first}, std::pair{b, &second}}) {
+            if (auto failure = impl_->locate(text, Purpose::File, *located)) {
+                return Outcome::from(*failure);
             }
-            same = first.info.device == second.info.device && first.info.inode == second.info.inode;
-            return Outcome::ok();
-        });
+            if (located->kind != Kind::File && located->kind != Kind::Directory) {
+                return Outcome::fail(err::kFileNotFound);
+            }
+        }
+        same = first.info.device == second.info.device && first.info.inode == second.info.inode;
+        return Outcome::ok();
     });
 }
 
