@@ -58,7 +58,7 @@ Outcome Dos::Impl::createCopyFile(std::string_view path, Handle sourceHandle, bo
         return Outcome::from(mapHostError(e, HostOp::Other, true));
     }
     Located located;
-    if (auto refused = locateNewName(path, located, true)) {
+    if (auto refused = locateNewName(path, located)) {
         return *refused;
     }
     if (handles.full()) {
@@ -102,14 +102,14 @@ Outcome Dos::Impl::createCopyFile(std::string_view path, Handle sourceHandle, bo
     if (!fd.valid() && (error == EOPNOTSUPP || error == EISDIR || error == EINVAL)) {
         // No unnamed files here: a hidden named one, which no listing of files shows.
         const FolderKey key{copy.folderDevice, copy.folderInode};
-        cache.watch(key, copy.folderHost);
+        folders.watch(key, copy.folderHost);
         error = underHiddenName(copy.temporaryName, [&](const char* name) {
             int made = 0;
             fd = host::openNewAt(copy.folder.get(), name, madeWith, made);
             return made;
         });
         if (fd.valid()) {
-            cache.noteAdded(key, copy.folderHost, copy.temporaryName);
+            folders.added(key, copy.folderHost, copy.temporaryName);
         } else if (error == EEXIST) {
             return Outcome::fail(err::kAccessDenied);
         }
@@ -188,7 +188,7 @@ Outcome Dos::Impl::placeCopyFile(Handle handle, bool durable) {
         }
     }
     const FolderKey key{copy.folderDevice, copy.folderInode};
-    cache.watch(key, copy.folderHost);
+    folders.watch(key, copy.folderHost);
     const int folder = copy.folder.get();
     const char* target = copy.targetName.c_str();
     if (copy.replaces) {
@@ -226,10 +226,10 @@ Outcome Dos::Impl::placeCopyFile(Handle handle, bool durable) {
         return placingFailure(e, HostOp::Create);
     }
     if (!copy.temporaryName.empty()) {
-        cache.noteRemoved(key, copy.folderHost, copy.temporaryName);
+        folders.removed(key, copy.folderHost, copy.temporaryName);
         copy.temporaryName.clear();
     }
-    cache.noteAdded(key, copy.folderHost, copy.targetName);
+    folders.added(key, copy.folderHost, copy.targetName);
     copy.placed = true;
     // A Move deletes its source next: the new name is on the disk first.
     if (durable) {
@@ -246,8 +246,8 @@ void Dos::Impl::discardCopy(OpenFile& file) {
     }
     CopyPlacement& copy = *file.copy;
     if (host::unlinkAt(copy.folder.get(), copy.temporaryName.c_str()) == 0) {
-        cache.noteRemoved(FolderKey{copy.folderDevice, copy.folderInode}, copy.folderHost,
-                          copy.temporaryName);
+        folders.removed(FolderKey{copy.folderDevice, copy.folderInode}, copy.folderHost,
+                        copy.temporaryName);
     }
     copy.temporaryName.clear();
 }
@@ -298,7 +298,7 @@ Outcome Dos::Impl::moveByRename(std::string_view sourcePath, std::string_view de
         return Outcome::ok();
     }
     Located target;
-    if (locateNewName(destinationPath, target, true)) {
+    if (locateNewName(destinationPath, target)) {
         return Outcome::ok();
     }
     if (!source.info.ownerMayWrite() || handles.holds(source.info.device, source.info.inode) ||
@@ -335,10 +335,10 @@ Outcome Dos::Impl::moveByRename(std::string_view sourcePath, std::string_view de
             return Outcome::ok();
         }
     }
-    const FolderKey sourceKey{source.folderInfo.device, source.folderInfo.inode};
-    const FolderKey targetKey{target.folderInfo.device, target.folderInfo.inode};
-    cache.watch(sourceKey, source.folderHost);
-    cache.watch(targetKey, target.folderHost);
+    const FolderKey sourceKey = source.folderKey();
+    const FolderKey targetKey = target.folderKey();
+    folders.watch(sourceKey, source.folderHost);
+    folders.watch(targetKey, target.folderHost);
     int e = host.faults.next(HostFault::Call::Rename);
     if (e == 0) {
         e = host::renameBetween(from.get(), sourceName.c_str(), to.get(), targetName.c_str(),
@@ -352,8 +352,8 @@ Outcome Dos::Impl::moveByRename(std::string_view sourcePath, std::string_view de
     }
     source.folder.reset();  // the tables are changed in place while no one else holds them
     target.folder.reset();
-    cache.noteRemoved(sourceKey, source.folderHost, sourceName);
-    cache.noteAdded(targetKey, target.folderHost, targetName);
+    folders.removed(sourceKey, source.folderHost, sourceName);
+    folders.added(targetKey, target.folderHost, targetName);
     moved = true;
     // The new name is on the disk before the old one goes from it: after a power cut the file
     // is at one of its names. The rename is done whatever a sync answers.

@@ -35,7 +35,7 @@ Dos::Dos() : Dos(std::vector<Drive>{Drive{'C', "/"}}, 'C') {
             }
             host::FileInfo info;
             std::shared_ptr<const FolderTable> table;
-            if (host::statPath(host, info) != 0 || impl_->folderTable(host, info, table)) {
+            if (host::statPath(host, info) != 0 || impl_->folders.table(host, info, table)) {
                 break;
             }
             auto entry = table->findHostName(name);

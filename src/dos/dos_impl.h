@@ -18,36 +18,12 @@
 #include "dos/errno_map.h"
 #include "dos/extended_error.h"
 #include "dos/faults.h"
-#include "dos/folder_cache.h"
+#include "dos/folders.h"
 #include "dos/handles.h"
 #include "dos/host_io.h"
 #include "dos/wildcard.h"
 
 namespace dos {
-
-/// What a located entry is for DOS.
-enum class Kind { Missing, File, Directory, Invisible };
-
-/// What a DOS path names.
-enum class Purpose {
-    File,       ///< the last component is a file name (no wildcards)
-    Directory,  ///< every component is a folder; the root is allowed
-    Search,     ///< the last component is a pattern
-};
-
-/// A DOS path located on the host.
-struct Located {
-    char drive = 'C';
-    std::vector<std::string> components;  ///< absolute, upper case
-    std::string folderHost;               ///< the folder holding the last component
-    host::FileInfo folderInfo;
-    std::shared_ptr<const FolderTable> folder;
-    std::optional<std::size_t> entry;  ///< the last component's entry in `folder`
-    std::string hostPath;              ///< of the entry, or of the folder for Directory
-    host::FileInfo info;               ///< when File or Directory
-    Kind kind = Kind::Missing;
-    bool findsNothing = false;  ///< Search: a pattern no DOS name can match
-};
 
 /// A request's result before the critical-error protocol: a status, or a critical error.
 struct Outcome {
@@ -76,7 +52,7 @@ struct Dos::Impl {
     std::vector<Drive> drives;
     std::map<char, std::vector<std::string>> currentDirectories;  ///< per drive, DOS names
     char currentDrive = 'C';
-    mutable FolderCache cache;
+    Folders folders;
     HandleTable handles;
     FaultPlan faults;
     HostCalls host;
@@ -105,22 +81,16 @@ struct Dos::Impl {
 
     const Drive* findDrive(char letter) const;
     std::string driveHost(const Drive& drive) const;
-    /// Locates `text` for `purpose`; a failure as DOS reports it. A name not found in a table
-    /// the layer changed itself is looked up again in the folder read anew, unless
-    /// `creating` (the create then finds out from the host).
-    std::optional<HostFailure> locate(std::string_view text, Purpose purpose, Located& out,
-                                      bool creating = false) const;
+    /// Locates `text` for `purpose`: the drive, the drive's current directory, `.` and `..`
+    /// and DOS's name rules here, then each component on the host (Folders::resolve). A
+    /// failure as DOS reports it.
+    std::optional<HostFailure> locate(std::string_view text, Purpose purpose, Located& out);
     /// Locates `text` as a file that a request opens or removes: a missing or invisible
     /// entry is file not found (2), a directory is access denied (5).
-    std::optional<Outcome> locateFile(std::string_view text, Located& out) const;
-    /// Locates `text` as the name a create or a copy gives a file (`creating` as for
-    /// locate): a name DOS cannot hold refuses the path (3).
-    std::optional<Outcome> locateNewName(std::string_view text, Located& out, bool creating) const;
-    /// The table of a host folder; a failure as DOS reports it.
-    std::optional<HostFailure> folderTable(const std::string& hostFolder,
-                                           const host::FileInfo& info,
-                                           std::shared_ptr<const FolderTable>& table,
-                                           FolderCache::Use use = FolderCache::Use::Lookup) const;
+    std::optional<Outcome> locateFile(std::string_view text, Located& out);
+    /// Locates `text` as the name a create or a copy gives a file (Purpose::NewName): a name
+    /// DOS cannot hold refuses the path (3).
+    std::optional<Outcome> locateNewName(std::string_view text, Located& out);
     /// Runs a request in the one frame every request has: the fault plan first, then
     /// `attempt` (given the short-write fault due, if any), then the critical-error protocol;
     /// and the request answers with DOS's result whatever happens, also when the host runs
@@ -178,7 +148,7 @@ struct Dos::Impl {
     /// set or `touched` says the time may have moved.
     static void putStampBack(OpenFile& file, bool touched);
 
-    Outcome createFile(std::string_view path, std::uint8_t attributes, bool again = false);
+    Outcome createFile(std::string_view path, std::uint8_t attributes);
     /// Puts the file's bytes on the disk (fdatasync, under the host fault plan): 0 or errno.
     int syncFile(int fd) {
         if (int e = host.faults.next(HostFault::Call::Sync); e != 0) {
@@ -209,18 +179,7 @@ struct Dos::Impl {
     template <class Visit>
     Outcome visitEntries(std::string_view directory, std::string_view pattern, EntryKind kind,
                          bool needInfo, Visit&& visit);
-    static Kind kindOf(const host::FileInfo& info);
-    static std::uint8_t attributesOf(std::string_view hostName, const host::FileInfo& info);
-    /// Whether a host name makes its entry hidden (it starts with a period).
-    static bool hiddenName(std::string_view hostName);
 };
-
-/// Whether a search's last component names one file (no wildcard, no trailing period), so
-/// that the search looks the name up instead of listing the folder.
-inline bool isPlainName(std::string_view last) {
-    return !last.empty() && last.back() != '.' &&
-           last.find_first_of("?*") == std::string_view::npos;
-}
 
 /// The kind of host call a DOS function makes, for the errno table.
 inline HostOp hostOpOf(Function function) {
@@ -247,9 +206,6 @@ inline HostOp hostOpOf(Function function) {
 /// A host error met writing out gathered bytes: DOS's critical write fault (the bytes were
 /// acknowledged, so no short count can tell of it), or the write-protected disk.
 Outcome writeOutFailure(int error);
-
-/// The host path of `name` in the host folder `folder`.
-std::string joinHost(const std::string& folder, std::string_view name);
 
 template <class Attempt>
 Status Dos::Impl::request(std::optional<Function> function, Attempt&& attempt) {

@@ -143,64 +143,71 @@ bool Dos::Impl::mayReplace(const std::string& hostPath, host::FileInfo& info) co
     return host::statPath(hostPath, info) == 0 && mayReplace(info);
 }
 
-Outcome Dos::Impl::createFile(std::string_view path, std::uint8_t attributes, bool again) {
+Outcome Dos::Impl::createFile(std::string_view path, std::uint8_t attributes) {
     Located located;
-    if (auto refused = locateNewName(path, located, !again)) {
+    if (auto refused = locateNewName(path, located)) {
         return *refused;
     }
     // Nothing is truncated or made when no handle would be left to hand it out.
     if (handles.full()) {
         return Outcome::fail(err::kTooManyOpenFiles);
     }
-    const FolderTable& folder = *located.folder;
     const std::string& name = located.components.back();
-    const Placement place = placeFile(located);
 
     host::FileDescriptor fd;
     host::FileInfo info;
     std::string hostName;
     int error = 0;
-    if (place.target) {
-        hostName = std::string(folder.hostNames[*place.target]);
-        std::string hostPath = joinHost(located.folderHost, hostName);
-        if (!mayReplace(hostPath, info) ||
-            plantedByAnother(AT_FDCWD, located.folderInfo, hostPath.c_str())) {
-            return Outcome::fail(err::kAccessDenied);
+    for (bool lookedAgain = false;; lookedAgain = true) {
+        const Placement place = placeFile(located);
+        if (place.target) {
+            hostName = std::string(located.folder->hostNames[*place.target]);
+            std::string hostPath = joinHost(located.folderHost, hostName);
+            if (!mayReplace(hostPath, info) ||
+                plantedByAnother(AT_FDCWD, located.folderInfo, hostPath.c_str())) {
+                return Outcome::fail(err::kAccessDenied);
+            }
+            Located exact = located;
+            exact.hostPath = hostPath;
+            exact.info = info;
+            fd = openLocated(exact, O_RDWR, error);
+            if (!fd.valid()) {
+                return Outcome::from(mapHostError(error, HostOp::Create, true));
+            }
+            if (int e = host::truncateFd(fd.get()); e != 0) {
+                return Outcome::from(mapHostError(e, HostOp::Create, true));
+            }
+            break;
         }
-        Located exact = located;
-        exact.hostPath = hostPath;
-        exact.info = info;
-        fd = openLocated(exact, O_RDWR, error);
-        if (!fd.valid()) {
-            return Outcome::from(mapHostError(error, HostOp::Create, true));
-        }
-        if (int e = host::truncateFd(fd.get()); e != 0) {
-            return Outcome::from(mapHostError(e, HostOp::Create, true));
-        }
-    } else {
         // A new file: the lent host name, or NAME in upper case as DOS stores it, in the
         // host's UTF-8.
         hostName = place.newHostName;
         std::string hostPath = joinHost(located.folderHost, hostName);
-        const FolderKey key{located.folderInfo.device, located.folderInfo.inode};
-        cache.watch(key, located.folderHost);
+        const FolderKey key = located.folderKey();
+        folders.watch(key, located.folderHost);
         fd = host::openPath(hostPath, O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0666, error);
-        if (!fd.valid()) {
-            if (error == EEXIST) {
-                // The folder holds the name after all: made by another program in the same
-                // instant as a change of the layer's own. Look again in the folder read anew.
-                if (!again && cache.mayMissChanges(key)) {
-                    located = Located{};
-                    return createFile(path, attributes, true);
-                }
-                return Outcome::fail(err::kAccessDenied);
+        if (fd.valid()) {
+            located.folder.reset();  // the table is changed in place while no one else holds it
+            folders.added(key, located.folderHost, hostName);
+            if (int e = host::statFd(fd.get(), info); e != 0) {
+                return Outcome::from(mapHostError(e, HostOp::Create, true));
             }
+            break;
+        }
+        if (error != EEXIST) {
             return Outcome::from(mapHostError(error, HostOp::Create, true));
         }
-        located.folder.reset();  // the table is changed in place while no one else holds it
-        cache.noteAdded(key, located.folderHost, hostName);
-        if (int e = host::statFd(fd.get(), info); e != 0) {
-            return Outcome::from(mapHostError(e, HostOp::Create, true));
+        // The folder holds the name after all: made by another program in the same instant
+        // as a change of the layer's own. Look again in the folder read anew.
+        if (lookedAgain) {
+            return Outcome::fail(err::kAccessDenied);
+        }
+        const Folders::LookedAgain looked = folders.lookAgain(located);
+        if (looked.failure) {
+            return Outcome::from(*looked.failure);
+        }
+        if (!looked.read) {
+            return Outcome::fail(err::kAccessDenied);
         }
     }
     if (attributes & attr::kReadOnly) {
@@ -227,7 +234,7 @@ Status Dos::create(std::string_view path, std::uint8_t attributes) {
     });
 }
 
-std::optional<Outcome> Dos::Impl::locateFile(std::string_view text, Located& out) const {
+std::optional<Outcome> Dos::Impl::locateFile(std::string_view text, Located& out) {
     if (auto failure = locate(text, Purpose::File, out)) {
         return Outcome::from(*failure);
     }
@@ -240,9 +247,8 @@ std::optional<Outcome> Dos::Impl::locateFile(std::string_view text, Located& out
     return std::nullopt;
 }
 
-std::optional<Outcome> Dos::Impl::locateNewName(std::string_view text, Located& out,
-                                                bool creating) const {
-    if (auto failure = locate(text, Purpose::File, out, creating)) {
+std::optional<Outcome> Dos::Impl::locateNewName(std::string_view text, Located& out) {
+    if (auto failure = locate(text, Purpose::NewName, out)) {
         // A name DOS cannot hold cannot be given: the path is refused.
         if (failure->kind == HostFailure::Kind::DosError && failure->code == err::kFileNotFound) {
             return Outcome::fail(err::kPathNotFound);
@@ -500,14 +506,14 @@ Outcome Dos::Impl::deleteOne(std::string_view path, const FileIdentity* expected
     if (!now.ownerMayWrite()) {
         return Outcome::fail(err::kAccessDenied);
     }
-    const FolderKey key{located.folderInfo.device, located.folderInfo.inode};
-    cache.watch(key, located.folderHost);
+    const FolderKey key = located.folderKey();
+    folders.watch(key, located.folderHost);
     if (int e = host::unlinkAt(folderFd.get(), hostName); e != 0) {
         return Outcome::from(mapHostError(e, HostOp::Delete, true));
     }
     const std::string removed(hostName);
     located.folder.reset();  // the table is changed in place while no one else holds it
-    cache.noteRemoved(key, located.folderHost, removed);
+    folders.removed(key, located.folderHost, removed);
     deleted = true;
     return Outcome::ok();
 }
@@ -540,9 +546,8 @@ Status Dos::getAttributes(std::string_view path, std::uint8_t& attributes) const
         if (located.kind == Kind::Missing || located.kind == Kind::Invisible) {
             return Outcome::fail(err::kFileNotFound);
         }
-        attributes =
-            root ? attr::kDirectory
-                 : Impl::attributesOf(located.folder->hostNames[*located.entry], located.info);
+        attributes = root ? attr::kDirectory
+                          : attributesOf(located.folder->hostNames[*located.entry], located.info);
         return Outcome::ok(attributes);
     });
 }

@@ -190,7 +190,7 @@ Outcome Dos::Impl::visitEntries(std::string_view directory, std::string_view pat
     }
     std::shared_ptr<const FolderTable> table;
     if (auto failure =
-            folderTable(located.hostPath, located.info, table, FolderCache::Use::Listing)) {
+            folders.table(located.hostPath, located.info, table, FolderCache::Use::Listing)) {
         return Outcome::from(*failure);
     }
     std::optional<Pattern> compiled = compilePattern(pattern);
@@ -236,7 +236,7 @@ Status Dos::searchDirectory(std::string_view directory, std::string_view pattern
             [&](std::size_t i, const FolderTable& table, const host::FileInfo* info) {
                 DirEntry entry;
                 entry.name = table.dosNames[i];
-                entry.attributes = Impl::attributesOf(table.hostNames[i], *info);
+                entry.attributes = attributesOf(table.hostNames[i], *info);
                 entry.size = info->size;
                 entry.stamp = times.of(info->modified);
                 entries.push_back(entry);
@@ -257,7 +257,7 @@ Status Dos::listNames(std::string_view directory, std::string_view pattern, Entr
                     names.reserve(table.hostNames.size());
                 }
                 // Hidden by its name; the layer marks nothing system.
-                if (!Impl::hiddenName(table.hostNames[i])) {
+                if (!hiddenName(table.hostNames[i])) {
                     names.push_back(table.dosNames[i]);
                 }
             });
