@@ -1,10 +1,9 @@
-// dos::Dos: drives, current directories, qualified names, the critical-error protocol,
-// version, Ctrl-Break checking and the platform queries. The file and search requests are
-// in files.cpp and search.cpp.
+// dos::Dos: drives, current directories, qualified names, the request frame's fault plan and
+// critical-error protocol, version, Ctrl-Break checking and the platform queries. The file,
+// copy and search requests are in files.cpp, copy_requests.cpp and search.cpp.
 #include "dos/dos.h"
 
 #include <algorithm>
-#include <new>
 
 #include "dos/dos_impl.h"
 #include "dos/path.h"

@@ -6,12 +6,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <new>
 
-#include "dos/code_page.h"
 #include "dos/date_time.h"
 #include "dos/dos_impl.h"
-#include "dos/names.h"
 #include "dos/path.h"
 
 namespace dos {
@@ -42,8 +39,8 @@ FileIdentity identityOf(const host::FileInfo& info) {
 }
 
 // What the host file behind `handle` is now; a failure as DOS reports it.
-std::optional<Outcome> statOpenFile(HandleTable& handles, Handle handle, host::FileInfo& info) {
-    OpenFile* file = handles.find(handle);
+std::optional<Outcome> statOpenFile(OpenFiles& files, Handle handle, host::FileInfo& info) {
+    OpenFile* file = files.find(handle);
     if (file == nullptr) {
         return Outcome::fail(err::kInvalidHandle);
     }
@@ -55,101 +52,13 @@ std::optional<Outcome> statOpenFile(HandleTable& handles, Handle handle, host::F
 
 }  // namespace
 
-void Dos::Impl::putStampBack(OpenFile& file, bool touched) {
-    if (file.stampSet && (file.writtenSinceStamp || touched)) {
-        host::setModifiedTime(file.fd.get(), *file.stampSet);
-        file.writtenSinceStamp = false;
-    }
-}
-
-Outcome writeOutFailure(int error) {
-    HostFailure failure = mapHostError(error, HostOp::WriteOut, true);
-    if (failure.kind != HostFailure::Kind::Critical) {
-        failure = HostFailure{HostFailure::Kind::Critical, critical::kWriteFault, err::kWriteFault};
-    }
-    return Outcome::from(failure);
-}
-
-void Dos::Impl::writeOutAll() {
-    handles.forEach([&](OpenFile& file) {
-        if (file.stream.pending()) {
-            file.stream.writeOut(file.fd.get(), host);
-        }
-    });
-}
-
-void Dos::Impl::writeOutOthers(const OpenFile& file) {
-    handles.forEachSharing(file, [&](OpenFile& other) {
-        if (other.stream.pending()) {
-            other.stream.writeOut(other.fd.get(), host);
-        }
-    });
-}
-
-void Dos::Impl::dropOthersReadAhead(const OpenFile& file) {
-    handles.forEachSharing(file, [](OpenFile& other) { other.stream.dropReadAhead(); });
-}
-
-Dos::Impl::Placement Dos::Impl::placeFile(const Located& located,
-                                          const std::string* lentHostName) const {
-    const FolderTable& folder = *located.folder;
-    const std::string& name = located.components.back();
-    Placement place;
-    // 1. A file whose own host name is NAME ignoring case (of several, the one whose DOS name
-    // is NAME).
-    place.target = folder.findOwnName(name);
-    if (place.target) {
-        return place;
-    }
-    // 2. A file open for reading under NAME lends its host name: a copy of "My Report.docx"
-    // makes or replaces "My Report.docx", whatever its alias here.
-    const OpenFile* source = lentHostName != nullptr ? nullptr : handles.openForReading(name);
-    if (source != nullptr) {
-        lentHostName = &source->hostName;
-    }
-    if (lentHostName != nullptr) {
-        if (auto existing = folder.findHostName(*lentHostName)) {
-            place.target = existing;
-        } else {
-            place.newHostName = *lentHostName;
-        }
-        return place;
-    }
-    // 3. The file named NAME, by its own name or alias; else a new file NAME.
-    place.target = located.entry;
-    if (!place.target) {
-        place.newHostName = oemToHost(name);
-    }
-    return place;
-}
-
-bool Dos::Impl::mayReplace(const host::FileInfo& info) const {
-    return kindOf(info) == Kind::File && info.ownerMayWrite() &&
-           !handles.holds(info.device, info.inode);
-}
-
-bool Dos::Impl::plantedByAnother(int folderFd, const host::FileInfo& folder, const char* name) {
-    if (!folder.isSharedFolder()) {
-        return false;
-    }
-    host::FileInfo entry;
-    if (host::entryInfoAt(folderFd, name, entry) != 0) {
-        return false;  // nothing there to replace
-    }
-    return entry.owner != host::effectiveUser() && entry.owner != folder.owner;
-}
-
-bool Dos::Impl::mayReplace(const std::string& hostPath, host::FileInfo& info) const {
-    return host::statPath(hostPath, info) == 0 && mayReplace(info);
-}
-
 Outcome Dos::Impl::createFile(std::string_view path, std::uint8_t attributes) {
     Located located;
     if (auto refused = locateNewName(path, located)) {
         return *refused;
     }
     // Nothing is truncated or made when no handle would be left to hand it out.
-    if (handles.full()) {
+    if (files.full()) {
         return Outcome::fail(err::kTooManyOpenFiles);
     }
     const std::string& name = located.components.back();
@@ -159,12 +68,12 @@ Outcome Dos::Impl::createFile(std::string_view path, std::uint8_t attributes) {
     std::string hostName;
     int error = 0;
     for (bool lookedAgain = false;; lookedAgain = true) {
-        const Placement place = placeFile(located);
+        const OpenFiles::Placement place = files.place(located);
         if (place.target) {
             hostName = std::string(located.folder->hostNames[*place.target]);
             std::string hostPath = joinHost(located.folderHost, hostName);
-            if (!mayReplace(hostPath, info) ||
-                plantedByAnother(AT_FDCWD, located.folderInfo, hostPath.c_str())) {
+            if (!files.mayReplace(hostPath, info) ||
+                OpenFiles::plantedByAnother(AT_FDCWD, located.folderInfo, hostPath.c_str())) {
                 return Outcome::fail(err::kAccessDenied);
             }
             Located exact = located;
@@ -213,19 +122,8 @@ Outcome Dos::Impl::createFile(std::string_view path, std::uint8_t attributes) {
     if (attributes & attr::kReadOnly) {
         host::changeModeFd(fd.get(), info.mode & 07555);
     }
-    OpenFile file;
-    file.fd = std::move(fd);
-    file.access = 2;
-    file.device = info.device;
-    file.inode = info.inode;
-    file.dosName = name;
-    file.hostName = hostName;
-    file.stream = FileStream(0, false, copiesHoles());
-    auto handle = handles.add(std::move(file));
-    if (!handle) {
-        return Outcome::fail(err::kTooManyOpenFiles);
-    }
-    return Outcome::ok(*handle);
+    return files.enter(std::move(fd), 2, info, name, std::move(hostName),
+                       OpenFiles::Contents::empty(files.copiesHoles()));
 }
 
 Status Dos::create(std::string_view path, std::uint8_t attributes) {
@@ -277,31 +175,19 @@ Outcome Dos::Impl::openFile(std::string_view path, std::uint8_t mode) {
         return Outcome::from(
             mapHostError(error, access == 0 ? HostOp::Other : HostOp::Write, true));
     }
-    OpenFile file;
-    file.fd = std::move(fd);
-    file.access = access;
-    file.device = located.info.device;
-    file.inode = located.info.inode;
-    file.dosName = located.components.back();
-    file.hostName = std::string(located.folder->hostNames[*located.entry]);
-    file.size = located.info.size;
-    file.holes = located.info.hasHoles();
-    file.stream = FileStream(located.info.size, file.holes, false);
-    auto handle = handles.add(std::move(file));
-    if (!handle) {
-        return Outcome::fail(err::kTooManyOpenFiles);
-    }
-    return Outcome::ok(*handle);
+    return files.enter(std::move(fd), access, located.info, located.components.back(),
+                       std::string(located.folder->hostNames[*located.entry]),
+                       OpenFiles::Contents::of(located.info));
 }
 
 Status Dos::open(std::string_view path, std::uint8_t mode) {
     const Status status = impl_->request(Function::Open, [&](const std::optional<Fault>&) {
-        impl_->writeOutAll();
+        impl_->files.writeOutAll();
         return impl_->openFile(path, mode);
     });
     if (impl_->transferObserver != nullptr && !status.carry && (mode & 0x07) == 0) {
         // The handle was just added, so it is there; its entry holds the name and the size.
-        if (const OpenFile* file = impl_->handles.find(status.ax)) {
+        if (const OpenFile* file = impl_->files.find(status.ax)) {
             impl_->transferObserver->onOpenForReading(status.ax, file->dosName, file->size);
         }
     }
@@ -309,56 +195,20 @@ Status Dos::open(std::string_view path, std::uint8_t mode) {
 }
 
 Status Dos::close(Handle handle) {
-    return impl_->request(Function::Close, [&](const std::optional<Fault>&) {
-        std::optional<OpenFile> file = impl_->handles.remove(handle);
-        if (!file) {
-            return Outcome::fail(err::kInvalidHandle);
-        }
-        // A copy that never got its name goes, with nothing written out.
-        if (file->copy && !file->copy->placed) {
-            impl_->discardCopy(*file);
-            return Outcome::ok();
-        }
-        bool touched = false;
-        int writeOut = file->stream.finish(file->fd.get(), impl_->host, touched);
-        // The time set by 5701h stands, whatever was written or written out after it.
-        Impl::putStampBack(*file, touched);
-        int closing = file->fd.close();
-        if (writeOut != 0) {
-            return writeOutFailure(writeOut);
-        }
-        if (closing != 0) {
-            return Outcome::from(mapHostError(closing, HostOp::WriteOut, true));
-        }
-        return Outcome::ok();
-    });
+    return impl_->request(Function::Close,
+                          [&](const std::optional<Fault>&) { return impl_->files.close(handle); });
 }
 
 Status Dos::commitFile(Handle handle) {
-    return impl_->request(Function::Commit, [&](const std::optional<Fault>&) {
-        OpenFile* file = impl_->handles.find(handle);
-        if (file == nullptr) {
-            return Outcome::fail(err::kInvalidHandle);
-        }
-        if (int e = file->stream.writeOut(file->fd.get(), impl_->host); e != 0) {
-            return writeOutFailure(e);
-        }
-        // The time set by 5701h stands on the disk with the bytes written before it.
-        Impl::putStampBack(*file, false);
-        if (file->access != 0) {
-            if (int e = impl_->syncFile(file->fd.get()); e != 0) {
-                return Outcome::from(mapHostError(e, HostOp::WriteOut, true));
-            }
-        }
-        return Outcome::ok();
-    });
+    return impl_->request(Function::Commit,
+                          [&](const std::optional<Fault>&) { return impl_->files.commit(handle); });
 }
 
 Status Dos::fileIdentity(Handle handle, FileIdentity& identity) {
     return impl_->request(std::nullopt, [&](const std::optional<Fault>&) {
-        impl_->writeOutAll();
+        impl_->files.writeOutAll();
         host::FileInfo info;
-        if (auto failure = statOpenFile(impl_->handles, handle, info)) {
+        if (auto failure = statOpenFile(impl_->files, handle, info)) {
             return *failure;
         }
         identity = identityOf(info);
@@ -368,7 +218,7 @@ Status Dos::fileIdentity(Handle handle, FileIdentity& identity) {
 
 Status Dos::read(Handle handle, std::span<std::uint8_t> buffer) {
     return impl_->request(Function::Read, [&](const std::optional<Fault>&) {
-        OpenFile* file = impl_->handles.find(handle);
+        OpenFile* file = impl_->files.find(handle);
         if (file == nullptr) {
             return Outcome::fail(err::kInvalidHandle);
         }
@@ -376,7 +226,7 @@ Status Dos::read(Handle handle, std::span<std::uint8_t> buffer) {
             return Outcome::fail(err::kAccessDenied);
         }
         if (file->shared) {
-            impl_->writeOutOthers(*file);
+            impl_->files.writeOutOthers(*file);
         }
         std::size_t count = std::min<std::size_t>(buffer.size(), 0xFFFF);
         FileStream::Result got =
@@ -395,7 +245,7 @@ Status Dos::write(Handle handle, std::span<const std::uint8_t> buffer) {
     std::uint64_t bytesSoFar = 0;
     const Status status =
         impl_->request(Function::Write, [&](const std::optional<Fault>& shortWrite) {
-            OpenFile* file = impl_->handles.find(handle);
+            OpenFile* file = impl_->files.find(handle);
             if (file == nullptr) {
                 return Outcome::fail(err::kInvalidHandle);
             }
@@ -410,8 +260,8 @@ Status Dos::write(Handle handle, std::span<const std::uint8_t> buffer) {
                 return Outcome::ok(0);
             }
             if (file->shared) {
-                impl_->writeOutOthers(*file);
-                impl_->dropOthersReadAhead(*file);
+                impl_->files.writeOutOthers(*file);
+                impl_->files.dropOthersReadAhead(*file);
             }
             FileStream::Result put =
                 file->stream.write(file->fd.get(), buffer.first(count), impl_->host);
@@ -440,7 +290,7 @@ Status Dos::write(Handle handle, std::span<const std::uint8_t> buffer) {
 
 Status Dos::seek(Handle handle, std::uint8_t origin, std::int64_t offset, std::uint64_t& position) {
     return impl_->request(Function::Seek, [&](const std::optional<Fault>&) {
-        OpenFile* file = impl_->handles.find(handle);
+        OpenFile* file = impl_->files.find(handle);
         if (file == nullptr) {
             return Outcome::fail(err::kInvalidHandle);
         }
@@ -451,7 +301,7 @@ Status Dos::seek(Handle handle, std::uint8_t origin, std::int64_t offset, std::u
         if (origin == 2) {
             // The end as the handle sees it: every handle's bytes, the host's and its own.
             if (file->shared) {
-                impl_->writeOutOthers(*file);
+                impl_->files.writeOutOthers(*file);
             }
             host::FileInfo info;
             if (int e = host::statFd(file->fd.get(), info); e != 0) {
@@ -479,7 +329,7 @@ Outcome Dos::Impl::deleteOne(std::string_view path, const FileIdentity* expected
     if (auto refused = locateFile(path, located)) {
         return *refused;
     }
-    writeOutAll();
+    files.writeOutAll();
     // The entry is looked at and removed through its folder, opened once: whatever another
     // program puts under the name after the look is not what is removed, unless it does so
     // between the two calls on the folder.
@@ -534,7 +384,7 @@ Status Dos::deleteFile(std::string_view path, const FileIdentity& expected, bool
 
 Status Dos::getAttributes(std::string_view path, std::uint8_t& attributes) const {
     return impl_->request(Function::GetAttributes, [&](const std::optional<Fault>&) {
-        impl_->writeOutAll();
+        impl_->files.writeOutAll();
         Located located;
         DosPath parsed;
         bool root = parsePath(path, parsed) == PathError::None && parsed.absolute &&
@@ -554,9 +404,9 @@ Status Dos::getAttributes(std::string_view path, std::uint8_t& attributes) const
 
 Status Dos::getFileTime(Handle handle, DateTime& stamp) {
     return impl_->request(Function::FileTime, [&](const std::optional<Fault>&) {
-        impl_->writeOutAll();
+        impl_->files.writeOutAll();
         host::FileInfo info;
-        if (auto failure = statOpenFile(impl_->handles, handle, info)) {
+        if (auto failure = statOpenFile(impl_->files, handle, info)) {
             return *failure;
         }
         stamp = packLocalTime(info.modified);
@@ -567,7 +417,7 @@ Status Dos::getFileTime(Handle handle, DateTime& stamp) {
 
 Status Dos::setFileTime(Handle handle, DateTime stamp) {
     return impl_->request(Function::FileTime, [&](const std::optional<Fault>&) {
-        OpenFile* file = impl_->handles.find(handle);
+        OpenFile* file = impl_->files.find(handle);
         if (file == nullptr) {
             return Outcome::fail(err::kInvalidHandle);
         }

@@ -5,13 +5,6 @@
 
 namespace dos {
 
-Outcome Outcome::from(const HostFailure& failure) {
-    if (failure.kind == HostFailure::Kind::Critical) {
-        return Outcome{Status::ok(), failure};
-    }
-    return Outcome::fail(failure.code);
-}
-
 const Drive* Dos::Impl::findDrive(char letter) const {
     for (const Drive& d : drives) {
         if (d.letter == letter) {

@@ -2,7 +2,6 @@
 // Entries come in byte order of their host names; kinds and attributes are read fresh
 // for each entry, the names from the folder's cached table.
 #include <algorithm>
-#include <new>
 
 #include "dos/date_time.h"
 #include "dos/dos_impl.h"
@@ -106,7 +105,7 @@ void Dos::setDiskTransferArea(FindRecord* record) { impl_->transferArea = record
 
 Status Dos::findFirst(std::string_view spec, std::uint8_t attributes) {
     return impl_->request(Function::FindFirst, [&](const std::optional<Fault>&) {
-        impl_->writeOutAll();
+        impl_->files.writeOutAll();
         FindRecord& record =
             impl_->transferArea ? *impl_->transferArea : impl_->defaultTransferArea;
         Located located;
@@ -157,7 +156,7 @@ Status Dos::findNext() {
     FindRecord& record = impl_->transferArea ? *impl_->transferArea : impl_->defaultTransferArea;
     const auto id = searchIdOf(record);
     const Status status = impl_->request(Function::FindNext, [&](const std::optional<Fault>&) {
-        impl_->writeOutAll();
+        impl_->files.writeOutAll();
         auto& searches = impl_->searches;
         auto it = std::find_if(searches.begin(), searches.end(),
                                [&](const Search& s) { return id && s.id == *id; });
@@ -183,7 +182,7 @@ Status Dos::findNext() {
 template <class Visit>
 Outcome Dos::Impl::visitEntries(std::string_view directory, std::string_view pattern,
                                 EntryKind kind, bool needInfo, Visit&& visit) {
-    writeOutAll();
+    files.writeOutAll();
     Located located;
     if (auto failure = locate(directory, Purpose::Directory, located)) {
         return Outcome::from(*failure);
