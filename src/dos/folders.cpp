@@ -90,10 +90,9 @@ std::optional<HostFailure> Folders::lookUp(const std::string& hostFolder,
     return lookAgain(hostFolder, info, name, table, entry).failure;
 }
 
-std::optional<HostFailure> Folders::resolve(const std::string& root, Purpose purpose,
-                                            Located& out) {
+std::optional<HostFailure> Folders::resolve(std::string root, Purpose purpose, Located& out) {
     const std::size_t folders = out.components.size() - (purpose == Purpose::Directory ? 0 : 1);
-    if (auto failure = walk(root, folders, out)) {
+    if (auto failure = walk(std::move(root), folders, out)) {
         return failure;
     }
     switch (purpose) {
@@ -103,16 +102,16 @@ std::optional<HostFailure> Folders::resolve(const std::string& root, Purpose pur
             out.kind = Kind::Directory;
             return std::nullopt;
         case Purpose::Search:
-            return search(folders == 0, out);
+            return lastAsSearch(folders == 0, out);
         case Purpose::File:
         case Purpose::NewName:
             break;
     }
-    return name(purpose, folders == 0, out);
+    return lastAsFile(purpose, folders == 0, out);
 }
 
-std::optional<HostFailure> Folders::walk(const std::string& root, std::size_t count, Located& out) {
-    std::string host = root;
+std::optional<HostFailure> Folders::walk(std::string root, std::size_t count, Located& out) {
+    std::string host = std::move(root);
     host::FileInfo info;
     if (host::statPath(host, info) != 0 || !info.isDirectory()) {
         return notReady();
@@ -137,7 +136,7 @@ std::optional<HostFailure> Folders::walk(const std::string& root, std::size_t co
     return std::nullopt;
 }
 
-std::optional<HostFailure> Folders::name(Purpose purpose, bool inRoot, Located& out) {
+std::optional<HostFailure> Folders::lastAsFile(Purpose purpose, bool inRoot, Located& out) {
     const std::string& last = out.components.back();
     std::optional<HostFailure> failure;
     if (purpose == Purpose::NewName) {
@@ -156,7 +155,7 @@ std::optional<HostFailure> Folders::name(Purpose purpose, bool inRoot, Located& 
     return std::nullopt;
 }
 
-std::optional<HostFailure> Folders::search(bool inRoot, Located& out) {
+std::optional<HostFailure> Folders::lastAsSearch(bool inRoot, Located& out) {
     // A search by a pattern lists the folder; one by a plain name looks it up.
     const std::string& last = out.components.back();
     std::optional<HostFailure> failure;

@@ -78,7 +78,7 @@ class Folders {
     /// `root`: each folder on the way is looked up in its parent's table, then the last
     /// component as `purpose` has it. A failure as DOS reports it; the drive's own folder,
     /// when it cannot be read, is a drive that is not ready.
-    std::optional<HostFailure> resolve(const std::string& root, Purpose purpose, Located& out);
+    std::optional<HostFailure> resolve(std::string root, Purpose purpose, Located& out);
     /// A create met the new name that `out` located as missing (NewName) on the host after
     /// all: another program made it in the same instant as a change of the layer's own. When
     /// the table that missed it is one the layer changed itself, the folder is read anew and
@@ -106,11 +106,11 @@ class Folders {
   private:
     /// Follows the first `count` components from the drive's folder `root`, each a folder:
     /// `out.folderHost` and `out.folderInfo` receive the last one reached.
-    std::optional<HostFailure> walk(const std::string& root, std::size_t count, Located& out);
+    std::optional<HostFailure> walk(std::string root, std::size_t count, Located& out);
     /// The last component as a file's name, for File or NewName.
-    std::optional<HostFailure> name(Purpose purpose, bool inRoot, Located& out);
+    std::optional<HostFailure> lastAsFile(Purpose purpose, bool inRoot, Located& out);
     /// The last component as a search's pattern or plain name.
-    std::optional<HostFailure> search(bool inRoot, Located& out);
+    std::optional<HostFailure> lastAsSearch(bool inRoot, Located& out);
     /// `name` looked up in the table of the folder `hostFolder` (`info`): `table` receives the
     /// table, `entry` the name's entry there, if any, looked up again where lookAgain has it.
     std::optional<HostFailure> lookUp(const std::string& hostFolder, const host::FileInfo& info,
