@@ -6,8 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "dos/dos_impl.h"
-#include "dos/names.h"
+#include "dos/open_files.h"
 
 namespace dos {
 
@@ -27,18 +26,62 @@ Outcome placingFailure(int error, HostOp op) {
     return Outcome::from(mapHostError(error, op, true));
 }
 
+// The modes of a copy's file: the one it ends with, and the one it is made with.
+struct CopyModes {
+    mode_t mode = 0;
+    mode_t madeWith = 0;
+};
+
+// A replaced file keeps its mode, owner and group; a new one has the source's access bits
+// with the owner's write bit (attribute 0) under the umask, and no set-id bits. The file is
+// made no wider than it ends up.
+CopyModes copyModes(const CopyPlacement& copy, const host::FileInfo& target,
+                    const host::FileInfo& source) {
+    const mode_t mode =
+        copy.replaces ? target.mode & kPermissionBits : (source.mode & kAccessBits) | kOwnerWrite;
+    return {mode, copy.replaces ? mode & kOwnerOnly : mode};
+}
+
+// Gives the copy's file (`fd`, made with CopyModes::madeWith) its owner, its mode, and the ACL
+// and extended attributes it takes: those of the file it replaces (`target`), or, for a Move
+// (`keepOwner`), those of its source (`sourceInfo`, open on `sourceFd`).
+void giveOwnerAndMode(int fd, const CopyPlacement& copy, const host::FileInfo& target,
+                      const host::FileInfo& sourceInfo, int sourceFd, bool keepOwner, mode_t mode) {
+    // Ownership where the host permits it: a user who may not give a file away keeps it.
+    if (copy.replaces || (keepOwner && host::superuser())) {
+        const host::FileInfo& owner = copy.replaces ? target : sourceInfo;
+        if (host::changeOwnerFd(fd, owner.owner, owner.group) != 0) {
+            host::changeOwnerFd(fd, static_cast<uid_t>(-1), owner.group);
+        }
+    }
+    if (copy.replaces) {
+        // The replaced file's ACL and extended attributes, not what the folder gives a new
+        // file: the copy is open to no one the file it replaces was not open to. The mode set
+        // after them is the one the old file's ACL showed.
+        host::dropAccessAcl(fd);
+        host::copyExtendedAttributes(joinHost(copy.folderHost, copy.targetName), fd);
+        host::changeModeFd(fd, mode);
+    } else if (keepOwner) {
+        // A Move from another file system keeps what a rename would: the mode as the source
+        // has it (its owner's write bit added), not narrowed by the umask, and the extended
+        // attributes and ACL that the destination takes. No one can open the copy yet.
+        host::changeModeFd(fd, mode);
+        host::copyExtendedAttributes(sourceFd, fd);
+    }
+}
+
 }  // namespace
 
-std::string Dos::Impl::nextHiddenName() {
+std::string OpenFiles::nextHiddenName() {
     const std::uint32_t seed =
-        static_cast<std::uint32_t>(host::now().tv_nsec) ^ (++uniqueNamesTried * 0x9E3779B9u);
+        static_cast<std::uint32_t>(host::now().tv_nsec) ^ (++uniqueNamesTried_ * 0x9E3779B9u);
     char text[16];
     std::snprintf(text, sizeof text, ".%08X", seed);
     return text;
 }
 
 template <class Make>
-int Dos::Impl::underHiddenName(std::string& name, Make make) {
+int OpenFiles::underHiddenName(std::string& name, Make make) {
     constexpr int kTries = 64;
     int error = EEXIST;
     for (int tries = 0; tries < kTries && error == EEXIST; ++tries) {
@@ -48,68 +91,89 @@ int Dos::Impl::underHiddenName(std::string& name, Make make) {
     return error;
 }
 
-Outcome Dos::Impl::createCopyFile(std::string_view path, Handle sourceHandle, bool keepOwner) {
-    const OpenFile* source = handles.find(sourceHandle);
+std::optional<Outcome> OpenFiles::copySource(Handle handle, const OpenFile*& source,
+                                             host::FileInfo& info) {
+    source = handles_.find(handle);
     if (source == nullptr) {
         return Outcome::fail(err::kInvalidHandle);
     }
-    host::FileInfo sourceInfo;
-    if (int e = host::statFd(source->fd.get(), sourceInfo); e != 0) {
+    if (int e = host::statFd(source->fd.get(), info); e != 0) {
         return Outcome::from(mapHostError(e, HostOp::Other, true));
     }
-    Located located;
-    if (auto refused = locateNewName(path, located, true)) {
-        return *refused;
-    }
-    if (handles.full()) {
+    return std::nullopt;
+}
+
+Outcome OpenFiles::createCopy(const Located& destination, const OpenFile& source,
+                              const host::FileInfo& sourceInfo, bool keepOwner) {
+    if (handles_.full()) {
         return Outcome::fail(err::kTooManyOpenFiles);
     }
     CopyPlacement copy;
-    const Placement place = placeFile(located);
     host::FileInfo target;
-    if (place.target) {
-        copy.targetName = std::string(located.folder->hostNames[*place.target]);
-        const std::string targetPath = joinHost(located.folderHost, copy.targetName);
+    if (auto refused = copyTarget(destination, sourceInfo, copy, target)) {
+        return *refused;
+    }
+    const CopyModes modes = copyModes(copy, target, sourceInfo);
+    host::FileDescriptor fd;
+    if (auto refused = makeCopyFile(copy, modes.madeWith, fd)) {
+        return *refused;
+    }
+    giveOwnerAndMode(fd.get(), copy, target, sourceInfo, source.fd.get(), keepOwner, modes.mode);
+    host::FileInfo info;
+    if (int e = host::statFd(fd.get(), info); e != 0) {
+        return Outcome::from(mapHostError(e, HostOp::Create, true));
+    }
+    Contents contents = Contents::empty(source.holes);
+    contents.writesBack = copy.replaces || keepOwner;  // synced before it takes the name
+    std::string hostName = copy.targetName;            // taken before the copy goes into its entry
+    return enter(std::move(fd), 2, info, destination.components.back(), std::move(hostName),
+                 contents, std::move(copy));
+}
+
+std::optional<Outcome> OpenFiles::copyTarget(const Located& destination,
+                                             const host::FileInfo& sourceInfo, CopyPlacement& copy,
+                                             host::FileInfo& target) const {
+    const Placement placement = place(destination);
+    if (placement.target) {
+        copy.targetName = std::string(destination.folder->hostNames[*placement.target]);
+        const std::string targetPath = joinHost(destination.folderHost, copy.targetName);
         if (!mayReplace(targetPath, target) ||
-            plantedByAnother(AT_FDCWD, located.folderInfo, targetPath.c_str()) ||
+            plantedByAnother(AT_FDCWD, destination.folderInfo, targetPath.c_str()) ||
             (target.device == sourceInfo.device && target.inode == sourceInfo.inode)) {
             return Outcome::fail(err::kAccessDenied);
         }
         copy.replaces = true;
     } else {
-        copy.targetName = place.newHostName;
+        copy.targetName = placement.newHostName;
     }
     int error = 0;
-    copy.folder = host::openFolder(located.folderHost, error);
+    copy.folder = host::openFolder(destination.folderHost, error);
     if (!copy.folder.valid()) {
         return Outcome::from(mapHostError(error, HostOp::Create, true));
     }
-    copy.folderHost = located.folderHost;
-    copy.folderDevice = located.folderInfo.device;
-    copy.folderInode = located.folderInfo.inode;
+    copy.folderHost = destination.folderHost;
+    copy.folderDevice = destination.folderInfo.device;
+    copy.folderInode = destination.folderInfo.inode;
+    return std::nullopt;
+}
 
-    // A replaced file keeps its mode, owner and group; a new one has the source's access
-    // bits with the owner's write bit (attribute 0) under the umask, and no set-id bits. The
-    // file is made no wider than it ends up.
-    const mode_t mode = copy.replaces ? target.mode & kPermissionBits
-                                      : (sourceInfo.mode & kAccessBits) | kOwnerWrite;
-    const mode_t madeWith = copy.replaces ? mode & kOwnerOnly : mode;
-    host::FileDescriptor fd;
-    error = host.faults.next(HostFault::Call::Unnamed);
+std::optional<Outcome> OpenFiles::makeCopyFile(CopyPlacement& copy, mode_t mode,
+                                               host::FileDescriptor& fd) {
+    int error = host_.faults.next(HostFault::Call::Unnamed);
     if (error == 0) {
-        fd = host::openUnnamedAt(copy.folder.get(), madeWith, error);
+        fd = host::openUnnamedAt(copy.folder.get(), mode, error);
     }
     if (!fd.valid() && (error == EOPNOTSUPP || error == EISDIR || error == EINVAL)) {
         // No unnamed files here: a hidden named one, which no listing of files shows.
         const FolderKey key{copy.folderDevice, copy.folderInode};
-        cache.watch(key, copy.folderHost);
+        folders_.watch(key, copy.folderHost);
         error = underHiddenName(copy.temporaryName, [&](const char* name) {
             int made = 0;
-            fd = host::openNewAt(copy.folder.get(), name, madeWith, made);
+            fd = host::openNewAt(copy.folder.get(), name, mode, made);
             return made;
         });
         if (fd.valid()) {
-            cache.noteAdded(key, copy.folderHost, copy.temporaryName);
+            folders_.added(key, copy.folderHost, copy.temporaryName);
         } else if (error == EEXIST) {
             return Outcome::fail(err::kAccessDenied);
         }
@@ -117,52 +181,11 @@ Outcome Dos::Impl::createCopyFile(std::string_view path, Handle sourceHandle, bo
     if (!fd.valid()) {
         return Outcome::from(mapHostError(error, HostOp::Create, true));
     }
-    // Ownership where the host permits it: a user who may not give a file away keeps it.
-    if (copy.replaces || (keepOwner && host::superuser())) {
-        const host::FileInfo& owner = copy.replaces ? target : sourceInfo;
-        if (host::changeOwnerFd(fd.get(), owner.owner, owner.group) != 0) {
-            host::changeOwnerFd(fd.get(), static_cast<uid_t>(-1), owner.group);
-        }
-    }
-    if (copy.replaces) {
-        // The replaced file's ACL and extended attributes, not what the folder gives a new
-        // file: the copy is open to no one the file it replaces was not open to. The mode set
-        // after them is the one the old file's ACL showed.
-        host::dropAccessAcl(fd.get());
-        host::copyExtendedAttributes(joinHost(copy.folderHost, copy.targetName), fd.get());
-        host::changeModeFd(fd.get(), mode);
-    } else if (keepOwner) {
-        // A Move from another file system keeps what a rename would: the mode as the source
-        // has it (its owner's write bit added), not narrowed by the umask, and the extended
-        // attributes and ACL that the destination takes. No one can open the copy yet.
-        host::changeModeFd(fd.get(), mode);
-        host::copyExtendedAttributes(source->fd.get(), fd.get());
-    }
-    host::FileInfo info;
-    if (int e = host::statFd(fd.get(), info); e != 0) {
-        return Outcome::from(mapHostError(e, HostOp::Create, true));
-    }
-    OpenFile file;
-    file.fd = std::move(fd);
-    file.access = 2;
-    file.device = info.device;
-    file.inode = info.inode;
-    file.dosName = located.components.back();
-    file.hostName = copy.targetName;
-    file.stream = FileStream(0, false, source->holes);
-    if (copy.replaces || keepOwner) {
-        file.stream.startWritingBack();  // synced before it takes the name
-    }
-    file.copy = std::move(copy);
-    auto handle = handles.add(std::move(file));
-    if (!handle) {
-        return Outcome::fail(err::kTooManyOpenFiles);
-    }
-    return Outcome::ok(*handle);
+    return std::nullopt;
 }
 
-Outcome Dos::Impl::placeCopyFile(Handle handle, bool durable) {
-    OpenFile* file = handles.find(handle);
+Outcome OpenFiles::placeCopy(Handle handle, bool durable) {
+    OpenFile* file = handles_.find(handle);
     if (file == nullptr) {
         return Outcome::fail(err::kInvalidHandle);
     }
@@ -171,7 +194,7 @@ Outcome Dos::Impl::placeCopyFile(Handle handle, bool durable) {
     }
     CopyPlacement& copy = *file->copy;
     const int fd = file->fd.get();
-    if (int e = file->stream.writeOut(fd, host); e != 0) {
+    if (int e = file->stream.writeOut(fd, host_); e != 0) {
         return host::diskFull(e) ? placingFailure(e, HostOp::WriteOut) : writeOutFailure(e);
     }
     // The copy holds no storage past its end when it takes the name.
@@ -183,12 +206,12 @@ Outcome Dos::Impl::placeCopyFile(Handle handle, bool durable) {
     // The file that is replaced was the only other copy of its bytes, and a Move's source
     // goes after this: either way the bytes are on the disk before the name is.
     if (copy.replaces || durable) {
-        if (int e = syncFile(fd); e != 0) {
+        if (int e = sync(fd); e != 0) {
             return placingFailure(e, HostOp::WriteOut);
         }
     }
     const FolderKey key{copy.folderDevice, copy.folderInode};
-    cache.watch(key, copy.folderHost);
+    folders_.watch(key, copy.folderHost);
     const int folder = copy.folder.get();
     const char* target = copy.targetName.c_str();
     if (copy.replaces) {
@@ -226,10 +249,10 @@ Outcome Dos::Impl::placeCopyFile(Handle handle, bool durable) {
         return placingFailure(e, HostOp::Create);
     }
     if (!copy.temporaryName.empty()) {
-        cache.noteRemoved(key, copy.folderHost, copy.temporaryName);
+        folders_.removed(key, copy.folderHost, copy.temporaryName);
         copy.temporaryName.clear();
     }
-    cache.noteAdded(key, copy.folderHost, copy.targetName);
+    folders_.added(key, copy.folderHost, copy.targetName);
     copy.placed = true;
     // A Move deletes its source next: the new name is on the disk first.
     if (durable) {
@@ -240,180 +263,16 @@ Outcome Dos::Impl::placeCopyFile(Handle handle, bool durable) {
     return Outcome::ok();
 }
 
-void Dos::Impl::discardCopy(OpenFile& file) {
+void OpenFiles::discardCopy(OpenFile& file) {
     if (!file.copy || file.copy->placed || file.copy->temporaryName.empty()) {
         return;
     }
     CopyPlacement& copy = *file.copy;
     if (host::unlinkAt(copy.folder.get(), copy.temporaryName.c_str()) == 0) {
-        cache.noteRemoved(FolderKey{copy.folderDevice, copy.folderInode}, copy.folderHost,
-                          copy.temporaryName);
+        folders_.removed(FolderKey{copy.folderDevice, copy.folderInode}, copy.folderHost,
+                         copy.temporaryName);
     }
     copy.temporaryName.clear();
-}
-
-bool Dos::Impl::kernelMayCopy() const {
-    return !host.room && !faults.plans(Function::Read) && !faults.plans(Function::Write) &&
-           !host.faults.plans(HostFault::Call::ReadAhead) &&
-           !host.faults.plans(HostFault::Call::WriteOut);
-}
-
-Outcome Dos::Impl::copyInKernel(Handle sourceHandle, Handle destinationHandle,
-                                std::uint64_t& moved) {
-    OpenFile* source = handles.find(sourceHandle);
-    OpenFile* destination = handles.find(destinationHandle);
-    if (source == nullptr || destination == nullptr) {
-        return Outcome::fail(err::kInvalidHandle);
-    }
-    if (source->access == 1 || destination->access == 0) {
-        return Outcome::fail(err::kAccessDenied);
-    }
-    if (!kernelMayCopy() ||
-        (source->device == destination->device && source->inode == destination->inode)) {
-        return Outcome::ok();
-    }
-    // Every handle's bytes reach the files before the kernel reads or writes them; what the
-    // destination could not write out stays for its own next write to meet.
-    writeOutAll();
-    if (destination->stream.pending()) {
-        return Outcome::ok();
-    }
-    dropOthersReadAhead(*destination);
-    moved = destination->stream.copyFrom(destination->fd.get(), source->stream, source->fd.get(),
-                                         kKernelPiece);
-    if (moved > 0) {
-        destination->writtenSinceStamp = true;
-        destination->bytesWritten += moved;
-    }
-    return Outcome::ok();
-}
-
-Outcome Dos::Impl::moveByRename(std::string_view sourcePath, std::string_view destinationPath,
-                                bool& moved) {
-    // Every case the rename is not for answers "not moved", and the copy then gives its own
-    // results: a source it may not delete, a destination it may not take or replace, another
-    // file system, a rename the host refuses.
-    Located source;
-    if (locateFile(sourcePath, source)) {
-        return Outcome::ok();
-    }
-    Located target;
-    if (locateNewName(destinationPath, target, true)) {
-        return Outcome::ok();
-    }
-    if (!source.info.ownerMayWrite() || handles.holds(source.info.device, source.info.inode) ||
-        target.folderInfo.device != source.info.device) {
-        return Outcome::ok();
-    }
-    const std::string sourceName(source.folder->hostNames[*source.entry]);
-    // The moved file keeps its host name where its DOS name is the one asked for, as a copy
-    // of it would.
-    const bool sameDosName = source.components.back() == target.components.back();
-    const Placement place = placeFile(target, sameDosName ? &sourceName : nullptr);
-    std::string targetName =
-        place.target ? std::string(target.folder->hostNames[*place.target]) : place.newHostName;
-    const bool replaces = place.target.has_value();
-
-    int error = 0;
-    host::FileDescriptor from = host::openFolder(source.folderHost, error);
-    host::FileDescriptor to = host::openFolder(target.folderHost, error);
-    if (!from.valid() || !to.valid()) {
-        return Outcome::ok();
-    }
-    // Still the very file located, and a name that may still be replaced, looked at through
-    // the folders the rename works in.
-    host::FileInfo now;
-    if (host::statAt(from.get(), sourceName.c_str(), now) != 0 ||
-        now.device != source.info.device || now.inode != source.info.inode || !mayReplace(now)) {
-        return Outcome::ok();
-    }
-    if (replaces) {
-        host::FileInfo there;
-        if (host::statAt(to.get(), targetName.c_str(), there) != 0 || !mayReplace(there) ||
-            (there.device == now.device && there.inode == now.inode) ||
-            plantedByAnother(to.get(), target.folderInfo, targetName.c_str())) {
-            return Outcome::ok();
-        }
-    }
-    const FolderKey sourceKey{source.folderInfo.device, source.folderInfo.inode};
-    const FolderKey targetKey{target.folderInfo.device, target.folderInfo.inode};
-    cache.watch(sourceKey, source.folderHost);
-    cache.watch(targetKey, target.folderHost);
-    int e = host.faults.next(HostFault::Call::Rename);
-    if (e == 0) {
-        e = host::renameBetween(from.get(), sourceName.c_str(), to.get(), targetName.c_str(),
-                                replaces);
-    }
-    if (e == EEXIST) {
-        return Outcome::fail(err::kFileExists);
-    }
-    if (e != 0) {
-        return Outcome::ok();
-    }
-    source.folder.reset();  // the tables are changed in place while no one else holds them
-    target.folder.reset();
-    cache.noteRemoved(sourceKey, source.folderHost, sourceName);
-    cache.noteAdded(targetKey, target.folderHost, targetName);
-    moved = true;
-    // The new name is on the disk before the old one goes from it: after a power cut the file
-    // is at one of its names. The rename is done whatever a sync answers.
-    host::syncAll(to.get());
-    if (!(sourceKey == targetKey)) {
-        host::syncAll(from.get());
-    }
-    return Outcome::ok();
-}
-
-Status Dos::copyInKernel(Handle source, Handle destination, std::uint64_t& moved) {
-    moved = 0;
-    const Status status = guarded([&] {
-        return impl_->perform(Function::KernelCopy, [&](const std::optional<Fault>&) {
-            return impl_->copyInKernel(source, destination, moved);
-        });
-    });
-    if (status.carry) {
-        moved = 0;
-    } else if (moved > 0 && impl_->transferObserver != nullptr) {
-        if (const OpenFile* file = impl_->handles.find(destination)) {
-            impl_->transferObserver->onWrite(destination, file->bytesWritten);
-        }
-    }
-    return status;
-}
-
-Status Dos::moveFile(std::string_view source, std::string_view destination, bool& moved) {
-    moved = false;
-    return guarded([&] {
-        return impl_->perform(Function::MoveFile, [&](const std::optional<Fault>&) {
-            return impl_->moveByRename(source, destination, moved);
-        });
-    });
-}
-
-bool Dos::stopRequested() const {
-    const std::int64_t now = host::coarseMonotonicNs();
-    if (now < impl_->nextStopLook) {
-        return false;
-    }
-    impl_->nextStopLook = now + Impl::kStopLookInterval;
-    return host::interruptPending() ||
-           (impl_->transferObserver != nullptr && impl_->transferObserver->stopRequested());
-}
-
-Status Dos::createCopy(std::string_view destination, Handle source, bool keepOwner) {
-    return guarded([&] {
-        return impl_->perform(Function::CreateCopy, [&](const std::optional<Fault>&) {
-            return impl_->createCopyFile(destination, source, keepOwner);
-        });
-    });
-}
-
-Status Dos::placeCopy(Handle handle, bool durable) {
-    return guarded([&] {
-        return impl_->perform(Function::PlaceCopy, [&](const std::optional<Fault>&) {
-            return impl_->placeCopyFile(handle, durable);
-        });
-    });
 }
 
 }  // namespace dos

@@ -1,10 +1,9 @@
-// dos::Dos: drives, current directories, qualified names, the critical-error protocol,
-// version, Ctrl-Break checking and the platform queries. The file and search requests are
-// in files.cpp and search.cpp.
+// dos::Dos: drives, current directories, qualified names, the request frame's fault plan and
+// critical-error protocol, version, Ctrl-Break checking and the platform queries. The file,
+// copy and search requests are in files.cpp, copy_requests.cpp and search.cpp.
 #include "dos/dos.h"
 
 #include <algorithm>
-#include <new>
 
 #include "dos/dos_impl.h"
 #include "dos/path.h"
@@ -35,7 +34,7 @@ Dos::Dos() : Dos(std::vector<Drive>{Drive{'C', "/"}}, 'C') {
             }
             host::FileInfo info;
             std::shared_ptr<const FolderTable> table;
-            if (host::statPath(host, info) != 0 || impl_->folderTable(host, info, table)) {
+            if (host::statPath(host, info) != 0 || impl_->folders.table(host, info, table)) {
                 break;
             }
             auto entry = table->findHostName(name);
@@ -77,7 +76,34 @@ Dos::Dos(std::vector<Drive> drives, char currentDrive) : impl_(std::make_unique<
 
 Dos::~Dos() = default;
 
-// --- The critical-error protocol ------------------------------------------------------
+// --- The request frame: the fault plan and the critical-error protocol ----------------
+
+std::optional<Fault> Dos::Impl::faultDue(std::optional<Function> function) {
+    if (!function) {
+        return std::nullopt;
+    }
+    std::optional<Fault> fault = faults.next(*function);
+    if (!fault || fault->kind != Fault::Kind::Meanwhile) {
+        return fault;
+    }
+    if (fault->before) {
+        fault->before();
+    }
+    return std::nullopt;
+}
+
+Outcome Dos::Impl::faultOutcome(const Fault& fault, Function function) {
+    if (fault.kind == Fault::Kind::DosError) {
+        return Outcome::fail(fault.code);
+    }
+    if (fault.kind == Fault::Kind::HostError) {
+        return Outcome::from(mapHostError(fault.code, hostOpOf(function), true));
+    }
+    HostFailure failure{
+        HostFailure::Kind::Critical, fault.code,
+        fault.extended != 0 ? fault.extended : static_cast<std::uint16_t>(19 + fault.code)};
+    return Outcome{Status::ok(), failure};
+}
 
 void Dos::Impl::recordFailure(const Status& status) {
     if (status.carry) {
@@ -124,80 +150,74 @@ std::uint8_t Dos::currentDrive() const {
 }
 
 Status Dos::changeDirectory(std::string_view path) {
-    return guarded([&] {
-        return impl_->perform(Function::ChangeDirectory, [&](const std::optional<Fault>&) {
-            // A drive alone ("C:") or nothing names no directory to change to.
-            DosPath parsed;
-            if (parsePath(path, parsed) == PathError::None && parsed.components.empty() &&
-                !parsed.absolute) {
-                return Outcome::fail(err::kPathNotFound);
-            }
-            Located located;
-            if (auto failure = impl_->locate(path, Purpose::Directory, located)) {
-                return Outcome::from(*failure);
-            }
-            impl_->currentDirectories[located.drive] = located.components;
-            return Outcome::ok();
-        });
+    return impl_->request(Function::ChangeDirectory, [&](const std::optional<Fault>&) {
+        // A drive alone ("C:") or nothing names no directory to change to.
+        DosPath parsed;
+        if (parsePath(path, parsed) == PathError::None && parsed.components.empty() &&
+            !parsed.absolute) {
+            return Outcome::fail(err::kPathNotFound);
+        }
+        Located located;
+        if (auto failure = impl_->locate(path, Purpose::Directory, located)) {
+            return Outcome::from(*failure);
+        }
+        impl_->currentDirectories[located.drive] = located.components;
+        return Outcome::ok();
     });
 }
 
 Status Dos::currentDirectory(std::uint8_t drive, std::string& path) const {
-    return guarded([&] {
-        return impl_->perform(Function::CurrentDirectory, [&](const std::optional<Fault>&) {
-            char letter = drive == 0 ? impl_->currentDrive : static_cast<char>('A' + drive - 1);
-            if (drive > 26 || !impl_->findDrive(letter)) {
-                return Outcome::fail(err::kInvalidDrive);
+    return impl_->request(Function::CurrentDirectory, [&](const std::optional<Fault>&) {
+        char letter = drive == 0 ? impl_->currentDrive : static_cast<char>('A' + drive - 1);
+        if (drive > 26 || !impl_->findDrive(letter)) {
+            return Outcome::fail(err::kInvalidDrive);
+        }
+        const auto& components = impl_->currentDirectories[letter];
+        std::string text;
+        for (std::size_t i = 0; i < components.size(); ++i) {
+            if (i > 0) {
+                text += '\\';
             }
-            const auto& components = impl_->currentDirectories[letter];
-            std::string text;
-            for (std::size_t i = 0; i < components.size(); ++i) {
-                if (i > 0) {
-                    text += '\\';
-                }
-                text += components[i];
-            }
-            path = std::move(text);
-            return Outcome::ok();
-        });
+            text += components[i];
+        }
+        path = std::move(text);
+        return Outcome::ok();
     });
 }
 
 Status Dos::qualify(std::string_view name, std::string& qualified) const {
-    return guarded([&] {
-        return impl_->perform(Function::Qualify, [&](const std::optional<Fault>&) {
-            DosPath path;
-            PathError parsed = parsePath(name, path);
-            if (parsed == PathError::InvalidDrive) {
-                return Outcome::fail(err::kInvalidDrive);
-            }
-            if (parsed == PathError::Malformed) {
-                return Outcome::fail(err::kPathNotFound);
-            }
-            if (path.components.empty() && !path.absolute && !path.drive) {
-                return Outcome::fail(err::kPathNotFound);
-            }
-            char drive = path.drive.value_or(impl_->currentDrive);
-            if (!impl_->findDrive(drive)) {
-                return Outcome::fail(err::kInvalidDrive);
-            }
-            std::vector<std::string> components;
-            bool badIsLast = false;
-            NameCheck check = absoluteComponents(path, impl_->currentDirectories[drive], true,
-                                                 components, badIsLast);
-            if (check == NameCheck::Invalid || (check == NameCheck::TooLong && !badIsLast)) {
-                return Outcome::fail(err::kPathNotFound);
-            }
-            if (check == NameCheck::TooLong) {
-                components.push_back(upperName(path.components.back()));
-            }
-            std::string text = qualifiedText(drive, components);
-            if (text.size() > kMaxQualifiedLength) {
-                return Outcome::fail(err::kPathNotFound);
-            }
-            qualified = std::move(text);
-            return Outcome::ok();
-        });
+    return impl_->request(Function::Qualify, [&](const std::optional<Fault>&) {
+        DosPath path;
+        PathError parsed = parsePath(name, path);
+        if (parsed == PathError::InvalidDrive) {
+            return Outcome::fail(err::kInvalidDrive);
+        }
+        if (parsed == PathError::Malformed) {
+            return Outcome::fail(err::kPathNotFound);
+        }
+        if (path.components.empty() && !path.absolute && !path.drive) {
+            return Outcome::fail(err::kPathNotFound);
+        }
+        char drive = path.drive.value_or(impl_->currentDrive);
+        if (!impl_->findDrive(drive)) {
+            return Outcome::fail(err::kInvalidDrive);
+        }
+        std::vector<std::string> components;
+        bool badIsLast = false;
+        NameCheck check =
+            absoluteComponents(path, impl_->currentDirectories[drive], true, components, badIsLast);
+        if (check == NameCheck::Invalid || (check == NameCheck::TooLong && !badIsLast)) {
+            return Outcome::fail(err::kPathNotFound);
+        }
+        if (check == NameCheck::TooLong) {
+            components.push_back(upperName(path.components.back()));
+        }
+        std::string text = qualifiedText(drive, components);
+        if (text.size() > kMaxQualifiedLength) {
+            return Outcome::fail(err::kPathNotFound);
+        }
+        qualified = std::move(text);
+        return Outcome::ok();
     });
 }
 

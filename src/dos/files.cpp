@@ -6,12 +6,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <new>
 
-#include "dos/code_page.h"
 #include "dos/date_time.h"
 #include "dos/dos_impl.h"
-#include "dos/names.h"
 #include "dos/path.h"
 
 namespace dos {
@@ -42,8 +39,8 @@ FileIdentity identityOf(const host::FileInfo& info) {
 }
 
 // What the host file behind `handle` is now; a failure as DOS reports it.
-std::optional<Outcome> statOpenFile(HandleTable& handles, Handle handle, host::FileInfo& info) {
-    OpenFile* file = handles.find(handle);
+std::optional<Outcome> statOpenFile(OpenFiles& files, Handle handle, host::FileInfo& info) {
+    OpenFile* file = files.find(handle);
     if (file == nullptr) {
         return Outcome::fail(err::kInvalidHandle);
     }
@@ -55,181 +52,87 @@ std::optional<Outcome> statOpenFile(HandleTable& handles, Handle handle, host::F
 
 }  // namespace
 
-void Dos::Impl::putStampBack(OpenFile& file, bool touched) {
-    if (file.stampSet && (file.writtenSinceStamp || touched)) {
-        host::setModifiedTime(file.fd.get(), *file.stampSet);
-        file.writtenSinceStamp = false;
-    }
-}
-
-Outcome writeOutFailure(int error) {
-    HostFailure failure = mapHostError(error, HostOp::WriteOut, true);
-    if (failure.kind != HostFailure::Kind::Critical) {
-        failure = HostFailure{HostFailure::Kind::Critical, critical::kWriteFault, err::kWriteFault};
-    }
-    return Outcome::from(failure);
-}
-
-void Dos::Impl::writeOutAll() {
-    handles.forEach([&](OpenFile& file) {
-        if (file.stream.pending()) {
-            file.stream.writeOut(file.fd.get(), host);
-        }
-    });
-}
-
-void Dos::Impl::writeOutOthers(const OpenFile& file) {
-    handles.forEachSharing(file, [&](OpenFile& other) {
-        if (other.stream.pending()) {
-            other.stream.writeOut(other.fd.get(), host);
-        }
-    });
-}
-
-void Dos::Impl::dropOthersReadAhead(const OpenFile& file) {
-    handles.forEachSharing(file, [](OpenFile& other) { other.stream.dropReadAhead(); });
-}
-
-Dos::Impl::Placement Dos::Impl::placeFile(const Located& located,
-                                          const std::string* lentHostName) const {
-    const FolderTable& folder = *located.folder;
-    const std::string& name = located.components.back();
-    Placement place;
-    // 1. A file whose own host name is NAME ignoring case (of several, the one whose DOS name
-    // is NAME).
-    place.target = folder.findOwnName(name);
-    if (place.target) {
-        return place;
-    }
-    // 2. A file open for reading under NAME lends its host name: a copy of "My Report.docx"
-    // makes or replaces "My Report.docx", whatever its alias here.
-    const OpenFile* source = lentHostName != nullptr ? nullptr : handles.openForReading(name);
-    if (source != nullptr) {
-        lentHostName = &source->hostName;
-    }
-    if (lentHostName != nullptr) {
-        if (auto existing = folder.findHostName(*lentHostName)) {
-            place.target = existing;
-        } else {
-            place.newHostName = *lentHostName;
-        }
-        return place;
-    }
-    // 3. The file named NAME, by its own name or alias; else a new file NAME.
-    place.target = located.entry;
-    if (!place.target) {
-        place.newHostName = oemToHost(name);
-    }
-    return place;
-}
-
-bool Dos::Impl::mayReplace(const host::FileInfo& info) const {
-    return kindOf(info) == Kind::File && info.ownerMayWrite() &&
-           !handles.holds(info.device, info.inode);
-}
-
-bool Dos::Impl::plantedByAnother(int folderFd, const host::FileInfo& folder, const char* name) {
-    if (!folder.isSharedFolder()) {
-        return false;
-    }
-    host::FileInfo entry;
-    if (host::entryInfoAt(folderFd, name, entry) != 0) {
-        return false;  // nothing there to replace
-    }
-    return entry.owner != host::effectiveUser() && entry.owner != folder.owner;
-}
-
-bool Dos::Impl::mayReplace(const std::string& hostPath, host::FileInfo& info) const {
-    return host::statPath(hostPath, info) == 0 && mayReplace(info);
-}
-
-Outcome Dos::Impl::createFile(std::string_view path, std::uint8_t attributes, bool again) {
+Outcome Dos::Impl::createFile(std::string_view path, std::uint8_t attributes) {
     Located located;
-    if (auto refused = locateNewName(path, located, !again)) {
+    if (auto refused = locateNewName(path, located)) {
         return *refused;
     }
     // Nothing is truncated or made when no handle would be left to hand it out.
-    if (handles.full()) {
+    if (files.full()) {
         return Outcome::fail(err::kTooManyOpenFiles);
     }
-    const FolderTable& folder = *located.folder;
     const std::string& name = located.components.back();
-    const Placement place = placeFile(located);
 
     host::FileDescriptor fd;
     host::FileInfo info;
     std::string hostName;
     int error = 0;
-    if (place.target) {
-        hostName = std::string(folder.hostNames[*place.target]);
-        std::string hostPath = joinHost(located.folderHost, hostName);
-        if (!mayReplace(hostPath, info) ||
-            plantedByAnother(AT_FDCWD, located.folderInfo, hostPath.c_str())) {
-            return Outcome::fail(err::kAccessDenied);
+    for (bool lookedAgain = false;; lookedAgain = true) {
+        const OpenFiles::Placement place = files.place(located);
+        if (place.target) {
+            hostName = std::string(located.folder->hostNames[*place.target]);
+            std::string hostPath = joinHost(located.folderHost, hostName);
+            if (!files.mayReplace(hostPath, info) ||
+                OpenFiles::plantedByAnother(AT_FDCWD, located.folderInfo, hostPath.c_str())) {
+                return Outcome::fail(err::kAccessDenied);
+            }
+            Located exact = located;
+            exact.hostPath = hostPath;
+            exact.info = info;
+            fd = openLocated(exact, O_RDWR, error);
+            if (!fd.valid()) {
+                return Outcome::from(mapHostError(error, HostOp::Create, true));
+            }
+            if (int e = host::truncateFd(fd.get()); e != 0) {
+                return Outcome::from(mapHostError(e, HostOp::Create, true));
+            }
+            break;
         }
-        Located exact = located;
-        exact.hostPath = hostPath;
-        exact.info = info;
-        fd = openLocated(exact, O_RDWR, error);
-        if (!fd.valid()) {
-            return Outcome::from(mapHostError(error, HostOp::Create, true));
-        }
-        if (int e = host::truncateFd(fd.get()); e != 0) {
-            return Outcome::from(mapHostError(e, HostOp::Create, true));
-        }
-    } else {
         // A new file: the lent host name, or NAME in upper case as DOS stores it, in the
         // host's UTF-8.
         hostName = place.newHostName;
         std::string hostPath = joinHost(located.folderHost, hostName);
-        const FolderKey key{located.folderInfo.device, located.folderInfo.inode};
-        cache.watch(key, located.folderHost);
+        const FolderKey key = located.folderKey();
+        folders.watch(key, located.folderHost);
         fd = host::openPath(hostPath, O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0666, error);
-        if (!fd.valid()) {
-            if (error == EEXIST) {
-                // The folder holds the name after all: made by another program in the same
-                // instant as a change of the layer's own. Look again in the folder read anew.
-                if (!again && cache.mayMissChanges(key)) {
-                    located = Located{};
-                    return createFile(path, attributes, true);
-                }
-                return Outcome::fail(err::kAccessDenied);
+        if (fd.valid()) {
+            located.folder.reset();  // the table is changed in place while no one else holds it
+            folders.added(key, located.folderHost, hostName);
+            if (int e = host::statFd(fd.get(), info); e != 0) {
+                return Outcome::from(mapHostError(e, HostOp::Create, true));
             }
+            break;
+        }
+        if (error != EEXIST) {
             return Outcome::from(mapHostError(error, HostOp::Create, true));
         }
-        located.folder.reset();  // the table is changed in place while no one else holds it
-        cache.noteAdded(key, located.folderHost, hostName);
-        if (int e = host::statFd(fd.get(), info); e != 0) {
-            return Outcome::from(mapHostError(e, HostOp::Create, true));
+        // The folder holds the name after all: made by another program in the same instant
+        // as a change of the layer's own. Look again in the folder read anew.
+        if (lookedAgain) {
+            return Outcome::fail(err::kAccessDenied);
+        }
+        const Folders::LookedAgain looked = folders.lookAgain(located);
+        if (looked.failure) {
+            return Outcome::from(*looked.failure);
+        }
+        if (!looked.read) {
+            return Outcome::fail(err::kAccessDenied);
         }
     }
     if (attributes & attr::kReadOnly) {
         host::changeModeFd(fd.get(), info.mode & 07555);
     }
-    OpenFile file;
-    file.fd = std::move(fd);
-    file.access = 2;
-    file.device = info.device;
-    file.inode = info.inode;
-    file.dosName = name;
-    file.hostName = hostName;
-    file.stream = FileStream(0, false, copiesHoles());
-    auto handle = handles.add(std::move(file));
-    if (!handle) {
-        return Outcome::fail(err::kTooManyOpenFiles);
-    }
-    return Outcome::ok(*handle);
+    return files.enter(std::move(fd), 2, info, name, std::move(hostName),
+                       OpenFiles::Contents::empty(files.copiesHoles()));
 }
 
 Status Dos::create(std::string_view path, std::uint8_t attributes) {
-    return guarded([&] {
-        return impl_->perform(Function::Create, [&](const std::optional<Fault>&) {
-            return impl_->createFile(path, attributes);
-        });
+    return impl_->request(Function::Create, [&](const std::optional<Fault>&) {
+        return impl_->createFile(path, attributes);
     });
 }
 
-std::optional<Outcome> Dos::Impl::locateFile(std::string_view text, Located& out) const {
+std::optional<Outcome> Dos::Impl::locateFile(std::string_view text, Located& out) {
     if (auto failure = locate(text, Purpose::File, out)) {
         return Outcome::from(*failure);
     }
@@ -242,9 +145,8 @@ std::optional<Outcome> Dos::Impl::locateFile(std::string_view text, Located& out
     return std::nullopt;
 }
 
-std::optional<Outcome> Dos::Impl::locateNewName(std::string_view text, Located& out,
-                                                bool creating) const {
-    if (auto failure = locate(text, Purpose::File, out, creating)) {
+std::optional<Outcome> Dos::Impl::locateNewName(std::string_view text, Located& out) {
+    if (auto failure = locate(text, Purpose::NewName, out)) {
         // A name DOS cannot hold cannot be given: the path is refused.
         if (failure->kind == HostFailure::Kind::DosError && failure->code == err::kFileNotFound) {
             return Outcome::fail(err::kPathNotFound);
@@ -273,33 +175,19 @@ Outcome Dos::Impl::openFile(std::string_view path, std::uint8_t mode) {
         return Outcome::from(
             mapHostError(error, access == 0 ? HostOp::Other : HostOp::Write, true));
     }
-    OpenFile file;
-    file.fd = std::move(fd);
-    file.access = access;
-    file.device = located.info.device;
-    file.inode = located.info.inode;
-    file.dosName = located.components.back();
-    file.hostName = std::string(located.folder->hostNames[*located.entry]);
-    file.size = located.info.size;
-    file.holes = located.info.hasHoles();
-    file.stream = FileStream(located.info.size, file.holes, false);
-    auto handle = handles.add(std::move(file));
-    if (!handle) {
-        return Outcome::fail(err::kTooManyOpenFiles);
-    }
-    return Outcome::ok(*handle);
+    return files.enter(std::move(fd), access, located.info, located.components.back(),
+                       std::string(located.folder->hostNames[*located.entry]),
+                       OpenFiles::Contents::of(located.info));
 }
 
 Status Dos::open(std::string_view path, std::uint8_t mode) {
-    const Status status = guarded([&] {
-        return impl_->perform(Function::Open, [&](const std::optional<Fault>&) {
-            impl_->writeOutAll();
-            return impl_->openFile(path, mode);
-        });
+    const Status status = impl_->request(Function::Open, [&](const std::optional<Fault>&) {
+        impl_->files.writeOutAll();
+        return impl_->openFile(path, mode);
     });
     if (impl_->transferObserver != nullptr && !status.carry && (mode & 0x07) == 0) {
         // The handle was just added, so it is there; its entry holds the name and the size.
-        if (const OpenFile* file = impl_->handles.find(status.ax)) {
+        if (const OpenFile* file = impl_->files.find(status.ax)) {
             impl_->transferObserver->onOpenForReading(status.ax, file->dosName, file->size);
         }
     }
@@ -307,101 +195,57 @@ Status Dos::open(std::string_view path, std::uint8_t mode) {
 }
 
 Status Dos::close(Handle handle) {
-    return guarded([&] {
-        return impl_->perform(Function::Close, [&](const std::optional<Fault>&) {
-            std::optional<OpenFile> file = impl_->handles.remove(handle);
-            if (!file) {
-                return Outcome::fail(err::kInvalidHandle);
-            }
-            // A copy that never got its name goes, with nothing written out.
-            if (file->copy && !file->copy->placed) {
-                impl_->discardCopy(*file);
-                return Outcome::ok();
-            }
-            bool touched = false;
-            int writeOut = file->stream.finish(file->fd.get(), impl_->host, touched);
-            // The time set by 5701h stands, whatever was written or written out after it.
-            Impl::putStampBack(*file, touched);
-            int closing = file->fd.close();
-            if (writeOut != 0) {
-                return writeOutFailure(writeOut);
-            }
-            if (closing != 0) {
-                return Outcome::from(mapHostError(closing, HostOp::WriteOut, true));
-            }
-            return Outcome::ok();
-        });
-    });
+    return impl_->request(Function::Close,
+                          [&](const std::optional<Fault>&) { return impl_->files.close(handle); });
 }
 
 Status Dos::commitFile(Handle handle) {
-    return guarded([&] {
-        return impl_->perform(Function::Commit, [&](const std::optional<Fault>&) {
-            OpenFile* file = impl_->handles.find(handle);
-            if (file == nullptr) {
-                return Outcome::fail(err::kInvalidHandle);
-            }
-            if (int e = file->stream.writeOut(file->fd.get(), impl_->host); e != 0) {
-                return writeOutFailure(e);
-            }
-            // The time set by 5701h stands on the disk with the bytes written before it.
-            Impl::putStampBack(*file, false);
-            if (file->access != 0) {
-                if (int e = impl_->syncFile(file->fd.get()); e != 0) {
-                    return Outcome::from(mapHostError(e, HostOp::WriteOut, true));
-                }
-            }
-            return Outcome::ok();
-        });
-    });
+    return impl_->request(Function::Commit,
+                          [&](const std::optional<Fault>&) { return impl_->files.commit(handle); });
 }
 
 Status Dos::fileIdentity(Handle handle, FileIdentity& identity) {
-    return guarded([&] {
-        return impl_->perform(std::nullopt, [&](const std::optional<Fault>&) {
-            impl_->writeOutAll();
-            host::FileInfo info;
-            if (auto failure = statOpenFile(impl_->handles, handle, info)) {
-                return *failure;
-            }
-            identity = identityOf(info);
-            return Outcome::ok();
-        });
+    return impl_->request(std::nullopt, [&](const std::optional<Fault>&) {
+        impl_->files.writeOutAll();
+        host::FileInfo info;
+        if (auto failure = statOpenFile(impl_->files, handle, info)) {
+            return *failure;
+        }
+        identity = identityOf(info);
+        return Outcome::ok();
     });
 }
 
 Status Dos::read(Handle handle, std::span<std::uint8_t> buffer) {
-    return guarded([&] {
-        return impl_->perform(Function::Read, [&](const std::optional<Fault>&) {
-            OpenFile* file = impl_->handles.find(handle);
-            if (file == nullptr) {
-                return Outcome::fail(err::kInvalidHandle);
+    return impl_->request(Function::Read, [&](const std::optional<Fault>&) {
+        OpenFile* file = impl_->files.find(handle);
+        if (file == nullptr) {
+            return Outcome::fail(err::kInvalidHandle);
+        }
+        if (file->access == 1) {
+            return Outcome::fail(err::kAccessDenied);
+        }
+        if (file->shared) {
+            impl_->files.writeOutOthers(*file);
+        }
+        std::size_t count = std::min<std::size_t>(buffer.size(), 0xFFFF);
+        FileStream::Result got =
+            file->stream.read(file->fd.get(), buffer.first(count), impl_->host);
+        if (got.error != 0) {
+            if (got.atWriteOut) {
+                return writeOutFailure(got.error);
             }
-            if (file->access == 1) {
-                return Outcome::fail(err::kAccessDenied);
-            }
-            if (file->shared) {
-                impl_->writeOutOthers(*file);
-            }
-            std::size_t count = std::min<std::size_t>(buffer.size(), 0xFFFF);
-            FileStream::Result got =
-                file->stream.read(file->fd.get(), buffer.first(count), impl_->host);
-            if (got.error != 0) {
-                if (got.atWriteOut) {
-                    return writeOutFailure(got.error);
-                }
-                return Outcome::from(mapHostError(got.error, HostOp::Read, true));
-            }
-            return Outcome::ok(static_cast<std::uint16_t>(got.count));
-        });
+            return Outcome::from(mapHostError(got.error, HostOp::Read, true));
+        }
+        return Outcome::ok(static_cast<std::uint16_t>(got.count));
     });
 }
 
 Status Dos::write(Handle handle, std::span<const std::uint8_t> buffer) {
     std::uint64_t bytesSoFar = 0;
-    const Status status = guarded([&] {
-        return impl_->perform(Function::Write, [&](const std::optional<Fault>& shortWrite) {
-            OpenFile* file = impl_->handles.find(handle);
+    const Status status =
+        impl_->request(Function::Write, [&](const std::optional<Fault>& shortWrite) {
+            OpenFile* file = impl_->files.find(handle);
             if (file == nullptr) {
                 return Outcome::fail(err::kInvalidHandle);
             }
@@ -416,8 +260,8 @@ Status Dos::write(Handle handle, std::span<const std::uint8_t> buffer) {
                 return Outcome::ok(0);
             }
             if (file->shared) {
-                impl_->writeOutOthers(*file);
-                impl_->dropOthersReadAhead(*file);
+                impl_->files.writeOutOthers(*file);
+                impl_->files.dropOthersReadAhead(*file);
             }
             FileStream::Result put =
                 file->stream.write(file->fd.get(), buffer.first(count), impl_->host);
@@ -438,7 +282,6 @@ Status Dos::write(Handle handle, std::span<const std::uint8_t> buffer) {
             }
             return Outcome::ok(static_cast<std::uint16_t>(stored));
         });
-    });
     if (impl_->transferObserver != nullptr && !status.carry && status.ax > 0) {
         impl_->transferObserver->onWrite(handle, bytesSoFar);
     }
@@ -446,39 +289,37 @@ Status Dos::write(Handle handle, std::span<const std::uint8_t> buffer) {
 }
 
 Status Dos::seek(Handle handle, std::uint8_t origin, std::int64_t offset, std::uint64_t& position) {
-    return guarded([&] {
-        return impl_->perform(Function::Seek, [&](const std::optional<Fault>&) {
-            OpenFile* file = impl_->handles.find(handle);
-            if (file == nullptr) {
-                return Outcome::fail(err::kInvalidHandle);
+    return impl_->request(Function::Seek, [&](const std::optional<Fault>&) {
+        OpenFile* file = impl_->files.find(handle);
+        if (file == nullptr) {
+            return Outcome::fail(err::kInvalidHandle);
+        }
+        if (origin > 2) {
+            return Outcome::fail(err::kInvalidFunction);
+        }
+        std::uint64_t base = origin == 1 ? file->stream.position() : 0;
+        if (origin == 2) {
+            // The end as the handle sees it: every handle's bytes, the host's and its own.
+            if (file->shared) {
+                impl_->files.writeOutOthers(*file);
             }
-            if (origin > 2) {
-                return Outcome::fail(err::kInvalidFunction);
+            host::FileInfo info;
+            if (int e = host::statFd(file->fd.get(), info); e != 0) {
+                return Outcome::from(mapHostError(e, HostOp::Other, true));
             }
-            std::uint64_t base = origin == 1 ? file->stream.position() : 0;
-            if (origin == 2) {
-                // The end as the handle sees it: every handle's bytes, the host's and its own.
-                if (file->shared) {
-                    impl_->writeOutOthers(*file);
-                }
-                host::FileInfo info;
-                if (int e = host::statFd(file->fd.get(), info); e != 0) {
-                    return Outcome::from(mapHostError(e, HostOp::Other, true));
-                }
-                base = std::max(info.size, file->stream.pendingEnd());
-            }
-            // The host's offsets are signed: a position before the start or past the largest
-            // one is refused.
-            constexpr auto kLargest = static_cast<std::uint64_t>(INT64_MAX);
-            const auto distance =
-                offset < 0 ? static_cast<std::uint64_t>(-(offset + 1)) + 1 : std::uint64_t(offset);
-            if (offset < 0 ? distance > base : base > kLargest || distance > kLargest - base) {
-                return Outcome::fail(err::kInvalidFunction);
-            }
-            position = offset < 0 ? base - distance : base + distance;
-            file->stream.seek(position);
-            return Outcome::ok(static_cast<std::uint16_t>(position & 0xFFFF));
-        });
+            base = std::max(info.size, file->stream.pendingEnd());
+        }
+        // The host's offsets are signed: a position before the start or past the largest
+        // one is refused.
+        constexpr auto kLargest = static_cast<std::uint64_t>(INT64_MAX);
+        const auto distance =
+            offset < 0 ? static_cast<std::uint64_t>(-(offset + 1)) + 1 : std::uint64_t(offset);
+        if (offset < 0 ? distance > base : base > kLargest || distance > kLargest - base) {
+            return Outcome::fail(err::kInvalidFunction);
+        }
+        position = offset < 0 ? base - distance : base + distance;
+        file->stream.seek(position);
+        return Outcome::ok(static_cast<std::uint16_t>(position & 0xFFFF));
     });
 }
 
@@ -488,7 +329,7 @@ Outcome Dos::Impl::deleteOne(std::string_view path, const FileIdentity* expected
     if (auto refused = locateFile(path, located)) {
         return *refused;
     }
-    writeOutAll();
+    files.writeOutAll();
     // The entry is looked at and removed through its folder, opened once: whatever another
     // program puts under the name after the look is not what is removed, unless it does so
     // between the two calls on the folder.
@@ -515,114 +356,101 @@ Outcome Dos::Impl::deleteOne(std::string_view path, const FileIdentity* expected
     if (!now.ownerMayWrite()) {
         return Outcome::fail(err::kAccessDenied);
     }
-    const FolderKey key{located.folderInfo.device, located.folderInfo.inode};
-    cache.watch(key, located.folderHost);
+    const FolderKey key = located.folderKey();
+    folders.watch(key, located.folderHost);
     if (int e = host::unlinkAt(folderFd.get(), hostName); e != 0) {
         return Outcome::from(mapHostError(e, HostOp::Delete, true));
     }
     const std::string removed(hostName);
     located.folder.reset();  // the table is changed in place while no one else holds it
-    cache.noteRemoved(key, located.folderHost, removed);
+    folders.removed(key, located.folderHost, removed);
     deleted = true;
     return Outcome::ok();
 }
 
 Status Dos::deleteFile(std::string_view path) {
-    return guarded([&] {
-        return impl_->perform(Function::Delete, [&](const std::optional<Fault>&) {
-            bool deleted = false;
-            return impl_->deleteOne(path, nullptr, deleted);
-        });
+    return impl_->request(Function::Delete, [&](const std::optional<Fault>&) {
+        bool deleted = false;
+        return impl_->deleteOne(path, nullptr, deleted);
     });
 }
 
 Status Dos::deleteFile(std::string_view path, const FileIdentity& expected, bool& deleted) {
     deleted = false;
-    return guarded([&] {
-        return impl_->perform(Function::Delete, [&](const std::optional<Fault>&) {
-            return impl_->deleteOne(path, &expected, deleted);
-        });
+    return impl_->request(Function::Delete, [&](const std::optional<Fault>&) {
+        return impl_->deleteOne(path, &expected, deleted);
     });
 }
 
 Status Dos::getAttributes(std::string_view path, std::uint8_t& attributes) const {
-    return guarded([&] {
-        return impl_->perform(Function::GetAttributes, [&](const std::optional<Fault>&) {
-            impl_->writeOutAll();
-            Located located;
-            DosPath parsed;
-            bool root = parsePath(path, parsed) == PathError::None && parsed.absolute &&
-                        parsed.components.empty();
-            if (auto failure =
-                    impl_->locate(path, root ? Purpose::Directory : Purpose::File, located)) {
-                return Outcome::from(*failure);
-            }
-            if (located.kind == Kind::Missing || located.kind == Kind::Invisible) {
-                return Outcome::fail(err::kFileNotFound);
-            }
-            attributes =
-                root ? attr::kDirectory
-                     : Impl::attributesOf(located.folder->hostNames[*located.entry], located.info);
-            return Outcome::ok(attributes);
-        });
+    return impl_->request(Function::GetAttributes, [&](const std::optional<Fault>&) {
+        impl_->files.writeOutAll();
+        Located located;
+        DosPath parsed;
+        bool root = parsePath(path, parsed) == PathError::None && parsed.absolute &&
+                    parsed.components.empty();
+        if (auto failure =
+                impl_->locate(path, root ? Purpose::Directory : Purpose::File, located)) {
+            return Outcome::from(*failure);
+        }
+        if (located.kind == Kind::Missing || located.kind == Kind::Invisible) {
+            return Outcome::fail(err::kFileNotFound);
+        }
+        attributes = root ? attr::kDirectory
+                          : attributesOf(located.folder->hostNames[*located.entry], located.info);
+        return Outcome::ok(attributes);
     });
 }
 
 Status Dos::getFileTime(Handle handle, DateTime& stamp) {
-    return guarded([&] {
-        return impl_->perform(Function::FileTime, [&](const std::optional<Fault>&) {
-            impl_->writeOutAll();
-            host::FileInfo info;
-            if (auto failure = statOpenFile(impl_->handles, handle, info)) {
-                return *failure;
-            }
-            stamp = packLocalTime(info.modified);
-            impl_->lastStampRead = std::make_pair(stamp, info.modified);
-            return Outcome::ok();
-        });
+    return impl_->request(Function::FileTime, [&](const std::optional<Fault>&) {
+        impl_->files.writeOutAll();
+        host::FileInfo info;
+        if (auto failure = statOpenFile(impl_->files, handle, info)) {
+            return *failure;
+        }
+        stamp = packLocalTime(info.modified);
+        impl_->lastStampRead = std::make_pair(stamp, info.modified);
+        return Outcome::ok();
     });
 }
 
 Status Dos::setFileTime(Handle handle, DateTime stamp) {
-    return guarded([&] {
-        return impl_->perform(Function::FileTime, [&](const std::optional<Fault>&) {
-            OpenFile* file = impl_->handles.find(handle);
-            if (file == nullptr) {
-                return Outcome::fail(err::kInvalidHandle);
-            }
-            timespec when = unpackLocalTime(stamp);
-            const auto& last = impl_->lastStampRead;
-            if (last && last->first.date == stamp.date && last->first.time == stamp.time) {
-                when = last->second;
-            }
-            if (int e = host::setModifiedTime(file->fd.get(), when); e != 0) {
-                return Outcome::from(mapHostError(e, HostOp::Write, true));
-            }
-            // Bytes not written out yet move the time again when they go out: the commit
-            // and the close put it back after them.
-            file->stampSet = when;
-            file->writtenSinceStamp = file->stream.pending();
-            return Outcome::ok();
-        });
+    return impl_->request(Function::FileTime, [&](const std::optional<Fault>&) {
+        OpenFile* file = impl_->files.find(handle);
+        if (file == nullptr) {
+            return Outcome::fail(err::kInvalidHandle);
+        }
+        timespec when = unpackLocalTime(stamp);
+        const auto& last = impl_->lastStampRead;
+        if (last && last->first.date == stamp.date && last->first.time == stamp.time) {
+            when = last->second;
+        }
+        if (int e = host::setModifiedTime(file->fd.get(), when); e != 0) {
+            return Outcome::from(mapHostError(e, HostOp::Write, true));
+        }
+        // Bytes not written out yet move the time again when they go out: the commit
+        // and the close put it back after them.
+        file->stampSet = when;
+        file->writtenSinceStamp = file->stream.pending();
+        return Outcome::ok();
     });
 }
 
 Status Dos::sameFile(std::string_view a, std::string_view b, bool& same) const {
-    return guarded([&] {
-        return impl_->perform(std::nullopt, [&](const std::optional<Fault>&) {
-            Located first;
-            Located second;
-            for (auto [text, located] : {std::pair{a, &first}, std::pair{b, &second}}) {
-                if (auto failure = impl_->locate(text, Purpose::File, *located)) {
-                    return Outcome::from(*failure);
-                }
-                if (located->kind != Kind::File && located->kind != Kind::Directory) {
-                    return Outcome::fail(err::kFileNotFound);
-                }
+    return impl_->request(std::nullopt, [&](const std::optional<Fault>&) {
+        Located first;
+        Located second;
+        for (auto [text, located] : {std::pair{a, &first}, std::pair{b, &second}}) {
+            if (auto failure = impl_->locate(text, Purpose::File, *located)) {
+                return Outcome::from(*failure);
             }
-            same = first.info.device == second.info.device && first.info.inode == second.info.inode;
-            return Outcome::ok();
-        });
+            if (located->kind != Kind::File && located->kind != Kind::Directory) {
+                return Outcome::fail(err::kFileNotFound);
+            }
+        }
+        same = first.info.device == second.info.device && first.info.inode == second.info.inode;
+        return Outcome::ok();
     });
 }
 

@@ -1,24 +1,20 @@
-// The per-folder name tables: each host folder's entries in byte order with their DOS names,
-// built once and kept by the folder's identity and change time. The layer's own creates and
-// deletes change a table in place only while no one else holds it; a table that a running
-// search holds is never changed (the folder is read again instead), so the search keeps the
-// one it started on.
+// The per-folder name tables: each host folder's table (folder_table.h), built once and kept
+// by the folder's identity and change time. The layer's own creates and deletes change a
+// table in place only while no one else holds it; a table that a running search holds is
+// never changed (the folder is read again instead), so the search keeps the one it started on.
 #pragma once
 
 #include <sys/types.h>
 
 #include <cstdint>
 #include <ctime>
-#include <deque>
 #include <memory>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "dos/folder_table.h"
 #include "dos/host_io.h"
-#include "dos/name_index.h"
 #include "dos/names.h"
 
 namespace dos {
@@ -30,61 +26,28 @@ struct FolderKey {
     bool operator==(const FolderKey&) const = default;
 };
 
-/// One folder's entries and their DOS names.
-struct FolderTable {
-    /// The host names, NUL-terminated, each after its host::EntryType byte.
-    std::vector<char> arena;
-    std::vector<std::string_view> hostNames;  ///< into `arena`, byte order; data() is a C string
-    std::vector<ShortName> dosNames;          ///< parallel to hostNames; empty: no name left
-    NameIndex byDosName;
-    AliasTails tails;  ///< where the next alias of each shape is looked for
-    /// The entries up to here are the folder as read, in byte order of their host names;
-    /// those after it were made by the layer since, in the order made.
-    std::size_t sortedCount = 0;
-    /// The host names of the entries made since, each after its (unknown) type byte.
-    std::deque<std::string> addedNames;
-    std::vector<bool> gone;  ///< removed by the layer since; parallel to hostNames
-    /// Entries whose host name is an 8.3 name that another entry's DOS name took; found on
-    /// the first look for an own name, so that a folder only listed never pays for it.
-    mutable std::optional<std::vector<std::uint32_t>> displaced;
-
-    /// What the folder's record told of entry `i`'s kind when it was read: an entry that is
-    /// plainly neither a file nor a folder, or plainly not the kind wanted, needs no stat.
-    host::EntryType typeOf(std::size_t i) const {
-        return static_cast<host::EntryType>(hostNames[i].data()[-1]);
-    }
-
-    /// The entry whose DOS name is `name` ignoring case (a hash lookup).
-    std::optional<std::size_t> findDosName(std::string_view name) const;
-    /// The entry with exactly this host name (a binary search).
-    std::optional<std::size_t> findHostName(std::string_view name) const;
-    /// The entry whose own host name is `name` ignoring case; of several, the one whose DOS
-    /// name is `name`.
-    std::optional<std::size_t> findOwnName(std::string_view name) const;
-
-    FolderTable() = default;
-    FolderTable(const FolderTable&) = delete;  // the views point into this table's arena
-    FolderTable& operator=(const FolderTable&) = delete;
-};
-
 /// The name tables of the folders seen in this run.
 class FolderCache {
   public:
     /// How far a folder's table may be taken as the folder is now, while the folder's times
-    /// are the ones it was read or followed at.
-    enum class Freshness {
+    /// are the ones it was read or followed at. A folder's trust is changed by one transition
+    /// (trustAfter); whether the host watches the folder is its watch alone.
+    enum class Trust {
         /// Read again on the next use: changed behind the layer's back, or read so shortly
         /// after a change that a later one might carry the same time.
         Stale,
-        /// Read well after its last change: its times vouch for it.
-        Trusted,
-        /// Read while the host watched it: every change since shows as an event.
-        Watched,
-        /// Changed by the layer itself since it was read, in a folder not watched: right
-        /// about the layer's own changes, but it may miss a change another program made in
-        /// the same instant; good for looking a name up, not for a listing.
+        /// Changed by the layer itself since it was read, and not vouched for by a watch:
+        /// right about the layer's own changes, but it may miss a change another program made
+        /// in the same instant; good for looking a name up, not for a listing.
         Followed,
+        /// Read well after its last change (its times vouch for it), or read or followed while
+        /// the host watched it (every change since shows as an event).
+        Trusted,
     };
+    /// What freshness() tells of a folder: its trust, and Watched for a trusted table of a
+    /// watched folder.
+    enum class Freshness { Stale, Trusted, Watched, Followed };
+
     /// Opens the host's queue of folder events, where there is one.
     FolderCache();
     /// The table of the folder at `hostFolder`, whose stat is `info`; it is read again when the
@@ -99,8 +62,6 @@ class FolderCache {
     enum class Use { Lookup, Listing, Fresh };
     int table(const std::string& hostFolder, const host::FileInfo& info,
               std::shared_ptr<const FolderTable>& table, Use use = Use::Lookup);
-    /// Marks the folder changed by the layer itself, so that it is read again.
-    void invalidate(const FolderKey& key);
     /// Before the layer changes the folder itself: from here on every entry made or removed
     /// there, by any program, is seen (where the host can watch folders), so that the table
     /// can follow the layer's own change and still notice another program's.
@@ -134,16 +95,31 @@ class FolderCache {
         std::shared_ptr<FolderTable> table;
         timespec modified{};
         timespec changed{};
-        Freshness freshness = Freshness::Stale;
-        int watch = -1;  ///< the host's watch of the folder, or -1
+        Trust trust = Trust::Stale;
+        host::FolderWatch watch;  ///< the host's watch of the folder (not valid: none)
         ReservedAliases reserved;
     };
+    /// What befalls a folder's table, for its trust.
+    enum class Change {
+        Read,            ///< read well after the folder's last change
+        ReadNearChange,  ///< read within the clock's margin of the folder's last change
+        WatchStarted,    ///< the host watches the folder from now on
+        Followed,        ///< changed by the layer itself, the table changed with it
+        Unfollowed,      ///< changed in a way the table did not take in, or may have been
+    };
+    /// The one transition of a folder's trust.
+    static Trust trustAfter(Trust trust, bool watched, Change change);
+    static void befall(Slot& slot, Change change) {
+        slot.trust = trustAfter(slot.trust, slot.watch.valid(), change);
+    }
     /// An entry the layer made or removed itself, whose event is not yet seen.
     struct Expected {
         FolderKey key;
         host::FolderEvent::Kind kind;
         std::string name;
     };
+    /// The folder changed in a way its table did not take in: it is read again on its next use.
+    void unfollowed(const FolderKey& key);
     /// The table of `key` to change in place, or null (then the folder is read again).
     FolderTable* changeable(const FolderKey& key);
     /// Keeps the folder's times after the layer's own change.
@@ -152,9 +128,10 @@ class FolderCache {
     /// other has its folder read again.
     void takeEvents();
 
-    std::unordered_map<FolderKey, Slot, KeyHash> slots_;
+    // The queue goes after the watches in it (members go in the reverse of this order).
     host::FileDescriptor watcher_;
-    std::unordered_map<int, FolderKey> watches_;
+    std::unordered_map<FolderKey, Slot, KeyHash> slots_;
+    std::unordered_map<int, FolderKey> watches_;  ///< by FolderWatch::id()
     std::vector<Expected> expected_;
     std::vector<host::FolderEvent> events_;
 };

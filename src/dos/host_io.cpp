@@ -281,11 +281,30 @@ FileDescriptor openFolderWatcher(int& error) {
     return FileDescriptor(fd);
 }
 
-int watchFolder(int watcher, const std::string& path) {
+FolderWatch::FolderWatch(int watcher, const std::string& path) : watcher_(watcher) {
     constexpr std::uint32_t kMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                                     IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
-    int watch = ::inotify_add_watch(watcher, path.c_str(), kMask);
-    return watch >= 0 ? watch : -errno;
+    watch_ = ::inotify_add_watch(watcher, path.c_str(), kMask);
+}
+
+FolderWatch::~FolderWatch() { remove(); }
+
+void FolderWatch::remove() {
+    // A watch the host ended itself (its folder gone) is refused here, which is no matter.
+    if (watch_ >= 0) {
+        ::inotify_rm_watch(watcher_, watch_);
+        watch_ = -1;
+    }
+}
+
+FolderWatch& FolderWatch::operator=(FolderWatch&& other) noexcept {
+    if (this != &other) {
+        remove();
+        watcher_ = other.watcher_;
+        watch_ = other.watch_;
+        other.watch_ = -1;
+    }
+    return *this;
 }
 
 void folderEvents(int watcher, std::vector<FolderEvent>& events) {

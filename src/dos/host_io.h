@@ -119,8 +119,32 @@ struct FolderEvent {
 };
 /// A queue of folder events (inotify), read without waiting; the errno in `error`.
 FileDescriptor openFolderWatcher(int& error);
-/// Watches the folder at `path` for entries made or removed: the watch, or -errno.
-int watchFolder(int watcher, const std::string& path);
+/// The host's watch of one folder in a queue of folder events, for entries made or removed
+/// there; the watch is removed when this goes. The queue must outlive it.
+class FolderWatch {
+  public:
+    FolderWatch() = default;
+    /// Watches the folder at `path` in the queue `watcher`; not valid() where the host
+    /// refuses.
+    FolderWatch(int watcher, const std::string& path);
+    ~FolderWatch();
+    FolderWatch(FolderWatch&& other) noexcept : watcher_(other.watcher_), watch_(other.watch_) {
+        other.watch_ = -1;
+    }
+    FolderWatch& operator=(FolderWatch&& other) noexcept;
+    FolderWatch(const FolderWatch&) = delete;
+    FolderWatch& operator=(const FolderWatch&) = delete;
+
+    bool valid() const { return watch_ >= 0; }
+    /// The number the queue's events of this folder carry (FolderEvent::watch).
+    int id() const { return watch_; }
+
+  private:
+    void remove();
+
+    int watcher_ = -1;
+    int watch_ = -1;
+};
 /// The events queued since the last call (none when nothing is queued).
 void folderEvents(int watcher, std::vector<FolderEvent>& events);
 /// unlinkat(2) of `name` in an open folder; 0 or errno.

@@ -179,30 +179,70 @@ std::uint64_t& AliasTails::cursor(const AliasBasis& basis, int shape) {
     return *last_;
 }
 
-std::vector<ShortName> assignDosNames(
-    const std::vector<std::string_view>& hostNames,
-    const std::unordered_map<std::string_view, std::string_view>& previous,
-    ReservedAliases& reserved, NameIndex& index, AliasTails& tails) {
-    std::vector<ShortName> names(hostNames.size());
-    index = NameIndex{};
-    index.reserve(hostNames.size());
-    tails.clear();
-    // Tries `name` for entry i: kept when no name equal ignoring case is given yet and no gone
-    // host name holds it.
-    auto take = [&](std::size_t i, std::string_view name) {
-        if (reserved.holds(name)) {
-            return false;
-        }
-        names[i] = name;
-        if (index.insert(static_cast<std::uint32_t>(i), names)) {
-            return true;
-        }
-        names[i].clear();
-        return false;
-    };
+bool FolderNaming::take(std::size_t i, std::string_view name) {
+    return take(i, name, NameIndex::hash(name));
+}
 
+bool FolderNaming::take(std::size_t i, std::string_view name, std::uint64_t hash) {
+    if (reserved_.holds(name)) {
+        return false;
+    }
+    names_[i] = name;
+    if (index_.insert(static_cast<std::uint32_t>(i), names_, hash)) {
+        return true;
+    }
+    names_[i].clear();
+    return false;
+}
+
+bool FolderNaming::takeReserved(std::size_t i, std::string_view hostName) {
+    if (reserved_.empty()) {
+        return false;
+    }
+    std::optional<std::string> alias = reserved_.claim(hostName);
+    return alias && take(i, *alias);
+}
+
+bool FolderNaming::takeOwn(std::size_t i, std::string_view hostName) {
+    std::optional<std::string> own = ownShortName(hostName);
+    return own && take(i, *own);
+}
+
+bool FolderNaming::takeAlias(std::size_t i, std::string_view hostName) {
+    names_[i] = tails_.next(aliasBasis(hostName), [&](std::string_view a) { return take(i, a); });
+    return !names_[i].empty();
+}
+
+void FolderNaming::nameAdded(std::uint32_t entry, std::string_view hostName) {
+    if (!takeReserved(entry, hostName) && !takeOwn(entry, hostName)) {
+        takeAlias(entry, hostName);
+    }
+}
+
+void FolderNaming::nameGone(std::uint32_t entry, std::string_view hostName) {
+    const ShortName name = names_[entry];
+    if (!name.empty()) {
+        index_.erase(entry, names_);
+        // An own name that goes may be spelled like an alias that a cursor passed.
+        reserved_.add(std::string(hostName), name.str());
+        if (!reserved_.holds(name)) {
+            tails_.clear();
+        }
+    }
+    names_[entry].clear();
+}
+
+void FolderNaming::nameRead(
+    const std::vector<std::string_view>& hostNames,
+    const std::unordered_map<std::string_view, std::string_view>& previous) {
+    names_.assign(hostNames.size(), ShortName{});
+    index_ = NameIndex{};
+    index_.reserve(hostNames.size());
+    tails_.clear();
+
+    // The names handed out before, and the aliases reserved to host names that are back.
     std::size_t kept = 0;
-    if (!previous.empty() || !reserved.empty()) {
+    if (!previous.empty() || !reserved_.empty()) {
         for (std::size_t i = 0; i < hostNames.size(); ++i) {
             auto it = previous.find(hostNames[i]);
             if (it != previous.end()) {
@@ -210,10 +250,8 @@ std::vector<ShortName> assignDosNames(
                 if (!it->second.empty()) {
                     take(i, it->second);
                 }
-            } else if (!reserved.empty()) {
-                if (std::optional<std::string> alias = reserved.claim(hostNames[i])) {
-                    take(i, *alias);
-                }
+            } else {
+                takeReserved(i, hostNames[i]);
             }
         }
     }
@@ -223,7 +261,7 @@ std::vector<ShortName> assignDosNames(
             if (name.empty() || std::binary_search(hostNames.begin(), hostNames.end(), host)) {
                 continue;
             }
-            reserved.add(std::string(host), std::string(name));
+            reserved_.add(std::string(host), std::string(name));
         }
     }
     // Own names, in byte order: the first of names equal ignoring case keeps its own. Taken a
@@ -231,59 +269,64 @@ std::vector<ShortName> assignDosNames(
     // bound by these memory reads; within a batch the names go in in order all the same.
     constexpr std::size_t kAhead = 16;
     std::array<std::size_t, kAhead> batch{};
+    std::array<ShortName, kAhead> owns{};
     std::array<std::uint64_t, kAhead> hashes{};
     for (std::size_t i = 0; i < hostNames.size();) {
         std::size_t count = 0;
         for (; i < hostNames.size() && count < kAhead; ++i) {
-            if (!names[i].empty()) {
+            if (!names_[i].empty()) {
                 continue;
             }
-            std::optional<std::string> own = ownShortName(hostNames[i]);
-            if (own && !reserved.holds(*own)) {
-                names[i] = *own;
-                hashes[count] = NameIndex::hash(names[i]);
-                index.prefetch(hashes[count]);
+            if (std::optional<std::string> own = ownShortName(hostNames[i])) {
+                owns[count] = *own;
+                hashes[count] = NameIndex::hash(owns[count]);
+                index_.prefetch(hashes[count]);
                 batch[count++] = i;
             }
         }
         for (std::size_t k = 0; k < count; ++k) {
-            if (!index.insert(static_cast<std::uint32_t>(batch[k]), names, hashes[k])) {
-                names[batch[k]].clear();
-            }
+            take(batch[k], owns[k], hashes[k]);
         }
     }
     // Then aliases. An alias holds a `~`, and the cursors never give one twice: it can only
     // meet a name given above that holds one, or a reserved alias. So each is checked against
     // those alone, and the index takes every alias afterwards, its slots fetched ahead.
     std::unordered_set<std::string> tilded;  // upper case
-    for (const ShortName& name : names) {
+    for (const ShortName& name : names_) {
         if (name.view().find('~') != std::string_view::npos) {
             tilded.insert(upperName(name));
         }
     }
     auto freeAlias = [&](std::string_view alias) {
         // Aliases are upper case already.
-        return !reserved.holds(alias) && (tilded.empty() || tilded.count(std::string(alias)) == 0);
+        return !reserved_.holds(alias) && (tilded.empty() || tilded.count(std::string(alias)) == 0);
     };
     std::vector<std::uint32_t> aliased;
     for (std::size_t i = 0; i < hostNames.size(); ++i) {
-        if (names[i].empty()) {
-            names[i] = tails.next(aliasBasis(hostNames[i]), freeAlias);
-            if (!names[i].empty()) {
+        if (names_[i].empty()) {
+            names_[i] = tails_.next(aliasBasis(hostNames[i]), freeAlias);
+            if (!names_[i].empty()) {
                 aliased.push_back(static_cast<std::uint32_t>(i));
             }
         }
     }
     for (std::size_t k = 0; k < aliased.size(); ++k) {
         if (k + kAhead < aliased.size()) {
-            index.prefetch(NameIndex::hash(names[aliased[k + kAhead]]));
+            index_.prefetch(NameIndex::hash(names_[aliased[k + kAhead]]));
         }
-        if (!index.insert(aliased[k], names)) {
+        if (!index_.insert(aliased[k], names_)) {
             // Not reached while the above holds; the entry then takes a name checked in full.
-            names[aliased[k]] = tails.next(aliasBasis(hostNames[aliased[k]]),
-                                           [&](std::string_view a) { return take(aliased[k], a); });
+            takeAlias(aliased[k], hostNames[aliased[k]]);
         }
     }
+}
+
+std::vector<ShortName> assignDosNames(
+    const std::vector<std::string_view>& hostNames,
+    const std::unordered_map<std::string_view, std::string_view>& previous,
+    ReservedAliases& reserved, NameIndex& index, AliasTails& tails) {
+    std::vector<ShortName> names;
+    FolderNaming(names, index, tails, reserved).nameRead(hostNames, previous);
     return names;
 }
 

@@ -101,7 +101,54 @@ class ReservedAliases {
     std::unordered_map<std::string, std::string> byUpperAlias_;  // upperName(alias) -> host
 };
 
-/// Gives every host name of one folder its DOS name.
+/// The naming of one folder's entries, over its DOS names (`names`, one per entry, each given
+/// one indexed in `index`), the alias cursors and the aliases reserved to host names gone:
+/// every DOS name of a folder is given, and given back, here, by one rule. A name is free
+/// while no other entry's name equals it ignoring case and no gone host name holds it. An
+/// entry takes the first of these that is free, in this order: the name handed out to its
+/// host name before, the alias reserved to its host name, its own 8.3 name, the lowest free
+/// tail of its alias basis.
+///
+/// A folder read (nameRead) takes each step for every entry, in byte order of the host names,
+/// before the next step, so that the first of names equal ignoring case keeps its own and no
+/// alias takes an own name; an entry that the layer makes later (nameAdded) takes the steps in
+/// turn, and so gets the name a new read would give it.
+class FolderNaming {
+  public:
+    FolderNaming(std::vector<ShortName>& names, NameIndex& index, AliasTails& tails,
+                 ReservedAliases& reserved)
+        : names_(names), index_(index), tails_(tails), reserved_(reserved) {}
+
+    /// Names every host name of a folder just read, as assignDosNames has it; `names` holds
+    /// one empty name per host name and `index` none.
+    void nameRead(const std::vector<std::string_view>& hostNames,
+                  const std::unordered_map<std::string_view, std::string_view>& previous);
+    /// Names entry `entry`, still without a name, for `hostName`, which the layer made in
+    /// the folder since it was read (it was not there).
+    void nameAdded(std::uint32_t entry, std::string_view hostName);
+    /// Takes back the name of entry `entry`, whose host name `hostName` the layer removed: an
+    /// alias stays reserved to its host name, as a new read keeps it; an own name is free
+    /// again.
+    void nameGone(std::uint32_t entry, std::string_view hostName);
+
+  private:
+    /// Gives entry `i` the name `name` when it is free.
+    bool take(std::size_t i, std::string_view name);
+    /// The same, with the name's hash already computed.
+    bool take(std::size_t i, std::string_view name, std::uint64_t hash);
+    /// The steps of the rule after the name handed out before, each for entry `i` of host
+    /// name `hostName`: whether the entry took its name there.
+    bool takeReserved(std::size_t i, std::string_view hostName);
+    bool takeOwn(std::size_t i, std::string_view hostName);
+    bool takeAlias(std::size_t i, std::string_view hostName);
+
+    std::vector<ShortName>& names_;
+    NameIndex& index_;
+    AliasTails& tails_;
+    ReservedAliases& reserved_;
+};
+
+/// Gives every host name of one folder its DOS name (FolderNaming's rule).
 ///
 /// `hostNames` must be sorted in byte order. `previous` holds the names handed out before
 /// (host name -> DOS name) and `reserved` the aliases of host names gone before; both stay

@@ -2,7 +2,6 @@
 // Entries come in byte order of their host names; kinds and attributes are read fresh
 // for each entry, the names from the folder's cached table.
 #include <algorithm>
-#include <new>
 
 #include "dos/date_time.h"
 #include "dos/dos_impl.h"
@@ -105,74 +104,70 @@ bool Dos::Impl::advanceSearch(Search& search, FindRecord& record) {
 void Dos::setDiskTransferArea(FindRecord* record) { impl_->transferArea = record; }
 
 Status Dos::findFirst(std::string_view spec, std::uint8_t attributes) {
-    return guarded([&] {
-        return impl_->perform(Function::FindFirst, [&](const std::optional<Fault>&) {
-            impl_->writeOutAll();
-            FindRecord& record =
-                impl_->transferArea ? *impl_->transferArea : impl_->defaultTransferArea;
-            Located located;
-            if (auto failure = impl_->locate(spec, Purpose::Search, located)) {
-                return Outcome::from(*failure);
-            }
-            std::optional<Pattern> pattern;
-            if (!located.findsNothing) {
-                pattern = compilePattern(located.components.back());
-            }
-            // Only the volume label asked for: the drives have none.
-            if (!pattern || attributes == attr::kVolume) {
-                return Outcome::fail(err::kNoMoreFiles);
-            }
-            int error = 0;
-            host::FileDescriptor folderFd = host::openFolder(located.folderHost, error);
-            if (!folderFd.valid()) {
-                return Outcome::from(mapHostError(error, HostOp::Other, false));
-            }
-            Search search;
-            search.id = impl_->nextSearchId++;
-            search.drive = located.drive;
-            search.folder = located.folder;
-            search.folderFd = std::move(folderFd);
-            search.pattern = *pattern;
-            search.attributes = attributes;
-            // A plain name was looked up: the search holds that one entry, or none.
-            search.end = located.folder->hostNames.size();
-            if (located.entry) {
-                search.next = *located.entry;
-                search.end = *located.entry + 1;
-            } else if (isPlainName(located.components.back())) {
-                search.end = 0;
-            }
-            storeSearchId(record, search.drive, search.id);
-            if (!impl_->advanceSearch(search, record)) {
-                return Outcome::fail(err::kNoMoreFiles);
-            }
-            impl_->searches.push_back(std::move(search));
-            if (impl_->searches.size() > Impl::kMaxSearches) {
-                impl_->searches.pop_front();
-            }
-            return Outcome::ok();
-        });
+    return impl_->request(Function::FindFirst, [&](const std::optional<Fault>&) {
+        impl_->files.writeOutAll();
+        FindRecord& record =
+            impl_->transferArea ? *impl_->transferArea : impl_->defaultTransferArea;
+        Located located;
+        if (auto failure = impl_->locate(spec, Purpose::Search, located)) {
+            return Outcome::from(*failure);
+        }
+        std::optional<Pattern> pattern;
+        if (!located.findsNothing) {
+            pattern = compilePattern(located.components.back());
+        }
+        // Only the volume label asked for: the drives have none.
+        if (!pattern || attributes == attr::kVolume) {
+            return Outcome::fail(err::kNoMoreFiles);
+        }
+        int error = 0;
+        host::FileDescriptor folderFd = host::openFolder(located.folderHost, error);
+        if (!folderFd.valid()) {
+            return Outcome::from(mapHostError(error, HostOp::Other, false));
+        }
+        Search search;
+        search.id = impl_->nextSearchId++;
+        search.drive = located.drive;
+        search.folder = located.folder;
+        search.folderFd = std::move(folderFd);
+        search.pattern = *pattern;
+        search.attributes = attributes;
+        // A plain name was looked up: the search holds that one entry, or none.
+        search.end = located.folder->hostNames.size();
+        if (located.entry) {
+            search.next = *located.entry;
+            search.end = *located.entry + 1;
+        } else if (isPlainName(located.components.back())) {
+            search.end = 0;
+        }
+        storeSearchId(record, search.drive, search.id);
+        if (!impl_->advanceSearch(search, record)) {
+            return Outcome::fail(err::kNoMoreFiles);
+        }
+        impl_->searches.push_back(std::move(search));
+        if (impl_->searches.size() > Impl::kMaxSearches) {
+            impl_->searches.pop_front();
+        }
+        return Outcome::ok();
     });
 }
 
 Status Dos::findNext() {
     FindRecord& record = impl_->transferArea ? *impl_->transferArea : impl_->defaultTransferArea;
     const auto id = searchIdOf(record);
-    const Status status = guarded([&] {
-        return impl_->perform(Function::FindNext, [&](const std::optional<Fault>&) {
-            impl_->writeOutAll();
-            auto& searches = impl_->searches;
-            auto it = std::find_if(searches.begin(), searches.end(),
-                                   [&](const Search& s) { return id && s.id == *id; });
-            if (it == searches.end()) {
-                return Outcome::fail(err::kNoMoreFiles);
-            }
-            if (!impl_->advanceSearch(*it, record)) {
-                searches.erase(it);
-                return Outcome::fail(err::kNoMoreFiles);
-            }
-            return Outcome::ok();
-        });
+    const Status status = impl_->request(Function::FindNext, [&](const std::optional<Fault>&) {
+        impl_->files.writeOutAll();
+        auto& searches = impl_->searches;
+        auto it = std::find_if(searches.begin(), searches.end(),
+                               [&](const Search& s) { return id && s.id == *id; });
+        if (it == searches.end()) {
+            return Outcome::fail(err::kNoMoreFiles);
+        }
+        if (!impl_->advanceSearch(*it, record)) {
+            searches.erase(it);
+            return Outcome::fail(err::kNoMoreFiles);
+        }
+        return Outcome::ok();
     });
     // A search that a failure ends is over: its folder is closed.
     if (status.carry && id) {
@@ -187,14 +182,14 @@ Status Dos::findNext() {
 template <class Visit>
 Outcome Dos::Impl::visitEntries(std::string_view directory, std::string_view pattern,
                                 EntryKind kind, bool needInfo, Visit&& visit) {
-    writeOutAll();
+    files.writeOutAll();
     Located located;
     if (auto failure = locate(directory, Purpose::Directory, located)) {
         return Outcome::from(*failure);
     }
     std::shared_ptr<const FolderTable> table;
     if (auto failure =
-            folderTable(located.hostPath, located.info, table, FolderCache::Use::Listing)) {
+            folders.table(located.hostPath, located.info, table, FolderCache::Use::Listing)) {
         return Outcome::from(*failure);
     }
     std::optional<Pattern> compiled = compilePattern(pattern);
@@ -232,48 +227,44 @@ Outcome Dos::Impl::visitEntries(std::string_view directory, std::string_view pat
 
 Status Dos::searchDirectory(std::string_view directory, std::string_view pattern, EntryKind kind,
                             std::vector<DirEntry>& entries) const {
-    return guarded([&] {
-        return impl_->perform(std::nullopt, [&](const std::optional<Fault>&) {
-            entries.clear();
-            ListingTimes times;
-            return impl_->visitEntries(
-                directory, pattern, kind, true,
-                [&](std::size_t i, const FolderTable& table, const host::FileInfo* info) {
-                    DirEntry entry;
-                    entry.name = table.dosNames[i];
-                    entry.attributes = Impl::attributesOf(table.hostNames[i], *info);
-                    entry.size = info->size;
-                    entry.stamp = times.of(info->modified);
-                    entries.push_back(entry);
-                });
-        });
+    return impl_->request(std::nullopt, [&](const std::optional<Fault>&) {
+        entries.clear();
+        ListingTimes times;
+        return impl_->visitEntries(
+            directory, pattern, kind, true,
+            [&](std::size_t i, const FolderTable& table, const host::FileInfo* info) {
+                DirEntry entry;
+                entry.name = table.dosNames[i];
+                entry.attributes = attributesOf(table.hostNames[i], *info);
+                entry.size = info->size;
+                entry.stamp = times.of(info->modified);
+                entries.push_back(entry);
+            });
     });
 }
 
 Status Dos::listNames(std::string_view directory, std::string_view pattern, EntryKind kind,
                       std::vector<ShortName>& names) const {
-    return guarded([&] {
-        return impl_->perform(std::nullopt, [&](const std::optional<Fault>&) {
-            names.clear();
-            Outcome outcome = impl_->visitEntries(
-                directory, pattern, kind, false,
-                [&](std::size_t i, const FolderTable& table, const host::FileInfo*) {
-                    // A folder's files are most of its entries: one place for each, so that a
-                    // large listing is not copied as it grows.
-                    if (names.capacity() == 0 && kind == EntryKind::Files) {
-                        names.reserve(table.hostNames.size());
-                    }
-                    // Hidden by its name; the layer marks nothing system.
-                    if (!Impl::hiddenName(table.hostNames[i])) {
-                        names.push_back(table.dosNames[i]);
-                    }
-                });
-            // The places a pattern left unused go back.
-            if (names.capacity() > 2 * names.size()) {
-                names.shrink_to_fit();
-            }
-            return outcome;
-        });
+    return impl_->request(std::nullopt, [&](const std::optional<Fault>&) {
+        names.clear();
+        Outcome outcome = impl_->visitEntries(
+            directory, pattern, kind, false,
+            [&](std::size_t i, const FolderTable& table, const host::FileInfo*) {
+                // A folder's files are most of its entries: one place for each, so that a
+                // large listing is not copied as it grows.
+                if (names.capacity() == 0 && kind == EntryKind::Files) {
+                    names.reserve(table.hostNames.size());
+                }
+                // Hidden by its name; the layer marks nothing system.
+                if (!hiddenName(table.hostNames[i])) {
+                    names.push_back(table.dosNames[i]);
+                }
+            });
+        // The places a pattern left unused go back.
+        if (names.capacity() > 2 * names.size()) {
+            names.shrink_to_fit();
+        }
+        return outcome;
     });
 }
 
