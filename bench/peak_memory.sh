@@ -57,9 +57,10 @@ changed=$(stat -c %.9Z "$folder")
 while awk -v changed="$changed" -v now="$(date +%s.%N)" 'BEGIN { exit !(now < changed + 2.2) }'; do
   sleep 0.1
 done
-# The program is started by /bin/sh, whatever the login shell of the user who runs this.
-SHELL=/bin/sh tmux -S "$socket" -f /dev/null new-session -d -x 80 -y 25 -c "$folder" \
-  -e TERM=xterm-256color "$program"
+# Through env the program is executed directly, not by a shell, so that it is the pane's
+# process whose peak is read, whatever the login shell of the user who runs this.
+tmux -S "$socket" -f /dev/null new-session -d -x 80 -y 25 -c "$folder" \
+  -e TERM=xterm-256color env "$program"
 drawn=""
 # The program may take seconds to read a huge folder before it draws.
 deadline=$((SECONDS + 120))

@@ -151,15 +151,8 @@ TmuxSession::TmuxSession(const std::vector<std::string>& argv, TmuxOptions optio
         throw std::invalid_argument("no program to run");
     }
     // The options go in before the session exists: the pane must stay after the program ends
-    // (so its exit status can be read), no status line may take a row of the screen, and the
-    // program is started by /bin/sh whoever runs the test (without SHELL set, tmux would take
-    // the user's login shell, which is nologin for a user such as nobody).
+    // (so its exit status can be read), and no status line may take a row of the screen.
     std::vector<std::string> args = {"start-server",
-                                     ";",
-                                     "set-option",
-                                     "-g",
-                                     "default-shell",
-                                     "/bin/sh",
                                      ";",
                                      "set-option",
                                      "-g",
@@ -196,6 +189,12 @@ TmuxSession::TmuxSession(const std::vector<std::string>& argv, TmuxOptions optio
         args.insert(args.end(), {"-e", "LC_ALL=C.UTF-8"});
     }
     args.insert(args.end(), {"-e", "TERM=" + options_.term});
+    // A command of one word tmux hands to the user's shell (without SHELL set, the login
+    // shell: nologin for a user such as nobody). Through env it is executed directly, and the
+    // program itself is the pane's process.
+    if (argv.size() == 1) {
+        args.emplace_back("env");
+    }
     args.insert(args.end(), argv.begin(), argv.end());
     // From here on the server may run: it is killed whether or not the session starts.
     started_ = true;
