@@ -200,8 +200,10 @@ TEST_F(TerminalProgramTerminals, SigquitGivesTheTerminalBack) {
 TEST_F(TerminalProgramTerminals, MetaSendsEscWhileTheProgramRuns) {
     // xterm's Alt+letter would otherwise arrive as the letter with its eighth bit set; the
     // program asks for Esc first and puts the mode back when it ends. The bytes it sent are
-    // read from a typescript of the run.
-    start({"sh", "-c", "script -qfec " + kProgram + " typescript; echo Done; read line"});
+    // read from a typescript of the run. script runs the program through SHELL (without it,
+    // the user's login shell: nologin for a user such as nobody), so SHELL is given.
+    start({"sh", "-c",
+           "SHELL=/bin/sh script -qfec " + kProgram + " typescript; echo Done; read line"});
     ASSERT_TRUE(waitFor(kCaption));
     session_->sendKeys({"M-x"});
     ASSERT_TRUE(waitFor("Done"));
