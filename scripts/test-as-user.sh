@@ -28,9 +28,11 @@ group=$(id -gn "$user")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 chown "$user:$group" "$work"
+# Without SHELL, as for a user who has no shell of their own (nobody's login shell is nologin):
+# a test that starts a program through the user's shell fails here, whoever runs this.
 as_user() {
   setpriv --reuid="$user" --regid="$group" --clear-groups \
-    env HOME="$work" TMPDIR="$work/tmp" "$@"
+    env -u SHELL HOME="$work" TMPDIR="$work/tmp" "$@"
 }
 as_user mkdir "$work/src" "$work/tmp"
 # The sources as they stand, without the builds and the history.
