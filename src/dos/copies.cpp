@@ -91,18 +91,6 @@ int OpenFiles::underHiddenName(std::string& name, Make make) {
     return error;
 }
 
-std::optional<Outcome> OpenFiles::copySource(Handle handle, const OpenFile*& source,
-                                             host::FileInfo& info) {
-    source = handles_.find(handle);
-    if (source == nullptr) {
-        return Outcome::fail(err::kInvalidHandle);
-    }
-    if (int e = host::statFd(source->fd.get(), info); e != 0) {
-        return Outcome::from(mapHostError(e, HostOp::Other, true));
-    }
-    return std::nullopt;
-}
-
 Outcome OpenFiles::createCopy(const Located& destination, const OpenFile& source,
                               const host::FileInfo& sourceInfo, bool keepOwner) {
     if (handles_.full()) {
@@ -137,8 +125,7 @@ std::optional<Outcome> OpenFiles::copyTarget(const Located& destination,
     if (placement.target) {
         copy.targetName = std::string(destination.folder->hostNames[*placement.target]);
         const std::string targetPath = joinHost(destination.folderHost, copy.targetName);
-        if (!mayReplace(targetPath, target) ||
-            plantedByAnother(AT_FDCWD, destination.folderInfo, targetPath.c_str()) ||
+        if (!mayReplace(destination, targetPath, target) ||
             (target.device == sourceInfo.device && target.inode == sourceInfo.inode)) {
             return Outcome::fail(err::kAccessDenied);
         }

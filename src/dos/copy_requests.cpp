@@ -10,7 +10,7 @@ namespace dos {
 Outcome Dos::Impl::createCopyFile(std::string_view path, Handle sourceHandle, bool keepOwner) {
     const OpenFile* source = nullptr;
     host::FileInfo sourceInfo;
-    if (auto refused = files.copySource(sourceHandle, source, sourceInfo)) {
+    if (auto refused = files.statOpen(sourceHandle, source, sourceInfo)) {
         return *refused;
     }
     Located located;

@@ -38,18 +38,6 @@ FileIdentity identityOf(const host::FileInfo& info) {
             info.size, info.modified, info.changed};
 }
 
-// What the host file behind `handle` is now; a failure as DOS reports it.
-std::optional<Outcome> statOpenFile(OpenFiles& files, Handle handle, host::FileInfo& info) {
-    OpenFile* file = files.find(handle);
-    if (file == nullptr) {
-        return Outcome::fail(err::kInvalidHandle);
-    }
-    if (int e = host::statFd(file->fd.get(), info); e != 0) {
-        return Outcome::from(mapHostError(e, HostOp::Other, true));
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 Outcome Dos::Impl::createFile(std::string_view path, std::uint8_t attributes) {
@@ -72,8 +60,7 @@ Outcome Dos::Impl::createFile(std::string_view path, std::uint8_t attributes) {
         if (place.target) {
             hostName = std::string(located.folder->hostNames[*place.target]);
             std::string hostPath = joinHost(located.folderHost, hostName);
-            if (!files.mayReplace(hostPath, info) ||
-                OpenFiles::plantedByAnother(AT_FDCWD, located.folderInfo, hostPath.c_str())) {
+            if (!files.mayReplace(located, hostPath, info)) {
                 return Outcome::fail(err::kAccessDenied);
             }
             Located exact = located;
@@ -207,8 +194,9 @@ Status Dos::commitFile(Handle handle) {
 Status Dos::fileIdentity(Handle handle, FileIdentity& identity) {
     return impl_->request(std::nullopt, [&](const std::optional<Fault>&) {
         impl_->files.writeOutAll();
+        const OpenFile* file = nullptr;
         host::FileInfo info;
-        if (auto failure = statOpenFile(impl_->files, handle, info)) {
+        if (auto failure = impl_->files.statOpen(handle, file, info)) {
             return *failure;
         }
         identity = identityOf(info);
@@ -405,8 +393,9 @@ Status Dos::getAttributes(std::string_view path, std::uint8_t& attributes) const
 Status Dos::getFileTime(Handle handle, DateTime& stamp) {
     return impl_->request(Function::FileTime, [&](const std::optional<Fault>&) {
         impl_->files.writeOutAll();
+        const OpenFile* file = nullptr;
         host::FileInfo info;
-        if (auto failure = statOpenFile(impl_->files, handle, info)) {
+        if (auto failure = impl_->files.statOpen(handle, file, info)) {
             return *failure;
         }
         stamp = packLocalTime(info.modified);

@@ -13,10 +13,6 @@ namespace {
 // again without its time moving, so its table is read again on the next use.
 constexpr long long kTimestampMarginNs = 2'100'000'000LL;
 
-bool sameTime(const timespec& a, const timespec& b) {
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
 long long nanoseconds(const timespec& t) {
     return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
 }
@@ -60,8 +56,8 @@ int FolderCache::table(const std::string& hostFolder, const host::FileInfo& info
         takeEvents();
     }
     if (found != slots_.end() && use != Use::Fresh &&
-        sameTime(found->second.modified, info.modified) &&
-        sameTime(found->second.changed, info.changed)) {
+        host::sameTime(found->second.modified, info.modified) &&
+        host::sameTime(found->second.changed, info.changed)) {
         const Trust trust = found->second.trust;
         if (trust == Trust::Trusted || (trust == Trust::Followed && use == Use::Lookup)) {
             table = found->second.table;

@@ -442,10 +442,6 @@ int renameOnly(int fromFolderFd, const char* from, int toFolderFd, const char* t
     return error;
 }
 
-bool sameTime(const timespec& a, const timespec& b) {
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
 }  // namespace
 
 int renameBetween(int fromFolderFd, const char* from, int toFolderFd, const char* to,

@@ -208,6 +208,10 @@ bool folderReadable(const std::string& path);
 std::string workingDirectory();
 /// The wall clock.
 timespec now();
+/// Whether two host times are the same instant, to the nanosecond.
+inline bool sameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
 /// The monotonic clock at the kernel's tick (a few ms), in nanoseconds: cheap to read often.
 std::int64_t coarseMonotonicNs();
 

@@ -3,6 +3,8 @@
 // copy puts its file.
 #include "dos/open_files.h"
 
+#include <fcntl.h>
+
 #include "dos/code_page.h"
 
 namespace dos {
@@ -87,20 +89,18 @@ void OpenFiles::putStampBack(OpenFile& file, bool touched) {
     }
 }
 
+void OpenFiles::writeOutPending(OpenFile& file) {
+    if (file.stream.pending()) {
+        file.stream.writeOut(file.fd.get(), host_);
+    }
+}
+
 void OpenFiles::writeOutAll() {
-    handles_.forEach([&](OpenFile& file) {
-        if (file.stream.pending()) {
-            file.stream.writeOut(file.fd.get(), host_);
-        }
-    });
+    handles_.forEach([&](OpenFile& file) { writeOutPending(file); });
 }
 
 void OpenFiles::writeOutOthers(const OpenFile& file) {
-    handles_.forEachSharing(file, [&](OpenFile& other) {
-        if (other.stream.pending()) {
-            other.stream.writeOut(other.fd.get(), host_);
-        }
-    });
+    handles_.forEachSharing(file, [&](OpenFile& other) { writeOutPending(other); });
 }
 
 void OpenFiles::dropOthersReadAhead(const OpenFile& file) {
@@ -140,6 +140,18 @@ OpenFiles::Placement OpenFiles::place(const Located& located,
     return place;
 }
 
+std::optional<Outcome> OpenFiles::statOpen(Handle handle, const OpenFile*& file,
+                                           host::FileInfo& info) {
+    file = handles_.find(handle);
+    if (file == nullptr) {
+        return Outcome::fail(err::kInvalidHandle);
+    }
+    if (int e = host::statFd(file->fd.get(), info); e != 0) {
+        return Outcome::from(mapHostError(e, HostOp::Other, true));
+    }
+    return std::nullopt;
+}
+
 bool OpenFiles::mayReplace(const host::FileInfo& info) const {
     return kindOf(info) == Kind::File && info.ownerMayWrite() &&
            !handles_.holds(info.device, info.inode);
@@ -156,8 +168,10 @@ bool OpenFiles::plantedByAnother(int folderFd, const host::FileInfo& folder, con
     return entry.owner != host::effectiveUser() && entry.owner != folder.owner;
 }
 
-bool OpenFiles::mayReplace(const std::string& hostPath, host::FileInfo& info) const {
-    return host::statPath(hostPath, info) == 0 && mayReplace(info);
+bool OpenFiles::mayReplace(const Located& located, const std::string& hostPath,
+                           host::FileInfo& info) const {
+    return host::statPath(hostPath, info) == 0 && mayReplace(info) &&
+           !plantedByAnother(AT_FDCWD, located.folderInfo, hostPath.c_str());
 }
 
 }  // namespace dos

@@ -92,9 +92,11 @@ class OpenFiles {
     };
     /// `lentHostName`: the host name a moved file lends, in place of a file open for reading.
     Placement place(const Located& located, const std::string* lentHostName = nullptr) const;
-    /// Whether the file at `hostPath` may be replaced (by a create or a copy): a regular
-    /// file, writable, not open in the process. `info` receives what it is.
-    bool mayReplace(const std::string& hostPath, host::FileInfo& info) const;
+    /// Whether the file at `hostPath`, in the folder `located` ends in, may be replaced (by a
+    /// create or a copy): a regular file, writable, not open in the process, and not planted
+    /// there by another user. `info` receives what it is.
+    bool mayReplace(const Located& located, const std::string& hostPath,
+                    host::FileInfo& info) const;
     /// Whether the file that `info` describes may be replaced, by the same rule.
     bool mayReplace(const host::FileInfo& info) const;
     /// Whether the entry `name` of a folder (`folderFd`, or AT_FDCWD with a host path for
@@ -106,8 +108,9 @@ class OpenFiles {
     static bool plantedByAnother(int folderFd, const host::FileInfo& folder, const char* name);
 
     // --- Copies (copies.cpp) ------------------------------------------------------------
-    /// The file open on `handle` that a copy is made of, and what it is now (`info`).
-    std::optional<Outcome> copySource(Handle handle, const OpenFile*& source, host::FileInfo& info);
+    /// The file open on `handle`, and what its host file is now (`info`); a failure as DOS
+    /// reports it.
+    std::optional<Outcome> statOpen(Handle handle, const OpenFile*& file, host::FileInfo& info);
     /// Dos::createCopy of `source` (whose stat is `sourceInfo`) to the name `destination`
     /// located (Purpose::NewName). AX = the handle.
     Outcome createCopy(const Located& destination, const OpenFile& source,
@@ -123,6 +126,8 @@ class OpenFiles {
     /// The copy's file, made with `mode` in its folder: unnamed, or under a hidden name
     /// where the file system has no unnamed files.
     std::optional<Outcome> makeCopyFile(CopyPlacement& copy, mode_t mode, host::FileDescriptor& fd);
+    /// Writes out what the file gathered, if anything; a failure stays with it.
+    void writeOutPending(OpenFile& file);
     /// Removes what an unplaced copy left in its folder (a named temporary file).
     void discardCopy(OpenFile& file);
     /// A hidden host name (".XXXXXXXX") unlike every other of the run.
