@@ -46,10 +46,13 @@ forms::StatusLine ProgressLine(std::string_view name, std::uint64_t copied, std:
     std::string tail = "  " + RateText(bytesPerSecond) + std::string(kHowToStop);
     // The brackets take two cells; the bar what is left, up to its longest. Where nothing is
     // left, the rate goes before how to stop does.
-    if (width - static_cast<int>(head.size() + tail.size()) - 2 < 1) {
+    const auto roomBeside = [&](std::string_view text) {
+        return width - static_cast<int>(head.size() + text.size()) - 2;
+    };
+    if (roomBeside(tail) < 1) {
         tail = kHowToStop;
     }
-    const int room = width - static_cast<int>(head.size() + tail.size()) - 2;
+    const int room = roomBeside(tail);
     const int bar = std::clamp(room, 0, kLongestBar);
     const std::uint64_t done = std::min(copied, size);
     const int filled =

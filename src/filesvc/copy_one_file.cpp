@@ -14,9 +14,9 @@ constexpr std::size_t kLongestCopyName = 64;
 constexpr std::size_t kLargestTransfer = 0xFFFF;
 
 // How far the copy got.
-constexpr std::int16_t kNothingAttempted = 0;
-constexpr std::int16_t kAtSource = 1;
-constexpr std::int16_t kAtDestination = 2;
+constexpr auto kNothingAttempted = static_cast<std::int16_t>(CopyStage::NothingAttempted);
+constexpr auto kAtSource = static_cast<std::int16_t>(CopyStage::AtSource);
+constexpr auto kAtDestination = static_cast<std::int16_t>(CopyStage::AtDestination);
 
 // Writes `name` at the start of `buffer` as NUL-terminated text; false when it is empty or
 // too long.

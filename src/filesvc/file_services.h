@@ -19,6 +19,10 @@ namespace filesvc {
 /// placing and close).
 enum class CopySide : std::int16_t { Source = 1, Destination = 2 };
 
+/// How far a one-file copy got (CopyOneFile's `stage`): nothing attempted (the buffer too
+/// short), at the source, or at the destination (a copy that is done).
+enum class CopyStage : std::int16_t { NothingAttempted = 0, AtSource = 1, AtDestination = 2 };
+
 /// The library's state and its service routines: one object per program, built on the
 /// program's DOS. The routines never raise an error and never show anything: each clears
 /// the error number when it starts and sets it when something fails. It must not outlive

@@ -65,4 +65,11 @@ struct ResizeEvent {
 
 using Event = std::variant<KeyEvent, MouseEvent, ResizeEvent>;
 
+/// Whether `event` is the Esc key alone (neither Alt nor Ctrl with it): the key that stops
+/// the work in progress.
+inline bool isEscapeKey(const Event& event) {
+    const auto* key = std::get_if<KeyEvent>(&event);
+    return key != nullptr && key->code == KeyEvent::Key::Esc && !key->alt && !key->ctrl;
+}
+
 }  // namespace forms

@@ -121,8 +121,7 @@ Event HeadlessBackend::nextEvent() {
 bool HeadlessBackend::escapePressed() {
     const auto* step = script_.peek();
     const Event* event = step != nullptr ? std::get_if<Event>(step) : nullptr;
-    const KeyEvent* key = event != nullptr ? std::get_if<KeyEvent>(event) : nullptr;
-    if (key == nullptr || key->code != KeyEvent::Key::Esc || key->alt || key->ctrl) {
+    if (event == nullptr || !isEscapeKey(*event)) {
         return false;
     }
     script_.next();

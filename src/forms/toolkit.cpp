@@ -192,7 +192,6 @@ void Toolkit::setScreenSetting(int index, int value, std::source_location where)
 void Toolkit::fitScreen(int width, int height) {
     displayWidth_ = width;
     displayHeight_ = height;
-    tooSmall_ = width < kMinWidth || height < kMinHeight;
     const int w = std::max(width, kMinWidth);
     const int h = std::max(height, kMinHeight);
     if (w != screen_.width() || h != screen_.height()) {
@@ -270,7 +269,7 @@ void Toolkit::drawShadow(const Window& window) {
 }
 
 void Toolkit::present() {
-    if (tooSmall_) {
+    if (tooSmall()) {
         // The screen is drawn again once the display is big enough for it.
         backend_->presentNotice(tooSmallNotice_ ? tooSmallNotice_(displayWidth_, displayHeight_)
                                                 : std::string());
@@ -308,7 +307,7 @@ void Toolkit::dispatch(const Event& event) {
         fitScreen(resize->width, resize->height);
         return;
     }
-    if (tooSmall_) {
+    if (tooSmall()) {
         // Only the ways out are taken; every other key and the mouse are dropped.
         const auto* key = std::get_if<KeyEvent>(&event);
         if (key != nullptr && leavesSmallDisplay(*key) && tooSmallLeave_) {

@@ -131,6 +131,7 @@ class Toolkit {
     void step();
     void dispatch(const Event& event);
     void fitScreen(int width, int height);
+    bool tooSmall() const { return displayWidth_ < kMinWidth || displayHeight_ < kMinHeight; }
     void drawShadow(const Window& window);
     Window* findLoaded(std::string_view name) const;
 
@@ -143,7 +144,6 @@ class Toolkit {
     std::vector<std::shared_ptr<Window>> retired_;  ///< unloaded, kept until the routines end
     int dispatchDepth_ = 0;
     unsigned long repaintCount_ = 0;
-    bool tooSmall_ = false;
     int displayWidth_ = 0;  ///< the display's own size, which the screen may exceed
     int displayHeight_ = 0;
     TooSmallNotice tooSmallNotice_;

@@ -13,7 +13,7 @@ constexpr auto kSourceSide = static_cast<std::int16_t>(filesvc::CopySide::Source
 constexpr auto kDestinationSide = static_cast<std::int16_t>(filesvc::CopySide::Destination);
 
 // The one-file copy's stage of a file that is at its destination.
-constexpr std::int16_t kCopyDone = 2;
+constexpr auto kCopyDone = static_cast<std::int16_t>(filesvc::CopyStage::AtDestination);
 
 // Length of a name element: 8, a point and 3.
 constexpr std::size_t kNameElementLength = 12;

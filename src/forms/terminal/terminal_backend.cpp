@@ -503,10 +503,7 @@ bool TerminalBackend::escapePressed() {
         decoder_.timeoutElapsed(now);
     }
     queueDecoded();
-    const auto escape = std::find_if(events_.begin(), events_.end(), [](const Event& event) {
-        const auto* key = std::get_if<KeyEvent>(&event);
-        return key != nullptr && key->code == KeyEvent::Key::Esc && !key->alt && !key->ctrl;
-    });
+    const auto escape = std::find_if(events_.begin(), events_.end(), isEscapeKey);
     if (escape == events_.end()) {
         return false;
     }
