@@ -16,10 +16,8 @@
 // (xfsprogs): without them both rows read FAILED, with the reason on the line before.
 //   bench_filesvc_reflink [--size_mib=512] [--runs=11]
 #include <fcntl.h>
-#include <linux/loop.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -44,6 +42,7 @@
 #include "figure.h"
 #include "filesvc/file_services.h"
 #include "measure.h"
+#include "support/file_system_image.h"
 
 extern char** environ;
 
@@ -102,94 +101,6 @@ int run(std::vector<std::string> argv) {
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
-
-// A loop device attached to an image file for as long as the object lives; it detaches
-// itself when its last user goes (autoclear), and is detached here too.
-class LoopDevice {
-  public:
-    explicit LoopDevice(const fs::path& image) {
-        const FileDescriptor control(::open("/dev/loop-control", O_RDWR | O_CLOEXEC));
-        if (!control.valid()) {
-            refused_ = why("no loop devices (/dev/loop-control)");
-            return;
-        }
-        const FileDescriptor backing(::open(image.c_str(), O_RDWR | O_CLOEXEC));
-        if (!backing.valid()) {
-            refused_ = why("the image cannot be opened");
-            return;
-        }
-        // Another program may take the free device first: then the next one is asked for.
-        for (int attempt = 0; attempt < 8; ++attempt) {
-            const int number = ::ioctl(control.get(), LOOP_CTL_GET_FREE);
-            if (number < 0) {
-                refused_ = why("no free loop device");
-                return;
-            }
-            path_ = "/dev/loop" + std::to_string(number);
-            FileDescriptor device(::open(path_.c_str(), O_RDWR | O_CLOEXEC));
-            if (!device.valid()) {
-                refused_ = why("the loop device " + path_ + " cannot be opened");
-                return;
-            }
-            loop_config config{};
-            config.fd = static_cast<std::uint32_t>(backing.get());
-            config.info.lo_flags = LO_FLAGS_AUTOCLEAR;
-            if (::ioctl(device.get(), LOOP_CONFIGURE, &config) == 0) {
-                device_ = std::move(device);
-                refused_.reset();
-                return;
-            }
-            refused_ = why("the loop device " + path_ + " refused the image");
-            if (errno != EBUSY) {
-                return;
-            }
-        }
-    }
-    ~LoopDevice() {
-        if (device_.valid()) {
-            ::ioctl(device_.get(), LOOP_CLR_FD, 0);
-        }
-    }
-    LoopDevice(const LoopDevice&) = delete;
-    LoopDevice& operator=(const LoopDevice&) = delete;
-
-    /// Why no device is attached; nothing when one is.
-    const std::optional<std::string>& refused() const { return refused_; }
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
-    FileDescriptor device_;
-    std::optional<std::string> refused_;
-};
-
-// A file system mounted on a folder for as long as the object lives.
-class Mount {
-  public:
-    Mount(const std::string& device, fs::path folder, const char* type)
-        : folder_(std::move(folder)) {
-        if (::mount(device.c_str(), folder_.c_str(), type, 0, nullptr) != 0) {
-            refused_ = errno == ENODEV ? std::string("the kernel has no ") + type + " (its module)"
-                                       : why(std::string("the ") + type + " mount was refused");
-            return;
-        }
-        mounted_ = true;
-    }
-    ~Mount() {
-        if (mounted_ && ::umount2(folder_.c_str(), 0) != 0) {
-            ::umount2(folder_.c_str(), MNT_DETACH);
-        }
-    }
-    Mount(const Mount&) = delete;
-    Mount& operator=(const Mount&) = delete;
-
-    const std::optional<std::string>& refused() const { return refused_; }
-
-  private:
-    fs::path folder_;
-    bool mounted_ = false;
-    std::optional<std::string> refused_;
-};
 
 // The program's parts a copy goes through: the DOS layer on the folders and the library.
 class Program {
@@ -262,11 +173,12 @@ struct XfsPlace {
             return;
         }
         fs::create_directory(top);
-        mount.emplace(loop->path(), top, "xfs");
-        if (mount->refused()) {
-            refused = mount->refused();
+        if (::mount(loop->path().c_str(), top.c_str(), "xfs", 0, nullptr) != 0) {
+            refused = errno == ENODEV ? "the kernel has no xfs (its module)"
+                                      : why("the xfs mount was refused");
             return;
         }
+        mount.emplace(top, false);
         fs::create_directory(top / "C");
         fs::create_directory(top / "D");
         root = FileDescriptor(::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -289,8 +201,8 @@ struct XfsPlace {
     const TempFolder place{"tandril-bench-"};
     const fs::path image = place.path() / "xfs.img";
     const fs::path top = place.path() / "mnt";
-    std::optional<LoopDevice> loop;
-    std::optional<Mount> mount;
+    std::optional<test_support::LoopDevice> loop;
+    std::optional<test_support::MountedAt> mount;
     FileDescriptor root;
     std::optional<std::string> refused;
 };

@@ -241,6 +241,17 @@ int awaitEnd(int master, pid_t pid) {
     return status;
 }
 
+// The end of a run: `quit` typed when the run got as far as it should (`ready`), else the
+// program ended with SIGTERM; then its end awaited. Its exit status.
+int quitOrTerminate(int master, pid_t pid, bool ready, const std::string& quit) {
+    if (ready) {
+        typeKeys(master, quit);
+    } else {
+        ::kill(pid, SIGTERM);
+    }
+    return awaitEnd(master, pid);
+}
+
 long peakKibOf(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
@@ -354,12 +365,7 @@ TimedKeys timeKeysOnPty(const std::vector<std::string>& argv, const std::string&
             run.drawn.push_back(std::move(drawn));
         }
     }
-    if (ready) {
-        typeKeys(master, quit);
-    } else {
-        ::kill(pid, SIGTERM);
-    }
-    run.status = awaitEnd(master, pid);
+    run.status = quitOrTerminate(master, pid, ready, quit);
     return run;
 }
 
@@ -445,12 +451,7 @@ StopRun stopOnPty(const std::vector<std::string>& argv, const std::string& term,
                 readUntilSettled(master, drawn, std::min(limitMs, 2000), quietMs, lastByte);
         run.after.push_back(std::move(drawn));
     }
-    if (ready) {
-        typeKeys(master, quit);
-    } else {
-        ::kill(pid, SIGTERM);
-    }
-    run.status = awaitEnd(master, pid);
+    run.status = quitOrTerminate(master, pid, ready, quit);
     return run;
 }
 

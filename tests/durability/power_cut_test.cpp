@@ -47,6 +47,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using test_support::namesIn;
 using test_support::onPath;
 using test_support::readFile;
 using test_support::runTool;
@@ -294,14 +295,6 @@ std::string describe(const std::optional<std::string>& bytes) {
         return size + ", all zeros";
     }
     return size + " of neither file";
-}
-
-std::set<std::string> namesIn(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
 }
 
 // The program's parts a Copy or Move goes through, on the disk's folders c (C:) and d (D:).

@@ -16,6 +16,7 @@ namespace {
 
 using dos::Fault;
 using dos::Function;
+using test_support::namesIn;
 
 // Bytes that differ from one buffer-full to the next (1000 of them unless told).
 std::string sourceBytes(std::size_t size = 1000) {
@@ -24,15 +25,6 @@ std::string sourceBytes(std::size_t size = 1000) {
         bytes += static_cast<char>('a' + i % 23);
     }
     return bytes;
-}
-
-// Every entry of a host folder, hidden ones too.
-std::set<std::string> entriesOf(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
 }
 
 class CopyOneFile : public TempDrives {
@@ -93,7 +85,7 @@ TEST_F(CopyOneFile, ADestinationNamedFromTheCurrentFolder) {
         EXPECT_EQ(copy("C:\\SRC.TXT", name), 2) << name;
         EXPECT_EQ(services_.DOSError(), 0) << name;
         EXPECT_EQ(readFile(onD("OUT/DST.TXT")), sourceBytes()) << name;
-        EXPECT_EQ(entriesOf(onD("OUT")), std::set<std::string>{"DST.TXT"}) << name;
+        EXPECT_EQ(namesIn(onD("OUT")), std::set<std::string>{"DST.TXT"}) << name;
     }
 }
 
@@ -325,7 +317,7 @@ TEST_F(CopyOneFile, Failures) {
         } else {
             EXPECT_FALSE(fs::exists(onD(target)));
         }
-        EXPECT_EQ(entriesOf(onD("OUT")), (std::set<std::string>{"OLD.TXT", "RO.TXT"}));
+        EXPECT_EQ(namesIn(onD("OUT")), (std::set<std::string>{"OLD.TXT", "RO.TXT"}));
         writeFile(onD("OUT/OLD.TXT"), "old");
     }
 }
@@ -356,7 +348,7 @@ TEST_F(CopyOneFile, AMoveKnowsItsSourceAndHasItsCopyOnTheDisk) {
         services_.CopyOneFile("C:\\SRC.TXT", "D:\\OUT\\DST.TXT", buffer, stage, &identity);
         EXPECT_EQ(services_.DOSError(), c.number) << c.error;
         EXPECT_EQ(stage, 2);
-        EXPECT_TRUE(entriesOf(onD("OUT")).empty());
+        EXPECT_TRUE(namesIn(onD("OUT")).empty());
         services_.CopyOneFile("C:\\SRC.TXT", "D:\\OUT\\DST.TXT", buffer, stage);
         EXPECT_EQ(services_.DOSError(), 0) << "a Copy to a free name does not sync";
         dos_.clearFaults();
@@ -393,7 +385,7 @@ TEST_F(CopyOneFile, TheLastBytesMeetingAFullDiskAsTheCopyTakesItsNameAreADiskFul
         EXPECT_EQ(services_.DOSError(), c.number);
         dos_.clearFaults();
         dos_.limitRoom(std::nullopt);
-        EXPECT_TRUE(entriesOf(onD("OUT")).empty());
+        EXPECT_TRUE(namesIn(onD("OUT")).empty());
     }
 }
 

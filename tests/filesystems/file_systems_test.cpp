@@ -34,6 +34,7 @@ namespace fs = std::filesystem;
 
 using test_support::FileSystemImage;
 using test_support::FileSystemKind;
+using test_support::namesIn;
 using test_support::readFile;
 using test_support::writeFile;
 
@@ -52,14 +53,6 @@ std::string pattern(std::uint32_t seed, std::size_t size = kFileSize) {
 const std::string& sourceBytes() {
     static const std::string bytes = pattern(1);
     return bytes;
-}
-
-std::set<std::string> namesIn(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
 }
 
 struct stat statOf(const fs::path& path) {

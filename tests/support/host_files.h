@@ -1,6 +1,6 @@
 // Host files for tests: a temporary folder removed with everything in it, writing and
-// reading files behind the program's back, and a fingerprint of a whole tree so that a test
-// sees that nothing changed but what a journey asked for.
+// reading files behind the program's back, the names in a folder, and a fingerprint of a
+// whole tree so that a test sees that nothing changed but what a journey asked for.
 #pragma once
 
 #include <sys/stat.h>
@@ -13,6 +13,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -90,6 +91,15 @@ inline void setLocalTime(const fs::path& path, int year, int month, int day, int
 }
 
 inline void makeReadOnly(const fs::path& path) { ::chmod(path.c_str(), 0444); }
+
+/// The names of every entry of a host folder, hidden ones too.
+inline std::set<std::string> namesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
 
 /// The hash that a fingerprint holds for a file of these bytes.
 inline std::size_t contentHash(const std::string& bytes) { return std::hash<std::string>{}(bytes); }
